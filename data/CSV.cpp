@@ -1,0 +1,111 @@
+#include "data/CSV.h"
+
+#include <stdexcept>
+
+const char* CSVRowClass::GetField(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= fields.size()) throw std::out_of_range("vector");
+    return fields[static_cast<std::size_t>(index)].c_str();
+}
+
+CSVWriterClass::~CSVWriterClass()
+{
+    if (file) std::fclose(file);
+}
+
+bool CSVWriterClass::Open(const std::string& fileName)
+{
+    if (file) Close();
+    failed = false;
+    file = std::fopen(fileName.c_str(), "wb");
+    if (!file) {
+        failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool CSVWriterClass::WriteLine(const std::string& text)
+{
+    if (!file) {
+        failed = true;
+        return false;
+    }
+    std::string out;
+    out.reserve(text.size() + 2);
+    out.append(text);
+    out.append("\r\n");
+    if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) failed = true;
+    return !failed;
+}
+
+bool CSVWriterClass::WriteRow(const CSVRowClass& row)
+{
+    std::string text;
+    for (std::size_t i = 0; i < row.fields.size(); ++i) {
+        if (i) text.push_back(',');
+        text.append(row.fields[i]);
+    }
+    return WriteLine(text);
+}
+
+bool CSVWriterClass::Close()
+{
+    if (!file) return false;
+    if (std::fflush(file) != 0) failed = true;
+    if (std::fclose(file) != 0) failed = true;
+    file = nullptr;
+    return !failed;
+}
+
+void SplitCSVLine(const std::string& line, std::vector<std::string>& fields)
+{
+    fields.clear();
+    const std::size_t n = line.size();
+    std::size_t p = 0;
+    while (p < n) {
+        std::size_t fieldEnd;
+        if (line[p] == '"') {
+            std::size_t start = p + 1;
+            std::size_t q = start;
+            while (q < n) {
+                if (line[q] == '"') {
+                    if (q + 1 < n && line[q + 1] == '"') {
+                        q += 2; // a doubled quote stays in the field as two characters
+                        continue;
+                    }
+                    break;
+                }
+                ++q;
+            }
+            fields.emplace_back(line, start, q - start);
+            fieldEnd = q; // the closing quote, or the end of the line
+        } else {
+            std::size_t comma = line.find(',', p);
+            if (comma == std::string::npos) comma = n;
+            fields.emplace_back(line, p, comma - p);
+            fieldEnd = comma;
+        }
+        std::size_t comma = line.find(',', fieldEnd);
+        p = comma == std::string::npos ? n : comma + 1;
+    }
+}
+
+bool ReadCSVRow(std::istream& in, CSVRowClass& row)
+{
+    row.fields.clear();
+    row.line.clear();
+    if (!in.good()) return false;
+    if (!std::getline(in, row.line)) {
+        row.line.clear();
+        return false;
+    }
+    if (!row.line.empty() && row.line.back() == '\r') row.line.pop_back();
+    if (row.line.empty()) {
+        // An empty line ends the read for good, like the end of the input.
+        in.setstate(std::ios::eofbit);
+        return false;
+    }
+    SplitCSVLine(row.line, row.fields);
+    return true;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Numbers as text in files: always the "C" locale, whatever locale the program runs in.
+#include <string>
+#include <string_view>
+
+// The digits of printf("%.<decimals>f") in the "C" locale.
+std::string FormatFixed(double value, int decimals);
+// Appends the same digits to out (no allocation beyond out's growth).
+void AppendFixed(std::string& out, double value, int decimals);
+// Writes the digits into [first, last) and returns the end; last - first must be at least 40 + decimals
+// for finite values below 1e30.
+char* WriteFixed(char* first, char* last, double value, int decimals);
+
+// What strtod accepts in the "C" locale: leading blanks, a sign, the longest numeric prefix.
+// A text without a number reads as 0. When end is given it receives the count of bytes consumed (0: no number).
+double ParseDouble(const char* text, std::size_t* consumed = nullptr);
+double ParseDouble(const std::string& text);
+// Like ParseDouble on at most the first maxBytes bytes of text (the windows' 24-byte cell rule).
+double ParseDoublePrefix(std::string_view text, std::size_t maxBytes);
+// strtol-like integer parse in base 10 in the "C" locale; no number reads as 0.
+long ParseLong(const char* text, std::size_t* consumed = nullptr);

@@ -1,0 +1,49 @@
+#pragma once
+// A named, ordered list of parameters that owns them, and the reduced parameter file:
+// a title row with the list's name, then rows "Parameter",group,name,value,min,max ("%.7f").
+#include "data/CSV.h"
+#include "data/Parameter.h"
+
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ParameterListClass {
+public:
+    ParameterListClass() = default;
+    ParameterListClass(const ParameterListClass&) = delete;
+    ParameterListClass& operator=(const ParameterListClass&) = delete;
+
+    // The list owns p from now on.
+    void Add(ParameterClass* p) { params.emplace_back(p); }
+    void Add(const std::string& name, double value, double min, double max)
+    {
+        params.push_back(std::make_unique<ParameterClass>(name, value, min, max));
+    }
+    int Count() const { return static_cast<int>(params.size()); }
+    ParameterClass* At(int index) const { return params.at(static_cast<std::size_t>(index)).get(); }
+    // The first parameter of that exact name, or nullptr.
+    ParameterClass* Find(const std::string& name) const;
+    // An absent name reads as 0.0.
+    double GetValue(const std::string& name) const;
+    // Clamped to the bounds; an absent name is ignored.
+    void SetValue(const std::string& name, double v);
+    void Clear() { params.clear(); }
+    // Replaces this list's parameters and name by copies of other's.
+    void CopyFrom(const ParameterListClass& other);
+
+    // False when the file could not be written completely.
+    bool WriteFile(const std::string& fileName) const;
+    bool WriteRows(CSVWriterClass& writer) const;
+    // Throws std::out_of_range (naming the file) for a missing file or an empty first line.
+    // Replaces the list only when every expected row was read and at least one was taken.
+    bool ReadFile(const std::string& fileName);
+    bool ReadRows(std::istream& in);
+
+    std::vector<std::unique_ptr<ParameterClass>> params;
+    std::string name;
+};
+
+// Builds one "Parameter" row of a parameter file.
+CSVRowClass ParameterRow(const std::string& group, const ParameterClass& p);

@@ -1,0 +1,79 @@
+#include "support/TestSupport.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+std::string SharedDataPath(const std::string& name) { return std::string(GEN_SHARED_DATA_DIR) + "/" + name; }
+std::string FixturePath(const std::string& name) { return std::string(GEN_FIXTURES_DIR) + "/" + name; }
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+TempFolder::TempFolder()
+{
+    static std::atomic<int> counter{0};
+    std::random_device rd;
+    fs::path base = fs::temp_directory_path() /
+                    ("gen-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + std::to_string(rd()));
+    fs::create_directories(base);
+    path = base.string();
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ec;
+    fs::remove_all(path, ec);
+}
+
+ScriptedMessageBoxes::ScriptedMessageBoxes()
+{
+    SetMessageBoxHandler([this](const std::string& text, const std::string& caption, MessageIcon icon,
+                                MessageButtons buttons) {
+        shown.push_back({text, caption, icon, buttons});
+        if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+        if (next < answers.size()) return answers[next++];
+        return MessageAnswer::No;
+    });
+}
+
+ScriptedMessageBoxes::~ScriptedMessageBoxes() { SetMessageBoxHandler(nullptr); }
+
+namespace {
+
+class RecordingWaitWindow : public WaitWindowInterface {
+public:
+    explicit RecordingWaitWindow(std::vector<std::string>& calls) : calls(calls) {}
+    void Show() override { calls.push_back("show"); }
+    void SetText(const std::string& text) override { calls.push_back("text:" + text); }
+    void Close() override { calls.push_back("close"); }
+
+private:
+    std::vector<std::string>& calls;
+};
+
+} // namespace
+
+RecordedWaitWindows::RecordedWaitWindows()
+{
+    SetWaitWindowFactory([this]() { return std::make_unique<RecordingWaitWindow>(calls); });
+}
+
+RecordedWaitWindows::~RecordedWaitWindows() { SetWaitWindowFactory(nullptr); }

@@ -1,0 +1,78 @@
+#pragma once
+// Helpers shared by the tests: a temporary folder, file bytes, and recording stand-ins for the window seams.
+#include "data/UiSeams.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+std::string SharedDataPath(const std::string& name);   // ../shared/data/<name>
+std::string FixturePath(const std::string& name);      // tests/fixtures/<name>
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return path; }
+    std::string File(const std::string& name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+};
+
+struct RecordedMessage {
+    std::string text;
+    std::string caption;
+    MessageIcon icon;
+    MessageButtons buttons;
+};
+
+// Installs itself as the message-box handler for its lifetime; answers Yes/No questions from a script
+// (No once the script runs out) and records every box.
+class ScriptedMessageBoxes {
+public:
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes();
+    void QueueAnswer(MessageAnswer answer) { answers.push_back(answer); }
+    std::vector<RecordedMessage> shown;
+
+private:
+    std::vector<MessageAnswer> answers;
+    std::size_t next = 0;
+};
+
+// Records every wait-window call as text: "show", "text:<t>", "close".
+class RecordedWaitWindows {
+public:
+    RecordedWaitWindows();
+    ~RecordedWaitWindows();
+    std::vector<std::string> calls;
+};
+
+class RecordingProgressBar : public ProgressBarInterface {
+public:
+    void SetMax(int m) override { max = m; }
+    int Max() const override { return max; }
+    void SetPosition(int p) override { position = p; positions.push_back(p); }
+    int Position() const override { return position; }
+    void SetVisible(bool v) override { visible = v; }
+    int max = 100;
+    int position = 0;
+    bool visible = false;
+    std::vector<int> positions;
+};
+
+class RecordingStatusLabel : public StatusLabelInterface {
+public:
+    void SetText(const std::string& t) override { text = t; texts.push_back(t); }
+    std::string Text() const override { return text; }
+    void SetVisible(bool v) override { visible = v; }
+    std::string text;
+    bool visible = false;
+    std::vector<std::string> texts;
+};
