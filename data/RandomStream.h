@@ -1,0 +1,33 @@
+#pragma once
+// The one random stream of every generator: the standard 64-bit Mersenne Twister with a hand-written
+// uniform draw and polar-method normal draws. The standard library's distributions are not used: their
+// algorithms differ between libraries, and the same inputs must give the same scenarios everywhere.
+#include <cstdint>
+#include <random>
+
+// One engine output times 2^-64 (the output rounded to double first); can be exactly 1.0.
+inline double UniformDraw(std::mt19937_64& engine)
+{
+    return static_cast<double>(engine()) * 0x1.0p-64 + 0.0;
+}
+
+class RandomStreamClass {
+public:
+    explicit RandomStreamClass(std::uint64_t seed = std::mt19937_64::default_seed) : engine(seed) {}
+
+    // Reseeds the engine only: a kept second normal value survives and is the next normal draw.
+    void Seed(std::uint64_t seed) { engine.seed(seed); }
+    double Uniform() { return UniformDraw(engine); }
+    // Polar method: v1 = 2u1 - 1, v2 = 2u2 - 1 until 0 < s = v1^2 + v2^2 < 1; f = sqrt(-2 ln s / s);
+    // returns v1 f and keeps v2 f for the next call.
+    double Normal();
+    // Forgets a kept value (a fresh normal generator).
+    void ResetNormal() { hasKept = false; kept = 0.0; }
+    bool HasKept() const { return hasKept; }
+
+    std::mt19937_64 engine;
+
+private:
+    bool hasKept = false;
+    double kept = 0.0;
+};

@@ -1,0 +1,51 @@
+#include "data/RandomStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(RandomStream, EngineIsTheStandardMersenneTwister)
+{
+    std::mt19937_64 engine(5489);
+    engine.discard(9999);
+    EXPECT_EQ(engine(), 9981545732273789042ULL);
+}
+
+TEST(RandomStream, UniformIsOneOutputTimesTwoToTheMinus64)
+{
+    RandomStreamClass stream(7);
+    std::mt19937_64 reference(7);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(stream.Uniform(), std::ldexp(static_cast<double>(reference()), -64));
+}
+
+TEST(RandomStream, NormalReturnsV1FirstAndKeepsV2AcrossReseeding)
+{
+    RandomStreamClass stream(11);
+    std::mt19937_64 reference(11);
+    double v1, v2, s;
+    do {
+        v1 = 2.0 * std::ldexp(static_cast<double>(reference()), -64) - 1.0;
+        v2 = 2.0 * std::ldexp(static_cast<double>(reference()), -64) - 1.0;
+        s = v1 * v1 + v2 * v2;
+    } while (s >= 1.0 || s == 0.0);
+    const double f = std::sqrt(-2.0 * std::log(s) / s);
+    EXPECT_EQ(stream.Normal(), v1 * f);
+    stream.Seed(99);
+    EXPECT_TRUE(stream.HasKept());
+    EXPECT_EQ(stream.Normal(), v2 * f);
+    EXPECT_FALSE(stream.HasKept());
+}
+
+TEST(RandomStream, NormalDrawsHaveUnitVariance)
+{
+    RandomStreamClass stream(123);
+    const int n = 200000;
+    double sum = 0, sum2 = 0;
+    for (int i = 0; i < n; ++i) {
+        double z = stream.Normal();
+        sum += z;
+        sum2 += z * z;
+    }
+    EXPECT_NEAR(sum / n, 0.0, 0.01);
+    EXPECT_NEAR(sum2 / n, 1.0, 0.01);
+}
