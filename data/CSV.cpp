@@ -8,54 +8,63 @@ const char* CSVRowClass::GetField(int index) const
     return fields[static_cast<std::size_t>(index)].c_str();
 }
 
-CSVWriterClass::~CSVWriterClass()
-{
-    if (file) std::fclose(file);
-}
-
 bool CSVWriterClass::Open(const std::string& fileName)
 {
-    if (file) Close();
-    failed = false;
-    file = std::fopen(fileName.c_str(), "wb");
-    if (!file) {
+    file = std::make_unique<AtomicFileClass>(fileName);
+    if (!file->Open()) {
+        lastFailure = file->Failure();
+        file.reset();
         failed = true;
         return false;
     }
+    lastFailure = SaveFailure();
+    failed = false;
     return true;
+}
+
+bool CSVWriterClass::Failed() const
+{
+    return file ? file->Failed() : failed;
+}
+
+SaveFailure CSVWriterClass::Failure() const
+{
+    return file ? file->Failure() : lastFailure;
+}
+
+bool CSVWriterClass::WriteRaw(std::string_view bytes)
+{
+    return file && file->Write(bytes);
 }
 
 bool CSVWriterClass::WriteLine(const std::string& text)
 {
-    if (!file) {
-        failed = true;
-        return false;
-    }
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.append(text);
-    out.append("\r\n");
-    if (std::fwrite(out.data(), 1, out.size(), file) != out.size()) failed = true;
-    return !failed;
+    if (!file) return false;
+    file->Write(text);
+    return file->Write("\r\n", 2);
 }
 
 bool CSVWriterClass::WriteRow(const CSVRowClass& row)
 {
-    std::string text;
+    if (!file) return false;
     for (std::size_t i = 0; i < row.fields.size(); ++i) {
-        if (i) text.push_back(',');
-        text.append(row.fields[i]);
+        if (i) file->Write(",", 1);
+        file->Write(row.fields[i]);
     }
-    return WriteLine(text);
+    return file->Write("\r\n", 2);
 }
 
 bool CSVWriterClass::Close()
 {
-    if (!file) return false;
-    if (std::fflush(file) != 0) failed = true;
-    if (std::fclose(file) != 0) failed = true;
-    file = nullptr;
-    return !failed;
+    if (!file) {
+        failed = true;
+        return false;
+    }
+    bool ok = file->Commit();
+    if (!ok) lastFailure = file->Failure();
+    failed = !ok;
+    file.reset();
+    return ok;
 }
 
 void SplitCSVLine(const std::string& line, std::vector<std::string>& fields)

@@ -1,8 +1,10 @@
 #pragma once
 // The CSV layer every file of the system goes through: fields joined by ",", never quoted on output,
 // lines ended by CR LF on every platform; quoted fields accepted on input; an empty line ends a read.
-#include <cstdio>
+#include "data/AtomicSave.h"
+
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,25 +21,31 @@ public:
     std::string line;
 };
 
+// Writes a file atomically: the rows go to a temporary file that replaces fileName only when Close
+// succeeds, so a failed save leaves the previous file as it was. A writer destroyed without Close
+// leaves the target untouched.
 class CSVWriterClass {
 public:
     CSVWriterClass() = default;
-    ~CSVWriterClass();
     CSVWriterClass(const CSVWriterClass&) = delete;
     CSVWriterClass& operator=(const CSVWriterClass&) = delete;
 
-    // Creates or truncates fileName. False when it could not be opened; later rows are then dropped.
+    // False when the file could not be created; later rows are then dropped.
     bool Open(const std::string& fileName);
     bool WriteRow(const CSVRowClass& row);
     // Writes an already joined line (without its end) followed by CR LF.
     bool WriteLine(const std::string& text);
-    // False when the file was never opened or any write, the flush or the close failed.
+    // Writes bytes exactly as given (callers that format whole blocks of lines themselves).
+    bool WriteRaw(std::string_view bytes);
+    // Completes the save. False when the file was never opened or any step failed; Failure() says why.
     bool Close();
     bool IsOpen() const { return file != nullptr; }
-    bool Failed() const { return failed; }
+    bool Failed() const;
+    SaveFailure Failure() const;
 
 private:
-    std::FILE* file = nullptr;
+    std::unique_ptr<AtomicFileClass> file;
+    SaveFailure lastFailure;
     bool failed = false;
 };
 
