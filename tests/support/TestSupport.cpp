@@ -43,6 +43,13 @@ TempFolder::~TempFolder()
     fs::remove_all(path, ec);
 }
 
+ScopedWorkingFolder::ScopedWorkingFolder(const std::string& folder)
+{
+    SetWorkingFolderProvider([folder]() { return folder; });
+}
+
+ScopedWorkingFolder::~ScopedWorkingFolder() { SetWorkingFolderProvider(nullptr); }
+
 ScriptedMessageBoxes::ScriptedMessageBoxes()
 {
     SetMessageBoxHandler([this](const std::string& text, const std::string& caption, MessageIcon icon,

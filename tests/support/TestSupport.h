@@ -25,6 +25,15 @@ private:
     std::string path;
 };
 
+// Makes folder the working folder that WorkingFolder() reports, for its lifetime.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::string& folder);
+    ~ScopedWorkingFolder();
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+};
+
 struct RecordedMessage {
     std::string text;
     std::string caption;

@@ -1,0 +1,56 @@
+#pragma once
+// The historical month-end Treasury curves ("historical curves.csv" in the working folder), one par curve
+// per month keyed year * 100 + month. Every window or fit that compares against history loads its own copy.
+#include "data/YieldCurve.h"
+
+#include <array>
+#include <map>
+#include <string>
+
+// <working folder>/historical curves.csv, with the working folder as the windows hold it now.
+std::string HistoricalCurvesFilePath();
+
+class HistoricalCurvesClass {
+public:
+    // Loads the working folder's history (an empty database when the file is missing).
+    HistoricalCurvesClass();
+
+    // Replaces the contents by the file's months. True when the file was read to its end; false when it
+    // is missing, cannot be opened, or the read stopped at a short row, a blank line with more rows
+    // after it, or a month that does not fit a key. The months before the stop are kept.
+    bool Load(const std::string& fileName);
+    // True when the last Load found its file but stopped before its end: saving over that file would
+    // drop the months it did not read.
+    bool LoadStoppedEarly() const { return stoppedEarly; }
+
+    // Stores a copy of curve under key unless that month is already held (the first one wins).
+    // True when it was stored.
+    bool Insert(int key, const YieldCurveClass& curve);
+
+    // The stored curve of that month, owned by the database and valid while it lives; nullptr when the
+    // month is not held (nothing is added).
+    YieldCurveClass* GetCurve(int key);
+    const YieldCurveClass* GetCurve(int key) const;
+
+    bool Empty() const { return curves.empty(); }
+    int Count() const { return static_cast<int>(curves.size()); }
+    // The smallest and largest month; 0 (never a month) for an empty database.
+    int FirstDate() const;
+    int LastDate() const;
+
+    // Shares of rising, falling, humped and dipped curves among those whose shape is defined;
+    // all zero when no curve has a defined shape.
+    std::array<double, 4> ShapeFrequencies() const;
+
+    // Writes the database to fileName through a temporary file that replaces it only when complete.
+    // Refuses (false, nothing written) to overwrite the file of a load that stopped early unless
+    // overwritePartialSource says the caller has confirmed it. False on any write failure; the
+    // previous file then stays as it was.
+    bool Save(const std::string& fileName, bool overwritePartialSource = false) const;
+
+    std::map<int, YieldCurveClass> curves;
+
+private:
+    std::string loadedFrom;
+    bool stoppedEarly = false;
+};
