@@ -1,0 +1,120 @@
+#include "data/Scenario.h"
+
+#include <limits>
+#include <new>
+
+namespace {
+
+// The points of a scenario of numPeriods months; numPeriods + 1 is computed without overflow.
+int PointsFor(int numPeriods)
+{
+    if (numPeriods < 0) throw std::invalid_argument("A scenario needs a number of months of 0 or more.");
+    if (numPeriods == std::numeric_limits<int>::max())
+        throw ScenarioMemoryError("A scenario of " + std::to_string(numPeriods) + " months does not fit in memory.");
+    return numPeriods + 1;
+}
+
+} // namespace
+
+ScenarioClass::ScenarioClass(int numPeriods) : numPoints(PointsFor(numPeriods)) {}
+
+std::unique_ptr<double[]> ScenarioClass::AllocateZeros(std::size_t count)
+{
+    try {
+        return std::unique_ptr<double[]>(new double[count]());
+    } catch (const std::bad_alloc&) {
+        throw ScenarioMemoryError("There is not enough memory for a scenario of " + std::to_string(count) +
+                                  " values.");
+    }
+}
+
+void ScenarioClass::AddSeries(const std::string& name, double* values)
+{
+    series.emplace(name, values);
+}
+
+double* ScenarioClass::GetSeries(const std::string& name)
+{
+    auto it = series.find(name);
+    return it == series.end() ? nullptr : it->second;
+}
+
+const double* ScenarioClass::GetSeries(const std::string& name) const
+{
+    auto it = series.find(name);
+    return it == series.end() ? nullptr : it->second;
+}
+
+const double* ScenarioClass::SeriesOrThrow(const std::string& name) const
+{
+    const double* values = GetSeries(name);
+    if (!values) throw std::out_of_range("The scenario has no series named \"" + name + "\".");
+    return values;
+}
+
+double ScenarioClass::GetValue(const std::string& name, int t) const
+{
+    const double* values = SeriesOrThrow(name);
+    if (t < 0 || t >= numPoints) return 0.0;
+    return values[t];
+}
+
+const std::string& IntScenarioClass::RateSeriesName(int i)
+{
+    static const std::string names[numRates] = {"3mo rate", "6mo rate", "1yr rate",  "2yr rate",  "3yr rate",
+                                                "5yr rate", "7yr rate", "10yr rate", "20yr rate", "30yr rate"};
+    if (i < 0 || i >= numRates) throw std::out_of_range("A rate series index runs from 0 to 9.");
+    return names[i];
+}
+
+int IntScenarioClass::RateSeriesIndex(const std::string& name)
+{
+    for (int i = 0; i < numRates; ++i)
+        if (RateSeriesName(i) == name) return i;
+    return -1;
+}
+
+IntScenarioClass::IntScenarioClass(int numPeriods) : ScenarioClass(numPeriods)
+{
+    const auto n = static_cast<std::size_t>(numPoints);
+    storage = AllocateZeros(numRates * n);
+    for (int i = 0; i < numRates; ++i) {
+        rate[i] = storage.get() + i * n;
+        AddSeries(RateSeriesName(i), rate[i]);
+    }
+}
+
+YieldCurveClass IntScenarioClass::CurveAt(int t) const
+{
+    if (t < 0 || t >= numPoints) throw std::out_of_range("A curve was asked for a point outside the scenario.");
+    double r[numRates];
+    for (int i = 0; i < numRates; ++i) r[i] = rate[i][t];
+    YieldCurveClass curve;
+    if (spotRates) curve.SetSpotRates(r);
+    else curve.SetParYields(r);
+    return curve;
+}
+
+void IntScenarioClass::ConvertSpotToParYields()
+{
+    if (!spotRates) return;
+    double spot[numRates];
+    double par[numRates];
+    for (int t = 0; t < numPoints; ++t) {
+        for (int i = 0; i < numRates; ++i) spot[i] = rate[i][t];
+        // The same arithmetic as a curve set from spot rates, without building the curve object.
+        ParYieldsFromSpotRates(spot, par);
+        for (int i = 0; i < numRates; ++i) rate[i][t] = par[i];
+    }
+    spotRates = false;
+}
+
+FundScenarioClass::FundScenarioClass(int numPeriods) : ScenarioClass(numPeriods)
+{
+    const auto n = static_cast<std::size_t>(numPoints);
+    storage = AllocateZeros(2 * n);
+    periodReturn = storage.get();
+    cumulative = storage.get() + n;
+    AddSeries("Period return", periodReturn);
+    AddSeries("Cumulative return", cumulative);
+}

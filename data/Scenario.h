@@ -1,0 +1,94 @@
+#pragma once
+// One simulated monthly path. Points t = 0 .. numPoints - 1: point 0 is the starting month, point t the
+// end of month t (numPoints = numPeriods + 1). Every series is one contiguous, zero-initialised array of
+// numPoints doubles owned by the scenario; the name map only points at them, so look a series up once
+// (GetSeries, or rate[i] / periodReturn / cumulative directly) and then index it.
+//
+// Scenarios cannot be copied or moved: the map and the series pointers refer to the scenario's own storage.
+#include "data/YieldCurve.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A scenario or a scenario set that does not fit in memory. The message says what could not be held.
+class ScenarioMemoryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ScenarioClass {
+public:
+    ScenarioClass(const ScenarioClass&) = delete;
+    ScenarioClass& operator=(const ScenarioClass&) = delete;
+
+    // Registers values under name unless the name is taken (an existing entry keeps its array).
+    // The scenario does not take ownership: values must live as long as the scenario.
+    void AddSeries(const std::string& name, double* values);
+    // The array registered under name; nullptr for a name that is not registered.
+    double* GetSeries(const std::string& name);
+    const double* GetSeries(const std::string& name) const;
+    // 0.0 for t outside 0 .. numPoints - 1 (the windows read past the end of shorter sets).
+    // Throws std::out_of_range for a series name that is not registered.
+    double GetValue(const std::string& series, int t) const;
+
+    std::map<std::string, double*> series;
+    int numPoints = 0;
+
+protected:
+    explicit ScenarioClass(int numPeriods);
+    ~ScenarioClass() = default;
+
+    // count zeros in one block; throws ScenarioMemoryError when the block cannot be had.
+    static std::unique_ptr<double[]> AllocateZeros(std::size_t count);
+
+private:
+    const double* SeriesOrThrow(const std::string& name) const;
+};
+
+// One path of the Treasury curve: ten rate series, maturity i = MaturityYears[i] (0.25 .. 30 years),
+// registered as "3mo rate", "6mo rate", "1yr rate", "2yr rate", "3yr rate", "5yr rate", "7yr rate",
+// "10yr rate", "20yr rate", "30yr rate". Rates are decimal fractions per year: spot rates when
+// spotRates is true, bond (par) yields otherwise.
+class IntScenarioClass : public ScenarioClass {
+public:
+    static constexpr int numRates = 10;
+
+    // numPeriods + 1 points per series, all 0.0; spotRates false. numPeriods must be >= 0
+    // (std::invalid_argument otherwise); ScenarioMemoryError when the series do not fit in memory.
+    explicit IntScenarioClass(int numPeriods);
+
+    // The name of rate series i ("3mo rate" .. "30yr rate"), and back (-1 for any other name).
+    static const std::string& RateSeriesName(int i);
+    static int RateSeriesIndex(const std::string& name);
+
+    // The curve of the ten rates at point t: set as spot rates when spotRates is true, else as par
+    // yields. Throws std::out_of_range for t outside 0 .. numPoints - 1.
+    YieldCurveClass CurveAt(int t) const;
+    // Replaces spot rates by the par yields of the same curves (the 0.25- and 0.5-year points stay as
+    // they are); nothing happens when the scenario already holds bond rates.
+    void ConvertSpotToParYields();
+
+    double* rate[numRates] = {};
+    bool spotRates = false;
+
+private:
+    std::unique_ptr<double[]> storage;   // the ten series, one after another
+};
+
+// One path of one fund: "Period return" (point 0 carries no return) and "Cumulative return" (the wealth
+// index, 1.0 at t = 0 once filled).
+class FundScenarioClass : public ScenarioClass {
+public:
+    // numPeriods + 1 points per series, all 0.0. Errors as IntScenarioClass.
+    explicit FundScenarioClass(int numPeriods);
+
+    double* periodReturn = nullptr;
+    double* cumulative = nullptr;
+
+private:
+    std::unique_ptr<double[]> storage;   // period returns, then the wealth index
+};

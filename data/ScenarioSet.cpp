@@ -1,0 +1,112 @@
+#include "data/ScenarioSet.h"
+
+#include "data/ParallelFor.h"
+#include "data/UiSeams.h"
+
+#include <algorithm>
+#include <new>
+#include <unistd.h>
+
+namespace {
+
+std::uint64_t PhysicalMemoryBytes()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return UINT64_MAX;   // unknown: let the allocation decide
+    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+std::string Shape(std::int64_t numScenarios, std::int64_t numPeriods)
+{
+    return std::to_string(numScenarios) + " scenarios of " + std::to_string(numPeriods) + " months";
+}
+
+} // namespace
+
+std::uint64_t ScenarioSetClass::SeriesBytes(std::int64_t numScenarios, std::int64_t numPeriods,
+                                            std::int64_t numFunds)
+{
+    if (numScenarios < 1 || numPeriods < 0) return 0;
+    const long double values = static_cast<long double>(numScenarios) * (numPeriods + 1.0L) *
+                               (IntScenarioClass::numRates + 2.0L * std::max<std::int64_t>(numFunds, 0));
+    const long double bytes = values * sizeof(double);
+    return bytes >= 1.8e19L ? UINT64_MAX : static_cast<std::uint64_t>(bytes);
+}
+
+void ScenarioSetClass::CheckMemoryFor(std::int64_t numScenarios, std::int64_t numPeriods, std::int64_t numFunds)
+{
+    // Linux grants address space it cannot back; zero-filling it would bring in the out-of-memory
+    // killer, so a set larger than the machine's memory is refused before anything is allocated.
+    if (SeriesBytes(numScenarios, numPeriods, numFunds) > PhysicalMemoryBytes())
+        throw ScenarioMemoryError("There is not enough memory for " + Shape(numScenarios, numPeriods) + ".");
+}
+
+ScenarioSetClass::ScenarioSetClass(int numScenarios, int numPeriods, const std::vector<std::string>& funds)
+    : numScenarios(numScenarios), numPeriods(numPeriods)
+{
+    if (numScenarios < 1 && funds.empty()) return;
+    CheckMemoryFor(numScenarios, numPeriods, static_cast<std::int64_t>(funds.size()));
+    try {
+        if (numScenarios > 0) scenarios.reserve(static_cast<std::size_t>(numScenarios));
+        for (int s = 0; s < numScenarios; ++s) scenarios.push_back(std::make_unique<IntScenarioClass>(numPeriods));
+        fundNames = funds;
+        for (const auto& fund : funds) {
+            std::vector<std::unique_ptr<FundScenarioClass>> fundSet;
+            if (numScenarios > 0) fundSet.reserve(static_cast<std::size_t>(numScenarios));
+            for (int s = 0; s < numScenarios; ++s) fundSet.push_back(std::make_unique<FundScenarioClass>(numPeriods));
+            StoreFund(fund, std::move(fundSet));
+        }
+    } catch (const std::bad_alloc&) {
+        throw ScenarioMemoryError("There is not enough memory for " + Shape(numScenarios, numPeriods) + ".");
+    } catch (const ScenarioMemoryError&) {
+        throw ScenarioMemoryError("There is not enough memory for " + Shape(numScenarios, numPeriods) + ".");
+    }
+}
+
+void ScenarioSetClass::StoreFund(const std::string& fund, std::vector<std::unique_ptr<FundScenarioClass>> fundSet)
+{
+    currentFund.clear();
+    auto& entry = fundScenarios[fund];
+    entry = std::move(fundSet);
+    currentFund.reserve(entry.size());
+    for (auto& scenario : entry) currentFund.push_back(scenario.get());
+}
+
+bool ScenarioSetClass::SelectFund(const std::string& fund)
+{
+    currentFund.clear();
+    auto it = fundScenarios.find(fund);
+    if (it == fundScenarios.end()) return false;
+    for (auto& scenario : it->second) currentFund.push_back(scenario.get());
+    return true;
+}
+
+void ScenarioSetClass::ConvertSpotToParYields(ProgressBarInterface* bar, int threads)
+{
+    const int count = static_cast<int>(scenarios.size());
+    // Work goes in blocks that end where the bar moves (scenarios 0, 50, 100, ...), so the bar and the
+    // message pump see the same steps as a one-by-one conversion.
+    int begin = 0;
+    while (begin < count) {
+        const int last = std::min(count - 1, begin == 0 ? 0 : (begin - 1) / 50 * 50 + 50);
+        ParallelFor(begin, last + 1, threads, [this](int s) { scenarios[s]->ConvertSpotToParYields(); });
+        if (bar && last % 50 == 0) {
+            bar->SetPosition(last + 1);
+            ProcessPendingMessages();
+        }
+        begin = last + 1;
+    }
+    if (bar) {
+        bar->SetPosition(0);
+        ProcessPendingMessages();
+    }
+}
+
+std::vector<std::string> ScenarioSetClass::DataSetNames() const
+{
+    std::vector<std::string> names;
+    names.push_back(name + ".Interest rates");
+    for (const auto& entry : fundScenarios) names.push_back(name + "." + entry.first);
+    return names;
+}

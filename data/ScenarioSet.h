@@ -1,0 +1,84 @@
+#pragma once
+// A scenario set: what a generator run produces, what a scenario-set folder holds and what the
+// statistics windows analyse. numScenarios interest-rate scenarios and, per fund, numScenarios fund
+// scenarios, each of numPeriods + 1 points.
+//
+// Access, for code that fills or reads a set:
+//   set.scenarios[s]->rate[i][t]                 rate of maturity i (0 = 3 months .. 9 = 30 years) at point t
+//   set.scenarios[s]->GetSeries("10yr rate")     the same arrays by name (IntScenarioClass::RateSeriesName(i))
+//   set.fundScenarios.at(fund)[s]->periodReturn  a fund's returns; ->cumulative its wealth index
+//   set.currentFund[s]                           the fund scenarios last built, read or selected
+// Fetch a series pointer once per scenario and index it; never look a name up per value.
+//
+// The set owns every scenario; currentFund only points into fundScenarios. A set does not fit in memory
+// when its series would need more than the machine's physical memory: construction then throws
+// ScenarioMemoryError before allocating anything (also on a failed allocation), never crashes.
+#include "data/Scenario.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ProgressBarInterface;
+
+class ScenarioSetClass {
+public:
+    // numScenarios interest-rate scenarios (none when < 1) of numPeriods + 1 zero points each, and for
+    // each fund name, in the given order, numScenarios fund scenarios; currentFund refers to the last
+    // fund's scenarios. (0, 0) makes the empty set that the file readers fill, or that a window creates
+    // only for the fixed tables.
+    ScenarioSetClass(int numScenarios = 0, int numPeriods = 0, const std::vector<std::string>& fundNames = {});
+    ScenarioSetClass(const ScenarioSetClass&) = delete;
+    ScenarioSetClass& operator=(const ScenarioSetClass&) = delete;
+
+    // Throws ScenarioMemoryError when numScenarios scenarios of numPeriods months with numFunds funds
+    // would need more memory than the machine has. Readers that build a set scenario by scenario call
+    // it once they know the shape.
+    static void CheckMemoryFor(std::int64_t numScenarios, std::int64_t numPeriods, std::int64_t numFunds);
+    // Bytes that the series of such a set occupy.
+    static std::uint64_t SeriesBytes(std::int64_t numScenarios, std::int64_t numPeriods, std::int64_t numFunds);
+
+    // Converts every interest-rate scenario from spot rates to bond (par) yields. With a bar: after
+    // scenario s, when s is a multiple of 50, Position := s + 1 and messages are pumped; at the end
+    // Position := 0 and messages are pumped once more. Scenarios are converted on up to threads threads
+    // (<= 0: one per hardware thread); the result is the same for every thread count.
+    void ConvertSpotToParYields(ProgressBarInterface* bar = nullptr, int threads = 0);
+
+    // Stores scenarios as the entry of fund (replacing an entry of that name) and makes currentFund
+    // refer to them. fundNames is left alone: the caller lists the fund.
+    void StoreFund(const std::string& fund, std::vector<std::unique_ptr<FundScenarioClass>> fundSet);
+    // currentFund := the scenarios of fund; false (currentFund emptied) when the set has no such fund.
+    bool SelectFund(const std::string& fund);
+
+    // The set's name + ".Interest rates", then name + "." + fund for each fund in ascending name order.
+    std::vector<std::string> DataSetNames() const;
+
+    std::string name = "No name provided";
+    int numScenarios = 0;
+    int numPeriods = 0;
+    std::vector<std::unique_ptr<IntScenarioClass>> scenarios;
+    std::vector<std::string> fundNames;
+    std::map<std::string, std::vector<std::unique_ptr<FundScenarioClass>>> fundScenarios;
+    std::vector<FundScenarioClass*> currentFund;
+
+    // Fixed tables, the same in every set.
+    static constexpr int horizonYears[10] = {1, 2, 3, 4, 5, 10, 20, 30, 40, 50};   // horizon k is point 12 * k
+    static constexpr double percentileLevels[11] = {1.0, 0.99, 0.95, 0.85, 0.7, 0.5, 0.3, 0.15, 0.05, 0.01, 0.0};
+    static inline const std::string maturityLabels[10] = {"3mo", "6mo", "1yr", "2yr", "3yr",
+                                                          "5yr", "7yr", "10yr", "20yr", "30yr"};
+    static inline const std::string shortMaturityLabels[10] = {"3m", "6m", "1y", "2y", "3y",
+                                                               "5y", "7y", "10y", "20y", "30y"};
+    static constexpr int maturityMonths[10] = {3, 6, 12, 24, 36, 60, 84, 120, 240, 360};
+    static inline const std::string fundTypeNames[10] = {"Money market",
+                                                         "Intermediate govt",
+                                                         "Corp bond 1-5",
+                                                         "Corp bond 5-10",
+                                                         "Long corp bond",
+                                                         "High yield bond",
+                                                         "Diversified equity",
+                                                         "International",
+                                                         "Intermediate risk equity",
+                                                         "Aggressive equity"};
+};
