@@ -153,22 +153,15 @@ bool HistoricalCurvesClass::Save(const std::string& fileName, bool overwritePart
 {
     if (stoppedEarly && !overwritePartialSource && SameFile(fileName, loadedFrom)) return false;
 
-    // The new history goes to a temporary file beside the old one and replaces it only when complete.
-    const std::string temporary = fileName + ".tmp";
+    // The writer replaces the old file only once the new one is complete.
     CSVWriterClass writer;
-    bool ok = writer.Open(temporary) && writer.WriteLine(kHeader);
+    bool ok = writer.Open(fileName) && writer.WriteLine(kHeader);
     std::string line;
     for (auto it = curves.begin(); ok && it != curves.end(); ++it) {
         line.clear();
         AppendRow(line, it->first, it->second);
         ok = writer.WriteLine(line);
     }
-    ok = writer.Close() && ok;
-    std::error_code ec;
-    if (ok) fs::rename(PathFromUtf8(temporary), PathFromUtf8(fileName), ec);
-    if (!ok || ec) {
-        fs::remove(PathFromUtf8(temporary), ec);
-        return false;
-    }
-    return true;
+    // A writer left unclosed leaves the previous file as it was.
+    return ok && writer.Close();
 }

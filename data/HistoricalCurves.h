@@ -42,7 +42,7 @@ public:
     // all zero when no curve has a defined shape.
     std::array<double, 4> ShapeFrequencies() const;
 
-    // Writes the database to fileName through a temporary file that replaces it only when complete.
+    // Writes the database to fileName; the previous file is replaced only by a complete new one.
     // Refuses (false, nothing written) to overwrite the file of a load that stopped early unless
     // overwritePartialSource says the caller has confirmed it. False on any write failure; the
     // previous file then stays as it was.

@@ -1,4 +1,5 @@
 #include "data/HistoricalCurves.h"
+#include "data/AtomicSave.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST(HistoricalCurves, RealHistoryLoadsEveryMonthAndSavesBackByteForByte)
         EXPECT_EQ(db.LastDate(), c.last);
         ASSERT_TRUE(db.Save(HistoricalCurvesFilePath()));
         EXPECT_EQ(ReadFileBytes(dir.File("historical curves.csv")), original);
-        EXPECT_FALSE(std::filesystem::exists(dir.File("historical curves.csv.tmp")));
+        EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"historical curves.csv"});
     }
 }
 
@@ -233,7 +234,20 @@ TEST(HistoricalCurves, AFailedSaveReportsFailureAndKeepsThePreviousFile)
     WriteFileBytes(dir.File("blocked.csv/keep"), "x");
     EXPECT_FALSE(db.Save(dir.File("blocked.csv")));
     EXPECT_EQ(ReadFileBytes(dir.File("blocked.csv/keep")), "x");
-    EXPECT_FALSE(std::filesystem::exists(dir.File("blocked.csv.tmp")));
+    EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"blocked.csv"}) << "no temporary is left behind";
+
+    // A disk that fills up halfway through the file.
+    const std::string previous = kHeader + "2001,5,0,0,0,0,0,0,0,0,0,0\r\n";
+    WriteFileBytes(dir.File("historical curves.csv"), previous);
+    for (int month = 2; month <= 12; ++month) db.Insert(202400 + month, ParCurve(0.01, 0.02, 0.03));
+    SaveFaultInjection full;
+    full.failAt = SaveFaultInjection::Step::Write;
+    full.failAfterBytes = 300;
+    InstallSaveFaultInjection(full);
+    bool saved = db.Save(dir.File("historical curves.csv"));
+    ClearSaveFaultInjection();
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadFileBytes(dir.File("historical curves.csv")), previous);
 }
 
 TEST(HistoricalCurves, ConstructionReadsTheWorkingFolderOfThatMoment)

@@ -10,6 +10,8 @@ std::string SharedDataPath(const std::string& name);   // ../shared/data/<name>
 std::string FixturePath(const std::string& name);      // tests/fixtures/<name>
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// Names of every entry of folder, sorted.
+std::vector<std::string> FileNamesIn(const std::string& folder);
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempFolder {
