@@ -75,7 +75,7 @@ double ParseDoublePrefix(std::string_view text, std::size_t maxBytes)
     return ParseDouble(prefix.c_str());
 }
 
-long ParseLong(const char* text, std::size_t* consumed)
+long ParseLong(const char* text, std::size_t* consumed, int base)
 {
     if (text == nullptr) {
         if (consumed) *consumed = 0;
@@ -83,7 +83,7 @@ long ParseLong(const char* text, std::size_t* consumed)
     }
     char* end = nullptr;
     int savedErrno = errno;
-    long v = strtol_l(text, &end, 10, CLocale());
+    long v = strtol_l(text, &end, base, CLocale());
     errno = savedErrno;
     if (consumed) *consumed = static_cast<std::size_t>(end - text);
     return v;

@@ -17,5 +17,6 @@ double ParseDouble(const char* text, std::size_t* consumed = nullptr);
 double ParseDouble(const std::string& text);
 // Like ParseDouble on at most the first maxBytes bytes of text (the windows' 24-byte cell rule).
 double ParseDoublePrefix(std::string_view text, std::size_t maxBytes);
-// strtol-like integer parse in base 10 in the "C" locale; no number reads as 0.
-long ParseLong(const char* text, std::size_t* consumed = nullptr);
+// strtol-like integer parse in the "C" locale (base 10 unless asked; base 0 takes strtol's automatic
+// base: "0x" hexadecimal, a leading 0 octal); no number reads as 0.
+long ParseLong(const char* text, std::size_t* consumed = nullptr, int base = 10);
