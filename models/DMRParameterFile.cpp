@@ -1,0 +1,84 @@
+// The DMR parameter-set file: a title row, the rate parameters, then one group per fund.
+#include "models/DMR_ShortRate_IntGenerator.h"
+
+#include "data/CSV.h"
+#include "data/NumberText.h"
+#include "models/VM20EquityGenerator.h"
+#include "models/VM20FixedFundGenerator.h"
+
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+// The file name after the last folder separator, up to its first ".".
+std::string TitleFromPath(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = fileName.find('.');
+    return dot == std::string::npos ? fileName : fileName.substr(0, dot);
+}
+
+} // namespace
+
+bool DMR_ShortRate_IntGenerator::SaveParameters(const std::string& path)
+{
+    source = TitleFromPath(path);
+    CSVWriterClass writer;
+    if (!writer.Open(path)) return false;
+    CSVRowClass title;
+    title.AddField(source);
+    writer.WriteRow(title);
+    parameters->WriteRows(writer);
+    for (const auto& [fundName, fund] : funds)
+        if (dynamic_cast<VM20FixedFundGeneratorClass*>(fund)) fund->parameters->WriteRows(writer);
+    for (const auto& [fundName, fund] : funds)
+        if (dynamic_cast<VM20EquityGeneratorClass*>(fund)) fund->parameters->WriteRows(writer);
+    return writer.Close();
+}
+
+void DMR_ShortRate_IntGenerator::ReadParameters(const std::string& path)
+{
+    source = TitleFromPath(path);
+    std::ifstream in(path, std::ios::binary);
+    CSVRowClass row;
+    if (!ReadCSVRow(in, row) || row.FieldCount() == 0)
+        throw std::out_of_range("The parameter file " + path + " cannot be read or has no title row.");
+    source = row.fields[0];
+    while (ReadCSVRow(in, row)) {
+        if (row.FieldCount() == 0 || row.fields[0] != "Parameter") continue;
+        if (row.FieldCount() < 4)
+            throw std::out_of_range("The parameter file " + path + " has a row with too few fields: " + row.line);
+        const std::string& group = row.fields[1];
+        const std::string& parameterName = row.fields[2];
+        const double value = ParseDouble(row.fields[3]);
+        if (group == "Int rates") {
+            parameters->SetValue(parameterName, value);
+        } else {
+            auto fund = funds.find(group);
+            if (fund != funds.end()) fund->second->parameters->SetValue(parameterName, value);
+        }
+    }
+    LoadParameters();
+}
+
+std::vector<double> DMR_ShortRate_IntGenerator::TermPremiums()
+{
+    std::vector<double> premiums(31, 0.0);
+    const double x = parameters->GetValue("Rev. to ult. mean");
+    const double U = parameters->GetValue("Ult. mean rev. point");
+    const double shift = parameters->GetValue("Shift of vol curve");
+    const double currentVol = stateVariables->GetValue("Current volatility");
+    const double shortRate = stateVariables->GetValue("Short term rate");
+    const double a = 1.0 - std::exp(-x / 12.0);
+    const double base = (shift + shortRate) / U;
+    for (int k = 1; k <= 30; ++k) {
+        const double t = 12.0 * a * k;
+        // Without reversion the average factor is 1, its limit, rather than 0/0.
+        const double B = t == 0.0 ? 1.0 : (1.0 - std::exp(-t)) / t;
+        premiums[k] = 0.3 * B * (std::pow((U + 1.0) / (std::sqrt(base) * currentVol * B + U + 1.0), -k) - 1.0);
+    }
+    return premiums;
+}

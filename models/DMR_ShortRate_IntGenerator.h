@@ -1,0 +1,138 @@
+#pragma once
+// The DMR short-rate model: a monthly short rate r reverting towards a moving mean-reversion point m,
+// which reverts towards a fixed ultimate level, with a level-dependent volatility scaled by the
+// stochastic multiple exp(v - 1). Parameters are entered per year and converted once by LoadParameters.
+#include "models/ScenarioGenerator.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class StateVariableFitterClass;
+
+// The grid and path count of a yield-curve database build. The defaults are the production build; tests
+// shrink them (fewer nodes, fewer paths, a set number of worker threads) without changing the algorithm.
+struct CurveDatabaseSettings {
+    double min[3] = {-0.05, -0.01, 0.0};
+    double max[3] = {0.25, 0.21, 2.0};
+    double step[3] = {0.005, 0.005, 0.5};
+    int paths = 50000;
+    // Worker threads alive at once; 0 means one per hardware thread.
+    int threadLimit = 0;
+};
+
+class DMR_ShortRate_IntGenerator : public ScenarioGeneratorClass {
+public:
+    static constexpr int kNumFunds = 10;
+    // Months of a Monte Carlo curve: the 30-year maturity.
+    static constexpr int kCurveMonths = 360;
+
+    DMR_ShortRate_IntGenerator();
+    ~DMR_ShortRate_IntGenerator() override;
+
+    // --- parameters and steps ---
+    // Reads the 22 rate parameters by name; volatilities are divided by sqrt(12), reversion speeds x
+    // become the monthly fractions 1 - exp(-x/12). The list keeps the annual values.
+    void LoadParameters();
+    // Monthly volatility of the short rate at level x (piecewise linear through the zero point and
+    // the 2%, 6% and 14% points, flat above 14%, negative below the zero point).
+    double VolAt(double x) const;
+    // The same rule for the mean-reversion point, with the "MRP floor" as its zero point.
+    double MrpVolAt(double x) const;
+    void StepShortRate(double z);
+    void StepVolMultiple(double z);
+    // Uses the short rate current at the call (the month's new rate).
+    void StepMeanReversionPoint(double z);
+    // One month: short rate, volatility multiple, mean-reversion point; z = short-rate, mean-reversion-
+    // point and volatility-multiple shocks, used unchanged.
+    void Step(const double z[3]);
+
+    // --- parameter files ---
+    // Writes the title, the rate parameters and the fund groups (fixed-income funds first); false when the
+    // file could not be written completely.
+    [[nodiscard]] bool SaveParameters(const std::string& path);
+    // Reads a parameter file, clamping every value to the built-in bounds; throws std::out_of_range for a
+    // file without a first row or a short "Parameter" row. Runs LoadParameters at the end.
+    void ReadParameters(const std::string& path);
+    std::vector<double> TermPremiums() override;
+
+    // --- yield-curve database (the grid of curves that generation reads) ---
+    // Builds curveDatabase for the loaded parameters and writes it to fileName; with loadIfPresent an
+    // existing file is read instead. False when the build failed: a worker's error or a file that could
+    // not be written, both already shown to the user through a message box.
+    bool BuildCurveDatabase(bool loadIfPresent, const std::string& fileName);
+    // Thread body of one node: the copy's Monte Carlo curve stored in its target grid.
+    static void CurveDatabaseWorker(DMR_ShortRate_IntGenerator& copy);
+    // Spot rates at the ten standard maturities from the mean accumulation of a money-market account over
+    // databaseSettings.paths paths of 360 months started at (r, m, v); the same draws (seed 123) every call.
+    std::array<double, 10> MonteCarloCurve(double rStart, double mStart, double vStart);
+
+    // --- generation ---
+    // Throws std::runtime_error with a message for the user when no complete database is set or the
+    // model state stops being a number.
+    std::unique_ptr<ScenarioSetClass> GenerateScenarios(int numScenarios, int numPeriods) override;
+    void ResetEquityVols();
+
+    // In model order: four equity funds, then six fixed-income funds. Owned by the model.
+    std::array<FundReturnGeneratorClass*, kNumFunds> fundGenerators{};
+    std::int32_t numEquityFunds = 4;
+    std::int32_t numFixedFunds = 6;
+
+    // Loaded values of the 22 rate parameters, monthly where converted.
+    double ultMeanRevPoint = 0.0;       // U
+    double revToUltMean = 0.0;          // alpha U
+    double mrpVolAt2 = 0.0;             // mu2
+    double mrpVolAt6 = 0.0;             // mu6
+    double mrpVolAt14 = 0.0;            // mu14
+    double mrpFloor = 0.0;              // Fm
+    double mrpLowStretch = 0.0;         // Km_lo
+    double mrpHighStretch = 0.0;        // Km_hi
+    double zeroRevPoint = 0.0;          // Zr
+    double revToCurrentMean = 0.0;      // alpha m
+    double revLowStretch = 0.0;         // Kr_lo
+    double revHighStretch = 0.0;        // Kr_hi
+    double volAt2 = 0.0;                // s2
+    double volAt6 = 0.0;                // s6
+    double volAt14 = 0.0;               // s14
+    double zeroVolPoint = 0.0;          // Zv
+    double meanOfVolMultiple = 0.0;     // mu v
+    double volOfVolMultiple = 0.0;      // sigma v
+    double revToVolMultipleMean = 0.0;  // alpha v
+    double correlationOfShocks = 0.0;   // rho
+    double marketPriceOfRisk = 0.0;     // pi
+    double shortRateFloor = 0.0;        // Fr
+
+    const double sqrt12 = 3.4641016151377544;
+
+    // The database that generation reads; set by its owner (a window or a measure) or by a build.
+    StateVariableFitterClass* curveDatabase = nullptr;
+    // A build copy's grid to fill, and the node it computes.
+    StateVariableFitterClass* targetGrid = nullptr;
+    double nodeState[3] = {0.0, 0.0, 0.0};
+    double startState[3] = {0.0, 0.0, 0.0};
+    double r = 0.0;
+    double m = 0.0;
+    double v = 0.0;
+
+    CurveDatabaseSettings databaseSettings;
+    // Worker threads of a generation run; 0 means one per hardware thread. The set is the same for any count.
+    int generationThreads = 0;
+    // Microseconds of a clock for the build's estimate of the time to go; tests replace it.
+    std::function<std::int64_t()> clockMicroseconds;
+
+    // Parameter names in list order (the loaded fields follow this order).
+    static const std::array<const char*, 22> kParameterNames;
+    // Starting-rate names in maturity order.
+    static const std::array<const char*, 10> kStartingRateNames;
+
+private:
+    void MakeFreshFunds();
+
+    std::vector<std::unique_ptr<FundReturnGeneratorClass>> constructedFunds;
+    std::vector<std::unique_ptr<FundReturnGeneratorClass>> runFunds;
+    // A database this model built or loaded itself (shared_ptr: deletable where the grid's type is unknown).
+    std::shared_ptr<StateVariableFitterClass> ownedDatabase;
+};
