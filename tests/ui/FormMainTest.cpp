@@ -1,0 +1,290 @@
+#include "UiTestSupport.h"
+#include "ui/FormMain.h"
+#include "ui/FormSelectScenarios.h"
+#include "ui/LongCommand.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString StoredValue(const char* name) { return QSettings("Kestrane", "Generator").value(name).toString(); }
+
+void StoreValue(const char* name, const QString& value)
+{
+    QSettings settings("Kestrane", "Generator");
+    settings.setValue(name, value);
+}
+
+std::string DefaultWorkingFolder()
+{
+    return (fs::path(QCoreApplication::applicationDirPath().toStdString()).parent_path() / "Scenarios").string();
+}
+
+// A control panel on a private settings store whose working folder is a fresh temporary folder.
+struct PanelInFolder {
+    IsolatedSettings settings;
+    TempFolder folder;
+    std::unique_ptr<TForm1> form;
+    PanelInFolder()
+    {
+        StoreValue("Working Folder", QString::fromStdString(folder.Path()));
+        StoreValue("Show startup screen", "No");
+        form = std::make_unique<TForm1>();
+    }
+};
+
+} // namespace
+
+TEST(MainPanel, FirstStartWritesTheDefaults)
+{
+    IsolatedSettings settings;
+    ScriptedMessageBoxes boxes;
+    TForm1 form;
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(form.WorkingFolderUtf8, DefaultWorkingFolder());
+    EXPECT_EQ(form.WorkingFolder.toStdString(), DefaultWorkingFolder());
+    EXPECT_EQ(StoredValue("Working Folder").toStdString(), DefaultWorkingFolder());
+    EXPECT_EQ(StoredValue("Show startup screen"), "Yes");
+    EXPECT_EQ(form.ShowStartupScreen, "Yes");
+    EXPECT_TRUE(form.StartupWindowWanted());
+    EXPECT_EQ(form.StatusText().toStdString(), "Working folder: " + DefaultWorkingFolder());
+    EXPECT_EQ(form.ProgramFolder, QCoreApplication::applicationDirPath().toStdString());
+    EXPECT_EQ(form.HelpFolder, form.ProgramFolder + "/Help");
+    EXPECT_EQ(Form1, &form);
+    EXPECT_EQ(WorkingFolder(), DefaultWorkingFolder());
+}
+
+TEST(MainPanel, StartUpFlagIsReadAsStoredAndOnlyYesAsksForTheStartUpWindow)
+{
+    const struct {
+        const char* stored;
+        bool wanted;
+    } cases[] = {{"Yes", true}, {"No", false}, {"yes", false}, {"maybe", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        IsolatedSettings settings;
+        StoreValue("Show startup screen", c.stored);
+        StoreValue("Working Folder", "/somewhere/else");
+        TForm1 form;
+        EXPECT_EQ(form.StartupWindowWanted(), c.wanted);
+        EXPECT_EQ(StoredValue("Show startup screen"), c.stored);
+        EXPECT_EQ(form.WorkingFolderUtf8, "/somewhere/else");
+    }
+}
+
+TEST(MainPanel, ValueNamesAreMatchedWithoutRegardToCase)
+{
+    IsolatedSettings settings;
+    StoreValue("working folder", "/from/lower/case");
+    TForm1 form;
+    EXPECT_EQ(form.WorkingFolderUtf8, "/from/lower/case");
+    form.Setworkingfolder1Click("/changed");
+    EXPECT_EQ(StoredValue("working folder"), "/changed");
+    EXPECT_FALSE(QSettings("Kestrane", "Generator").contains("Working Folder"));
+}
+
+TEST(MainPanel, AStoreThatCannotBeWrittenIsReportedAndTheDefaultsAreUsed)
+{
+    TempFolder blocked;
+    WriteFileBytes(blocked.File("not a folder"), "x");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(blocked.File("not a folder")));
+    ScriptedMessageBoxes boxes;
+    {
+        TForm1 form;
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "Unable to create registry key!");
+        EXPECT_EQ(boxes.shown[0].caption, "Error");
+        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
+        EXPECT_EQ(form.WorkingFolderUtf8, DefaultWorkingFolder());
+        EXPECT_TRUE(form.StartupWindowWanted());
+        form.Setworkingfolder1Click(QString::fromStdString(blocked.Path()));
+        EXPECT_EQ(form.WorkingFolderUtf8, blocked.Path());
+    }
+    IsolatedSettings restore;
+}
+
+TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
+{
+    PanelInFolder panel;
+    TForm1& form = *panel.form;
+    EXPECT_EQ(form.windowTitle(), "Stochastic generator of economic scenarios");
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form.pos(), QPoint(0, 0));
+
+    QStringList menus;
+    for (QAction* a : form.menuBar()->actions()) menus << a->text();
+    EXPECT_EQ(menus, QStringList({"&File", "&Calibrate", "&Generate", "&Analyze", "&Help"}));
+
+    const struct {
+        const char* name;
+        const char* caption;
+        bool enabled;
+    } items[] = {
+        {"Setworkingfolder1", "Set working folder...", true},
+        {"Updatehistoricaldata1", "Update historical data...", false},
+        {"FromAIRG1", "From AIRG...", false},
+        {"FromConning", "From Conning...", false},
+        {"Exit1", "E&xit", true},
+        {"Showparms1", "&Show parms...", false},
+        {"Measuregoodnessoffit1", "&Measure overall goodness of fit to history...", false},
+        {"Fithistoricalcurves1", "&Fit a historical curve...", false},
+        {"Curvefromstatevariables1", "&Calc curve from state variables...", false},
+        {"Generatescenarios1", "Generate &scenarios...", false},
+        {"Intratescenarios1", "Interest rate scenarios...", false},
+        {"Investmentfundscenarios1", "Fund scenarios...", false},
+        {"CIR31", "&CIR3", false},
+        {"Aboutthisprogram1", "&About this program", false},
+        {"Userguide1", "&User guide", false},
+        {"Emailsupport1", "&Email support...", false},
+        {"Showstartupmessage1", "&Show startup message", false},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.name);
+        auto* action = form.findChild<QAction*>(item.name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), item.caption);
+        EXPECT_EQ(action->isEnabled(), item.enabled);
+        EXPECT_EQ(action->isVisible(), std::string(item.name) != "CIR31");
+    }
+    EXPECT_EQ(form.Importexternalfiles1->title(), "&Import external files");
+    EXPECT_EQ(form.Importexternalfiles1->actions(), (QList<QAction*>{form.FromAIRG1, form.FromConning}));
+    EXPECT_EQ(form.File1->actions().size(), 4);
+}
+
+TEST(MainPanel, EmptyListsAreReportedAndNothingIsChosen)
+{
+    PanelInFolder panel;
+    ScriptedMessageBoxes boxes;
+    WriteFileBytes(panel.folder.File("notes.txt"), "x");
+    fs::create_directory(panel.folder.File("folder.param"));
+    EXPECT_EQ(panel.form->SelectParameterSet(), "");
+    EXPECT_EQ(panel.form->SelectCurveDatabase(), "");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "There are no parameter files in the working folder.");
+    EXPECT_EQ(boxes.shown[1].text,
+              "There are no yield curve databases in the working folder.  To create one, use the Calibrate | "
+              "Show parms... menu item then click the button to create a yield curve database.");
+    for (const auto& box : boxes.shown) {
+        EXPECT_EQ(box.caption, "Information");
+        EXPECT_EQ(box.icon, MessageIcon::Information);
+        EXPECT_EQ(box.buttons, MessageButtons::Ok);
+    }
+}
+
+TEST(MainPanel, WithoutParameterFilesShowParmsOffersANewSet)
+{
+    for (MessageAnswer answer : {MessageAnswer::Yes, MessageAnswer::No}) {
+        PanelInFolder panel;
+        ScriptedMessageBoxes boxes;
+        boxes.QueueAnswer(answer);
+        std::optional<std::string> path = panel.form->ChooseParameterSetToEdit();
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].text, "There are no parameter files in the working folder.");
+        EXPECT_EQ(boxes.shown[1].text, "Do you want to create a set of parameters?");
+        EXPECT_EQ(boxes.shown[1].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(boxes.shown[1].icon, MessageIcon::Question);
+        if (answer == MessageAnswer::Yes) EXPECT_EQ(path, std::optional<std::string>(""));
+        else EXPECT_EQ(path, std::nullopt);
+    }
+}
+
+TEST(MainPanel, PickersListTheirKindOfFileAndReturnTheFullPath)
+{
+    PanelInFolder panel;
+    for (const char* f : {"b.param", "a.param", "a.curves", "x.txt"}) WriteFileBytes(panel.folder.File(f), "1");
+    ScriptedDialogs dialogs;
+    PickerView params;
+    PickerView curves;
+    dialogs.QueueModal(PickEntry("b.param", &params));
+    dialogs.QueueModal(PickEntry("a.curves", &curves));
+    EXPECT_EQ(panel.form->ChooseParameterSetToEdit(), std::optional<std::string>(panel.folder.File("b.param")));
+    SelectScenariosForm->Label2->setText("for fitting yield curves");
+    EXPECT_EQ(panel.form->SelectCurveDatabase(), panel.folder.File("a.curves"));
+
+    EXPECT_EQ(params.caption, "Available parameter sets");
+    EXPECT_EQ(params.label1, "Select a parameter set");
+    EXPECT_EQ(params.label2, "to view / edit");
+    EXPECT_EQ(params.names, (std::vector<std::string>{"a.param", "b.param"}));
+    EXPECT_EQ(curves.caption, "Available yeild curve databases");
+    EXPECT_EQ(curves.label1, "Select a curve database");
+    EXPECT_EQ(curves.label2, "for fitting yield curves");
+    EXPECT_EQ(curves.names, (std::vector<std::string>{"a.curves"}));
+}
+
+TEST(MainPanel, CancelInTheParameterPickerAsksWhetherToCreateASet)
+{
+    PanelInFolder panel;
+    WriteFileBytes(panel.folder.File("a.param"), "1");
+    ScriptedDialogs dialogs;
+    dialogs.QueueModal(PressEscape());
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(panel.form->ChooseParameterSetToEdit(), std::nullopt);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Do you want to create a set of parameters?");
+}
+
+TEST(MainPanel, HiddenCir3ItemAsksForAParameterFileOfTheWorkingFolder)
+{
+    PanelInFolder panel;
+    ScriptedDialogs dialogs;
+    dialogs.QueueOpenFile(QString::fromStdString(panel.folder.File("cir3.param")));
+    dialogs.QueueOpenFile(std::nullopt);
+    EXPECT_EQ(panel.form->ChooseCIR3ParameterFile(), std::optional<std::string>(panel.folder.File("cir3.param")));
+    EXPECT_EQ(panel.form->ChooseCIR3ParameterFile(), std::nullopt);
+    ASSERT_EQ(dialogs.openRequests.size(), 2u);
+    EXPECT_EQ(dialogs.openRequests[0].folder.toStdString(), panel.folder.Path());
+    EXPECT_EQ(dialogs.openRequests[0].filter, "parameter files (*.param)");
+    EXPECT_EQ(dialogs.openRequests[0].defaultSuffix, "param");
+    EXPECT_EQ(dialogs.openRequests[0].fileName, "");
+}
+
+TEST(MainPanel, SetWorkingFolderCancelledChangesNothing)
+{
+    PanelInFolder panel;
+    ScriptedDialogs dialogs;
+    dialogs.QueueFolder(std::nullopt);
+    panel.form->Setworkingfolder1->trigger();
+    ASSERT_EQ(dialogs.folderRequests.size(), 1u);
+    EXPECT_EQ(dialogs.folderRequests[0].caption, "Select the working folder...");
+    EXPECT_EQ(dialogs.folderRequests[0].start.toStdString(), panel.folder.Path());
+    EXPECT_EQ(panel.form->WorkingFolderUtf8, panel.folder.Path());
+}
+
+TEST(MainPanel, SetWorkingFolderReachesTheStoreTheStatusBarAndTheEngine)
+{
+    PanelInFolder panel;
+    TempFolder other;
+    ScriptedDialogs dialogs;
+    dialogs.QueueFolder(QString::fromStdString(other.Path()));
+    panel.form->Setworkingfolder1->trigger();
+    EXPECT_EQ(panel.form->WorkingFolderUtf8, other.Path());
+    EXPECT_EQ(panel.form->StatusText().toStdString(), "Working folder: " + other.Path());
+    EXPECT_EQ(StoredValue("Working Folder").toStdString(), other.Path());
+    EXPECT_EQ(WorkingFolder(), other.Path());
+}
+
+TEST(MainPanel, ClosingIsRefusedWhileALongCommandRuns)
+{
+    PanelInFolder panel;
+    panel.form->show();
+    {
+        LongCommandGuard running;
+        EXPECT_FALSE(panel.form->close());
+        EXPECT_TRUE(panel.form->isVisible());
+    }
+    EXPECT_TRUE(panel.form->close());
+    EXPECT_FALSE(panel.form->isVisible());
+}

@@ -1,0 +1,57 @@
+#include "UiTestSupport.h"
+#include "ui/FormWaitMessage.h"
+#include "ui/QtSeams.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Restores the program's pump when a test has replaced it.
+struct PumpRecorder {
+    explicit PumpRecorder(std::function<void()> hook) { SetProcessPendingMessagesHook(std::move(hook)); }
+    ~PumpRecorder() { InstallQtMessagePump(); }
+};
+
+} // namespace
+
+TEST(WaitMessageForm, IsThePlainWindowUntilTheFirstMessage)
+{
+    TWaitMessageForm form(nullptr);
+    EXPECT_EQ(form.windowTitle(), "Please wait...");
+    EXPECT_EQ(form.MessageLabel->text(), "Waiting for...");
+    EXPECT_TRUE(form.isWindow());
+}
+
+TEST(WaitMessageForm, EachTextIsShownAndDrawnBeforeTheCallerGoesOn)
+{
+    TWaitMessageForm form(nullptr);
+    form.show();
+    std::vector<QString> seenWhenPumped;
+    PumpRecorder pump([&] { seenWhenPumped.push_back(form.MessageLabel->text()); });
+    form.SetMessage("Reading /w/S/S_3mo.csv");
+    form.SetMessage("Reading /w/S/S_6mo.csv");
+    EXPECT_EQ(seenWhenPumped, (std::vector<QString>{"Reading /w/S/S_3mo.csv", "Reading /w/S/S_6mo.csv"}));
+}
+
+TEST(WaitMessageForm, TheEngineSeamOpensANewWindowForEachRead)
+{
+    auto first = CreateWaitWindow();
+    first->Show();
+    TWaitMessageForm* firstForm = WaitMessageForm;
+    ASSERT_NE(firstForm, nullptr);
+    EXPECT_TRUE(firstForm->isVisible());
+    first->SetText("Reading a");
+    EXPECT_EQ(firstForm->MessageLabel->text(), "Reading a");
+    first->Close();
+    EXPECT_FALSE(firstForm->isVisible());
+
+    auto second = CreateWaitWindow();
+    EXPECT_NE(WaitMessageForm, firstForm);
+    second->Show();
+    second->SetText("Reading b");
+    EXPECT_EQ(WaitMessageForm->MessageLabel->text(), "Reading b");
+    second->Close();
+}

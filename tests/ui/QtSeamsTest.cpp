@@ -1,0 +1,89 @@
+#include "UiTestSupport.h"
+#include "ui/QtSeams.h"
+#include "ui/WidgetAdapters.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Presses a button of the message box once it is on screen, and records what it showed.
+struct BoxSeen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+void PressWhenShown(QMessageBox::StandardButton which, BoxSeen& seen)
+{
+    QTimer::singleShot(0, [which, &seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton* b : box->buttons()) seen.buttons << b->text().remove('&');
+        box->button(which)->click();
+    });
+}
+
+// Puts the test program's own handler back: boxes that no test answers must not wait for a person.
+struct QtBoxes {
+    QtBoxes() { InstallQtMessageBoxes(); }
+    ~QtBoxes() { SetMessageBoxHandler(nullptr); }
+};
+
+} // namespace
+
+TEST(QtSeams, MessageBoxesShowTheTextsAndReturnTheButtonPressed)
+{
+    QtBoxes installed;
+    const struct {
+        MessageButtons buttons;
+        QMessageBox::StandardButton press;
+        MessageAnswer expected;
+    } cases[] = {
+        {MessageButtons::YesNo, QMessageBox::Yes, MessageAnswer::Yes},
+        {MessageButtons::YesNo, QMessageBox::No, MessageAnswer::No},
+        {MessageButtons::Ok, QMessageBox::Ok, MessageAnswer::Ok},
+    };
+    for (const auto& c : cases) {
+        BoxSeen seen;
+        PressWhenShown(c.press, seen);
+        EXPECT_EQ(ShowMessageBox("S_7yr.csv was not found.", "Missing file", MessageIcon::Warning, c.buttons),
+                  c.expected);
+        EXPECT_EQ(seen.title, "Missing file");
+        EXPECT_EQ(seen.text, "S_7yr.csv was not found.");
+        EXPECT_EQ(seen.icon, QMessageBox::Warning);
+        EXPECT_EQ(seen.buttons.size(), c.buttons == MessageButtons::YesNo ? 2 : 1);
+    }
+}
+
+TEST(QtSeams, AdaptersDriveTheirWidgetsAndOutliveThem)
+{
+    auto* bar = new QProgressBar;
+    auto* label = new QLabel;
+    QProgressBarAdapter progress(bar);
+    QLabelStatusAdapter status(label);
+    progress.SetMax(250);
+    progress.SetPosition(40);
+    status.SetText("Generating scenarios...");
+    EXPECT_EQ(bar->maximum(), 250);
+    EXPECT_EQ(bar->value(), 40);
+    EXPECT_EQ(progress.Position(), 40);
+    EXPECT_EQ(label->text(), "Generating scenarios...");
+    EXPECT_EQ(status.Text(), "Generating scenarios...");
+    delete bar;
+    delete label;
+    progress.SetPosition(41);
+    status.SetText("gone");
+    EXPECT_EQ(progress.Max(), 0);
+    EXPECT_EQ(status.Text(), "");
+}

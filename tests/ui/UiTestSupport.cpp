@@ -1,0 +1,168 @@
+#include "UiTestSupport.h"
+
+#include "ui/FormSelectScenarios.h"
+#include "ui/GeneratorApplication.h"
+#include "ui/QtSeams.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QSettings>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void InstallFailingDialogs()
+{
+    SetFolderChooser([](QWidget*, const QString& caption, const QString&) -> std::optional<QString> {
+        ADD_FAILURE() << "unexpected folder dialog: " << caption.toStdString();
+        return std::nullopt;
+    });
+    SetOpenFileChooser([](QWidget*, const FileDialogRequest& r) -> std::optional<QString> {
+        ADD_FAILURE() << "unexpected open dialog: " << r.caption.toStdString();
+        return std::nullopt;
+    });
+    SetSaveFileChooser([](QWidget*, const FileDialogRequest& r) -> std::optional<QString> {
+        ADD_FAILURE() << "unexpected save dialog: " << r.caption.toStdString();
+        return std::nullopt;
+    });
+    SetModalRunner([](QDialog& dialog) {
+        ADD_FAILURE() << "unexpected modal window: " << dialog.windowTitle().toStdString();
+        return int(QDialog::Rejected);
+    });
+}
+
+// One application object for the whole test program, with the program's own seams installed; a modal
+// dialog that no test answers fails instead of waiting for a person.
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "ui_tests";
+        static char* argv[] = {name, nullptr};
+        application = new GeneratorApplication(argc, argv);
+        PinNumberLocale();
+        InstallQtMessagePump();
+        InstallQtWaitWindows();
+        InstallControlPanelWorkingFolder();
+        InstallFailingDialogs();
+        settings = new IsolatedSettings;
+    }
+    void TearDown() override
+    {
+        delete settings;
+        delete application;
+    }
+
+private:
+    GeneratorApplication* application = nullptr;
+    IsolatedSettings* settings = nullptr;
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+PickerView Look(QDialog& dialog)
+{
+    auto& picker = dynamic_cast<TSelectScenariosForm&>(dialog);
+    PickerView view;
+    view.caption = picker.windowTitle();
+    view.label1 = picker.Label1->text();
+    view.label2 = picker.Label2->text();
+    for (int i = 0; i < picker.ListBox1->count(); ++i) view.names.push_back(picker.ListBox1->item(i)->text().toStdString());
+    if (QListWidgetItem* item = picker.ListBox1->currentItem()) view.selected = item->text().toStdString();
+    return view;
+}
+
+} // namespace
+
+IsolatedSettings::IsolatedSettings()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder.Path()));
+}
+
+IsolatedSettings::~IsolatedSettings()
+{
+    // Later tests must not fall back to the user's store: point at a folder that holds nothing.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(folder.Path() + "-gone"));
+}
+
+std::string IsolatedSettings::File() const { return folder.Path() + "/Kestrane/Generator.conf"; }
+
+std::optional<QString> ScriptedDialogs::Next(std::deque<Answer>& queue, const QString& caption)
+{
+    if (queue.empty()) {
+        ADD_FAILURE() << "no answer queued for the dialog " << caption.toStdString();
+        return std::nullopt;
+    }
+    Answer answer = queue.front();
+    queue.pop_front();
+    if (!answer.chosen) return std::nullopt;
+    return answer.path;
+}
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    SetFolderChooser([this](QWidget*, const QString& caption, const QString& start) -> std::optional<QString> {
+        folderRequests.push_back({caption, start});
+        return Next(folders, caption);
+    });
+    SetOpenFileChooser([this](QWidget*, const FileDialogRequest& request) -> std::optional<QString> {
+        openRequests.push_back(request);
+        return Next(openFiles, request.caption);
+    });
+    SetSaveFileChooser([this](QWidget*, const FileDialogRequest& request) -> std::optional<QString> {
+        saveRequests.push_back(request);
+        return Next(saveFiles, request.caption);
+    });
+    SetModalRunner([this](QDialog& dialog) {
+        modalTitles.push_back(dialog.windowTitle());
+        dialog.setResult(QDialog::Rejected);
+        if (modals.empty()) {
+            ADD_FAILURE() << "no answer queued for the modal window " << dialog.windowTitle().toStdString();
+            return int(QDialog::Rejected);
+        }
+        auto action = std::move(modals.front());
+        modals.pop_front();
+        // Shown as exec would show it, so that closing and key presses act as they do for a person.
+        dialog.show();
+        action(dialog);
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << "the modal window " << dialog.windowTitle().toStdString() << " stayed open";
+            dialog.hide();
+        }
+        return dialog.result();
+    });
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    EXPECT_TRUE(folders.empty() && openFiles.empty() && saveFiles.empty() && modals.empty())
+        << "answers queued for dialogs that never opened";
+    InstallFailingDialogs();
+}
+
+std::function<void(QDialog&)> PickEntry(const std::string& name, PickerView* view)
+{
+    return [name, view](QDialog& dialog) {
+        if (view) *view = Look(dialog);
+        auto& picker = dynamic_cast<TSelectScenariosForm&>(dialog);
+        QList<QListWidgetItem*> found = picker.ListBox1->findItems(QString::fromStdString(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << name << " is not in the picker";
+        picker.ListBox1->setCurrentItem(found.constFirst());
+        picker.OKButton->click();
+    };
+}
+
+std::function<void(QDialog&)> PressEscape(PickerView* view)
+{
+    return [view](QDialog& dialog) {
+        if (view) *view = Look(dialog);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    };
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Helpers for the window tests: the application object, a private settings store, and scripted answers
+// to the modal dialogs (folder and file dialogs, the list picker, modal windows).
+#include "support/TestSupport.h"
+#include "ui/ModalDialogs.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QDialog;
+
+// Points the per-user settings store at a fresh temporary folder for the test's lifetime, so that a test
+// never reads or writes the user's own configuration. Every test starts with an empty store.
+class IsolatedSettings {
+public:
+    IsolatedSettings();
+    ~IsolatedSettings();
+    const std::string& Folder() const { return folder.Path(); }
+    // The file the store keeps its values in.
+    std::string File() const;
+
+private:
+    TempFolder folder;
+};
+
+// Answers modal dialogs in order from queues and records what was asked. A dialog with no queued
+// answer fails the test and is cancelled. Installed for its lifetime.
+class ScriptedDialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs();
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    // A path chooses it; nothing cancels the dialog.
+    void QueueFolder(const std::optional<QString>& answer) { folders.push_back(Answer(answer)); }
+    void QueueOpenFile(const std::optional<QString>& answer) { openFiles.push_back(Answer(answer)); }
+    void QueueSaveFile(const std::optional<QString>& answer) { saveFiles.push_back(Answer(answer)); }
+    // The dialog is shown and the action runs in place of its modal loop; the action must close it. The
+    // dialog's result code is returned.
+    void QueueModal(std::function<void(QDialog&)> action) { modals.push_back(std::move(action)); }
+
+    struct FolderRequest {
+        QString caption;
+        QString start;
+    };
+    std::vector<FolderRequest> folderRequests;
+    std::vector<FileDialogRequest> openRequests;
+    std::vector<FileDialogRequest> saveRequests;
+    std::vector<QString> modalTitles;
+
+private:
+    struct Answer {
+        explicit Answer(const std::optional<QString>& a) : chosen(a.has_value()), path(a.value_or(QString())) {}
+        bool chosen;
+        QString path;
+    };
+    static std::optional<QString> Next(std::deque<Answer>& queue, const QString& caption);
+    std::deque<Answer> folders;
+    std::deque<Answer> openFiles;
+    std::deque<Answer> saveFiles;
+    std::deque<std::function<void(QDialog&)>> modals;
+};
+
+// What the list picker showed when it was answered.
+struct PickerView {
+    QString caption;
+    QString label1;
+    QString label2;
+    std::vector<std::string> names;
+    std::string selected; // the entry selected when the picker opened
+};
+
+// Picker answers for ScriptedDialogs::QueueModal: select the entry named name and press OK; press Escape.
+// Each records what the picker showed into view when given.
+std::function<void(QDialog&)> PickEntry(const std::string& name, PickerView* view = nullptr);
+std::function<void(QDialog&)> PressEscape(PickerView* view = nullptr);

@@ -1,0 +1,84 @@
+#include "ui/FormSelectScenarios.h"
+
+#include "ui/ModalDialogs.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TSelectScenariosForm* SelectScenariosForm = nullptr;
+
+TSelectScenariosForm::TSelectScenariosForm(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName("SelectScenariosForm");
+    setWindowTitle("Available scenario sets");
+    Label1 = new QLabel("Select scenarios to analyze:", this);
+    Label1->setObjectName("Label1");
+    Label1->setAlignment(Qt::AlignHCenter);
+    Label2 = new QLabel(this);
+    Label2->setObjectName("Label2");
+    Label2->setAlignment(Qt::AlignHCenter);
+    ListBox1 = new QListWidget(this);
+    ListBox1->setObjectName("ListBox1");
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    OKButton = new QPushButton("OK", this);
+    OKButton->setObjectName("OKButton");
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton("Cancel", this);
+    CancelButton->setObjectName("CancelButton");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    layout->addWidget(ListBox1);
+    layout->addLayout(buttons);
+    setFixedSize(223, 304);
+
+    connect(OKButton, &QPushButton::clicked, this, &TSelectScenariosForm::OKButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TSelectScenariosForm::CancelButtonClick);
+}
+
+TSelectScenariosForm::~TSelectScenariosForm()
+{
+    if (SelectScenariosForm == this) SelectScenariosForm = nullptr;
+}
+
+void TSelectScenariosForm::FillList(const std::vector<std::string>& names)
+{
+    ListBox1->clear();
+    for (const std::string& name : names) ListBox1->addItem(QString::fromStdString(name));
+    if (ListBox1->count() > 0) ListBox1->setCurrentRow(0);
+}
+
+int TSelectScenariosForm::ShowModal()
+{
+    Selection.clear();
+    return ExecModal(*this);
+}
+
+void TSelectScenariosForm::OKButtonClick()
+{
+    QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    // With nothing selected the window stays open and Selection keeps its value.
+    if (selected.isEmpty()) return;
+    Selection = selected.constFirst()->text().toStdString();
+    accept();
+}
+
+void TSelectScenariosForm::CancelButtonClick()
+{
+    Selection.clear();
+    QDialog::reject();
+}
+
+void TSelectScenariosForm::reject()
+{
+    // Escape and any close by the window system count as Cancel.
+    CancelButtonClick();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The application object: it shows an exception that escapes an event handler in an error box and lets
+// the program go on.
+#include <QApplication>
+
+class GeneratorApplication : public QApplication {
+    Q_OBJECT
+public:
+    GeneratorApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows what escaped a handler: the exception's message, or an empty one for anything else thrown.
+// Call from inside a catch block.
+void ShowCurrentException();
+
+// QApplication adopts the user's locale for the C library; the engine's numbers must read and write
+// with "." whatever the user's decimal mark is.
+void PinNumberLocale();

@@ -1,0 +1,25 @@
+// The program entry: the control panel and the shared picker, then the message loop.
+#include "data/UiSeams.h"
+#include "ui/FormMain.h"
+#include "ui/FormSelectScenarios.h"
+#include "ui/GeneratorApplication.h"
+#include "ui/QtSeams.h"
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    GeneratorApplication app(argc, argv);
+    PinNumberLocale();
+    InstallQtSeams();
+    try {
+        // The windows the panel owns go with it.
+        auto form = std::make_unique<TForm1>();
+        SelectScenariosForm = new TSelectScenariosForm(form.get());
+        form->show();
+        app.exec();
+    } catch (...) {
+        ShowCurrentException();
+    }
+    return 0;
+}
