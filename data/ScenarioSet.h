@@ -23,6 +23,9 @@
 
 class ProgressBarInterface;
 
+// What a scenario file is expected to hold (a fund file starts with exactly 1).
+enum class ScenarioFileKind { Either, Rate, Fund };
+
 class ScenarioSetClass {
 public:
     // numScenarios interest-rate scenarios (none when < 1) of numPeriods + 1 zero points each, and for
@@ -55,6 +58,29 @@ public:
     // The set's name + ".Interest rates", then name + "." + fund for each fund in ascending name order.
     std::vector<std::string> DataSetNames() const;
 
+    // Scenario-set folders (data/ScenarioSetFiles.h has the format). Writes the ten rate files and one
+    // file per listed fund into folder, which must exist; every file is written even when another fails.
+    // False when any file could not be written.
+    bool WriteScenarios(const std::string& folder);
+    // One rate file of the series ("10yr rate"), one fund file of the fund's wealth. False when the series
+    // or fund is not in the set or the file could not be written (a previous file then stays as it was).
+    bool WriteRateFile(const std::string& series, const std::string& fileName);
+    bool WriteFundFile(const std::string& fund, const std::string& fileName);
+    // Fill an empty set from a set folder, with the wait window and message boxes of the readers.
+    // True when all ten maturities were read / unless the reading broke off.
+    bool ReadInterestScenarios(const std::string& folder);
+    bool ReadFundScenarios(const std::string& folder);
+    // Reads both kinds at once; no window uses it.
+    bool ReadScenarios(const std::string& folder);
+    // Reads one file into the set: a rate file fills the rate series its name gives, a fund file's
+    // scenarios go to readFund (and currentFund) for the caller to store. Once the set holds scenarios,
+    // the file must have their number and length. False, with the set as it was (apart from a rate
+    // series partly refilled from a bad file), when the file is missing, empty, of the other kind than
+    // expected, of another shape or cannot be read completely.
+    bool ReadScenarioFile(const std::string& fileName, ScenarioFileKind expected = ScenarioFileKind::Either);
+    // The text after the last "/" of path (all of it when there is none).
+    static std::string NameFromPath(const std::string& path);
+
     std::string name = "No name provided";
     int numScenarios = 0;
     int numPeriods = 0;
@@ -62,6 +88,11 @@ public:
     std::vector<std::string> fundNames;
     std::map<std::string, std::vector<std::unique_ptr<FundScenarioClass>>> fundScenarios;
     std::vector<FundScenarioClass*> currentFund;
+    // The fund scenarios of the last fund file read, until the caller stores them with StoreFund.
+    std::vector<std::unique_ptr<FundScenarioClass>> readFund;
+    // Threads the scenario files are formatted and parsed on (<= 0: one per hardware thread); the files
+    // and the values read are the same for every count.
+    int fileThreads = 0;
 
     // Fixed tables, the same in every set.
     static constexpr int horizonYears[10] = {1, 2, 3, 4, 5, 10, 20, 30, 40, 50};   // horizon k is point 12 * k

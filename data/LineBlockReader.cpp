@@ -1,0 +1,76 @@
+#include "data/LineBlockReader.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+LineBlockReaderClass::LineBlockReaderClass(std::size_t blockBytes) : capacity(blockBytes < 16 ? 16 : blockBytes) {}
+
+LineBlockReaderClass::~LineBlockReaderClass()
+{
+    if (file) std::fclose(file);
+}
+
+bool LineBlockReaderClass::Open(const std::string& fileName)
+{
+    file = std::fopen(fileName.c_str(), "rb");
+    if (!file) return false;
+    struct stat st;
+    if (::fstat(fileno(file), &st) == 0 && st.st_size > 0) fileSize = static_cast<std::size_t>(st.st_size);
+    buffer.reset(new char[capacity]);
+    return true;
+}
+
+bool LineBlockReaderClass::Next(std::vector<std::string_view>& lines)
+{
+    lines.clear();
+    if (finished || !file) return false;
+    if (start > 0) {
+        std::memmove(buffer.get(), buffer.get() + start, filled - start);
+        filled -= start;
+        start = 0;
+    }
+    for (;;) {
+        while (!atEnd && filled < capacity) {
+            std::size_t n = std::fread(buffer.get() + filled, 1, capacity - filled, file);
+            filled += n;
+            if (n == 0) {
+                atEnd = true;
+                if (std::ferror(file)) {
+                    failed = true;
+                    finished = true;
+                    return false;
+                }
+            }
+        }
+        char* base = buffer.get();
+        std::size_t p = start;
+        while (p < filled) {
+            const void* found = std::memchr(base + p, '\n', filled - p);
+            if (!found) break;
+            std::size_t newline = static_cast<std::size_t>(static_cast<const char*>(found) - base);
+            std::size_t end = newline;
+            if (end > p && base[end - 1] == '\r') --end;
+            if (end == p) {
+                finished = true;
+                break;
+            }
+            lines.emplace_back(base + p, end - p);
+            p = newline + 1;
+        }
+        if (!finished && atEnd && p < filled) {
+            // The last line has no line end.
+            std::size_t end = filled;
+            if (base[end - 1] == '\r') --end;
+            if (end > p) lines.emplace_back(base + p, end - p);
+            p = filled;
+        }
+        if (atEnd && p >= filled) finished = true;
+        start = p;
+        if (!lines.empty() || finished) return !lines.empty();
+        // Not one whole line fits in the block: make it larger and read on.
+        std::unique_ptr<char[]> grown(new char[capacity * 2]);
+        std::memcpy(grown.get(), buffer.get(), filled);
+        buffer = std::move(grown);
+        capacity *= 2;
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Reads a text file in large blocks and hands out its lines as views, by the CSV layer's line rules
+// (a line ends at LF, one CR before it is dropped, the first empty line ends the read like the end of
+// the file), without ever holding the whole file.
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class LineBlockReaderClass {
+public:
+    explicit LineBlockReaderClass(std::size_t blockBytes = 8u << 20);
+    ~LineBlockReaderClass();
+    LineBlockReaderClass(const LineBlockReaderClass&) = delete;
+    LineBlockReaderClass& operator=(const LineBlockReaderClass&) = delete;
+
+    // False when the file cannot be opened.
+    bool Open(const std::string& fileName);
+    // The next complete lines (at least one; as many as the block holds). The views stay valid until the
+    // next call. False, with no lines, once the end of the file or the first empty line is reached.
+    bool Next(std::vector<std::string_view>& lines);
+    // True when reading the file failed (the lines handed out before stay valid data).
+    bool Failed() const { return failed; }
+    // The size of the open file in bytes (0 when unknown).
+    std::size_t FileSize() const { return fileSize; }
+
+private:
+    std::FILE* file = nullptr;
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity;
+    std::size_t start = 0;    // first byte not yet handed out
+    std::size_t filled = 0;   // bytes held
+    std::size_t fileSize = 0;
+    bool atEnd = false;       // the file has no more bytes
+    bool finished = false;    // no more lines will be handed out
+    bool failed = false;
+};

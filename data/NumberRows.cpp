@@ -1,0 +1,119 @@
+#include "data/NumberRows.h"
+
+#include "data/NumberText.h"
+#include "data/ParallelFor.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Room for any double in fixed notation: 309 integer digits, sign, point and the decimals.
+constexpr std::size_t kValueRoom = 400;
+constexpr std::size_t kBlockBytes = 1 << 20;
+
+double ParseField(std::string_view field)
+{
+    double value = 0.0;
+    // from_chars reads exactly what strtod reads for a plain decimal that fills the field; anything else
+    // (blanks, a "+", hexadecimal, trailing text, out of range) goes to ParseDouble itself.
+    auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (result.ec == std::errc() && result.ptr == field.data() + field.size() && !field.empty()) return value;
+    return ParseDouble(std::string(field));
+}
+
+} // namespace
+
+void TextBlockClass::Reserve(std::size_t bytes)
+{
+    if (bytes <= capacity) return;
+    std::unique_ptr<char[]> grown(new char[bytes]);
+    if (size) std::memcpy(grown.get(), data.get(), size);
+    data = std::move(grown);
+    capacity = bytes;
+}
+
+char* TextBlockClass::Room(std::size_t bytes)
+{
+    if (capacity - size < bytes) Reserve(std::max(capacity * 2, size + bytes));
+    return data.get() + size;
+}
+
+void TextBlockClass::Append(std::string_view text)
+{
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    size += text.size();
+}
+
+void TextBlockClass::AppendRow(const double* values, int count, int decimals)
+{
+    for (int i = 0; i < count; ++i) {
+        char* p = Room(kValueRoom + static_cast<std::size_t>(decimals));
+        if (i) *p++ = ',';
+        char* end = WriteFixed(p, p + kValueRoom - 1 + static_cast<std::size_t>(decimals), values[i], decimals);
+        size = static_cast<std::size_t>(end - data.get());
+    }
+    Append("\r\n");
+}
+
+int CountCSVFields(std::string_view line)
+{
+    if (line.find('"') != std::string_view::npos) {
+        std::vector<std::string> fields;
+        SplitCSVLine(std::string(line), fields);
+        return static_cast<int>(fields.size());
+    }
+    if (line.empty()) return 0;
+    // Every comma starts a field, except one that ends the line.
+    int commas = static_cast<int>(std::count(line.begin(), line.end(), ','));
+    return line.back() == ',' ? commas : commas + 1;
+}
+
+int ParseNumberRow(std::string_view line, double* out, int count)
+{
+    if (line.find('"') != std::string_view::npos) {
+        std::vector<std::string> fields;
+        SplitCSVLine(std::string(line), fields);
+        int n = std::min(count, static_cast<int>(fields.size()));
+        for (int i = 0; i < n; ++i) out[i] = ParseDouble(fields[static_cast<std::size_t>(i)].c_str());
+        return n;
+    }
+    int n = 0;
+    std::size_t p = 0;
+    while (n < count && p < line.size()) {
+        std::size_t comma = line.find(',', p);
+        if (comma == std::string_view::npos) comma = line.size();
+        out[n++] = ParseField(line.substr(p, comma - p));
+        p = comma + 1;
+    }
+    return n;
+}
+
+bool WriteRowsInBlocks(CSVWriterClass& writer, int rows, std::size_t bytesPerRowEstimate, int threads,
+                       const std::function<void(int row, TextBlockClass& block)>& formatRow)
+{
+    if (rows <= 0) return !writer.Failed();
+    const int workers = threads > 0 ? threads : DefaultThreadCount();
+    const int rowsPerBlock =
+        static_cast<int>(std::clamp<std::size_t>(kBlockBytes / std::max<std::size_t>(bytesPerRowEstimate, 1), 1, 1 << 20));
+    const int blocks = (rows - 1) / rowsPerBlock + 1;
+    const int blocksPerBatch = std::min(blocks, 2 * workers);
+    std::vector<TextBlockClass> texts(static_cast<std::size_t>(blocksPerBatch));
+    for (int first = 0; first < blocks; first += blocksPerBatch) {
+        const int n = std::min(blocksPerBatch, blocks - first);
+        ParallelFor(0, n, workers, [&](int k) {
+            TextBlockClass& text = texts[static_cast<std::size_t>(k)];
+            text.Clear();
+            const int begin = (first + k) * rowsPerBlock;
+            const int end = std::min(rows, begin + rowsPerBlock);
+            text.Reserve(static_cast<std::size_t>(end - begin) * bytesPerRowEstimate + 1024);
+            for (int row = begin; row < end; ++row) formatRow(row, text);
+        });
+        for (int k = 0; k < n; ++k)
+            if (!writer.WriteRaw(texts[static_cast<std::size_t>(k)].View())) return false;
+    }
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Rows of numbers in large CSV files (the scenario files): formatted into big text blocks and parsed from
+// line views, with the CSV layer's field rules and NumberText's number rules, at the speed those files need.
+#include "data/CSV.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+// A growing block of text that numbers are formatted into without zero-filling or per-value allocation.
+class TextBlockClass {
+public:
+    void Clear() { size = 0; }
+    std::string_view View() const { return std::string_view(data.get(), size); }
+    std::size_t Size() const { return size; }
+    void Reserve(std::size_t bytes);
+    void Append(std::string_view text);
+    // values[0 .. count) each as "%.<decimals>f", joined by "," and ended by CR LF.
+    void AppendRow(const double* values, int count, int decimals);
+
+private:
+    char* Room(std::size_t bytes);
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+};
+
+// The number of fields of a line (without its end) by the CSV layer's splitting rules.
+int CountCSVFields(std::string_view line);
+// Reads the first min(count, fields of the line) fields of line into out, each as ParseDouble reads the
+// field's text (a field without a number reads 0). Returns how many were read.
+int ParseNumberRow(std::string_view line, double* out, int count);
+
+// Writes rows 0 .. rows - 1 through writer in order. formatRow(row, block) appends one row; rows are
+// formatted on up to threads threads (<= 0: one per hardware thread) into blocks of about a megabyte and
+// written in few large writes, so the bytes are the same for every thread count. False when a write failed.
+bool WriteRowsInBlocks(CSVWriterClass& writer, int rows, std::size_t bytesPerRowEstimate, int threads,
+                       const std::function<void(int row, TextBlockClass& block)>& formatRow);

@@ -1,0 +1,305 @@
+#include "data/ScenarioSetFiles.h"
+
+#include "data/LineBlockReader.h"
+#include "data/NumberRows.h"
+#include "data/ParallelFor.h"
+#include "data/PlatformHelpers.h"
+#include "data/UiSeams.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kDecimals = 4;
+// "-0.0012," and the like: the usual width of one written value, for sizing text blocks.
+constexpr std::size_t kBytesPerValue = 8;
+
+bool EntryExists(const std::string& path)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(PathFromUtf8(path), ec));
+}
+
+std::string FolderErrorText(const std::string& folder)
+{
+    return "An error occurred trying to scenarios from the folder\n" + folder + ".  There may be no scenarios in that folder.";
+}
+
+void Tell(const std::string& text, const std::string& caption)
+{
+    ShowMessageBox(text, caption, MessageIcon::None, MessageButtons::Ok);
+}
+
+// Shows the wait window's text for the file about to be read and lets the windows repaint.
+void Announce(WaitWindowInterface& wait, const std::string& path)
+{
+    wait.SetText("Reading " + path);
+    ProcessPendingMessages();
+}
+
+} // namespace
+
+std::string RateSeriesNameFromFile(const std::string& fileName)
+{
+    const std::size_t underscore = fileName.rfind('_');
+    const std::size_t dot = fileName.rfind('.');
+    if (underscore == std::string::npos || dot == std::string::npos || dot < underscore) return std::string();
+    const std::string label = fileName.substr(underscore + 1, dot - underscore - 1);
+    for (int i = 0; i < IntScenarioClass::numRates; ++i)
+        if (label == ScenarioSetClass::maturityLabels[i] || label == ScenarioSetClass::shortMaturityLabels[i])
+            return IntScenarioClass::RateSeriesName(i);
+    return std::string();
+}
+
+std::string ScenarioSetClass::NameFromPath(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ScenarioSetClass::WriteRateFile(const std::string& series, const std::string& fileName)
+{
+    const int i = IntScenarioClass::RateSeriesIndex(series);
+    if (i < 0) return false;
+    const int points = numPeriods + 1;
+    for (const auto& scenario : scenarios)
+        if (scenario->numPoints < points) return false;   // never read past a shorter scenario
+    try {
+        CSVWriterClass writer;
+        if (!writer.Open(fileName)) return false;
+        bool ok = WriteRowsInBlocks(writer, static_cast<int>(scenarios.size()), points * kBytesPerValue, fileThreads,
+                                    [&](int s, TextBlockClass& block) {
+                                        block.AppendRow(scenarios[static_cast<std::size_t>(s)]->rate[i], points, kDecimals);
+                                    });
+        return ok && writer.Close();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ScenarioSetClass::WriteFundFile(const std::string& fund, const std::string& fileName)
+{
+    if (!SelectFund(fund)) return false;
+    const int points = numPeriods + 1;
+    for (const FundScenarioClass* scenario : currentFund)
+        if (scenario->numPoints < points) return false;
+    try {
+        CSVWriterClass writer;
+        if (!writer.Open(fileName)) return false;
+        bool ok = WriteRowsInBlocks(writer, static_cast<int>(currentFund.size()), points * kBytesPerValue, fileThreads,
+                                    [&](int s, TextBlockClass& block) {
+                                        // The wealth is carried in full precision; only the text is rounded.
+                                        const double* r = currentFund[static_cast<std::size_t>(s)]->periodReturn;
+                                        std::vector<double> wealth(static_cast<std::size_t>(points));
+                                        double w = 1.0;
+                                        wealth[0] = w;
+                                        for (int t = 1; t < points; ++t) {
+                                            w = (r[t] + 1.0) * w;
+                                            wealth[static_cast<std::size_t>(t)] = w;
+                                        }
+                                        block.AppendRow(wealth.data(), points, kDecimals);
+                                    });
+        return ok && writer.Close();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ScenarioSetClass::WriteScenarios(const std::string& folder)
+{
+    bool all = true;
+    for (int i = 0; i < IntScenarioClass::numRates; ++i)
+        all = WriteRateFile(IntScenarioClass::RateSeriesName(i), folder + "/" + name + "_" + maturityLabels[i] + ".csv") && all;
+    const std::vector<std::string> funds = fundNames;
+    for (const std::string& fund : funds) all = WriteFundFile(fund, folder + "/" + name + "_" + fund + ".csv") && all;
+    return all;
+}
+
+bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFileKind expected)
+{
+    if (!EntryExists(fileName)) return false;
+    try {
+        LineBlockReaderClass reader;
+        if (!reader.Open(fileName)) return false;
+        std::vector<std::string_view> lines;
+        if (!reader.Next(lines)) return false;   // an empty file, or an empty first line
+
+        const int points = CountCSVFields(lines[0]);
+        double firstValue = 0.0;
+        if (points < 1 || ParseNumberRow(lines[0], &firstValue, 1) != 1) return false;
+        const bool fund = firstValue == 1.0;
+        if ((fund && expected == ScenarioFileKind::Rate) || (!fund && expected == ScenarioFileKind::Fund)) return false;
+        int series = -1;
+        if (!fund) {
+            series = IntScenarioClass::RateSeriesIndex(RateSeriesNameFromFile(fileName));
+            if (series < 0) return false;
+        }
+
+        bool hasShape = !scenarios.empty();
+        for (const auto& entry : fundScenarios) hasShape = hasShape || !entry.second.empty();
+        if (hasShape && points != numPeriods + 1) return false;
+        const int periods = points - 1;
+        const bool fillExisting = !fund && !scenarios.empty();
+        if (hasShape && scenarios.size() != static_cast<std::size_t>(numScenarios) && !scenarios.empty()) return false;
+        if (!hasShape) {
+            // Refuse a file whose scenarios would not fit in memory before allocating them.
+            const std::size_t estimate = reader.FileSize() / (lines[0].size() + 1) + 1;
+            CheckMemoryFor(static_cast<std::int64_t>(estimate), periods, static_cast<std::int64_t>(fundScenarios.size()) + (fund ? 1 : 0));
+        }
+        const std::size_t rowLimit = hasShape ? static_cast<std::size_t>(numScenarios) : static_cast<std::size_t>(INT32_MAX);
+
+        std::vector<std::unique_ptr<IntScenarioClass>> newRates;
+        std::vector<std::unique_ptr<FundScenarioClass>> newFund;
+        std::size_t rows = 0;
+        do {
+            const std::size_t base = rows;
+            const int count = static_cast<int>(lines.size());
+            if (base + lines.size() > rowLimit) return false;   // a longer file than the set
+            if (fund) newFund.resize(base + lines.size());
+            else if (!fillExisting) newRates.resize(base + lines.size());
+            std::atomic<bool> shortRow{false};
+            ParallelFor(0, count, fileThreads, [&](int k) {
+                const std::size_t row = base + static_cast<std::size_t>(k);
+                double* values;
+                if (fund) {
+                    newFund[row] = std::make_unique<FundScenarioClass>(periods);
+                    values = newFund[row]->cumulative;
+                } else if (fillExisting) {
+                    values = scenarios[row]->rate[series];
+                } else {
+                    newRates[row] = std::make_unique<IntScenarioClass>(periods);
+                    values = newRates[row]->rate[series];
+                }
+                if (ParseNumberRow(lines[static_cast<std::size_t>(k)], values, points) < points) {
+                    shortRow = true;
+                    return;
+                }
+                if (fund) {
+                    double* r = newFund[row]->periodReturn;
+                    r[0] = 0.0;
+                    for (int t = 1; t < points; ++t) r[t] = values[t] / values[t - 1] - 1.0;
+                }
+            });
+            if (shortRow) return false;
+            rows += lines.size();
+        } while (reader.Next(lines));
+        if (reader.Failed()) return false;
+        if (hasShape && rows != static_cast<std::size_t>(numScenarios)) return false;   // a shorter file than the set
+
+        numScenarios = static_cast<int>(rows);
+        numPeriods = periods;
+        if (fund) {
+            readFund = std::move(newFund);
+            currentFund.clear();
+            for (auto& scenario : readFund) currentFund.push_back(scenario.get());
+        } else if (!fillExisting) {
+            scenarios = std::move(newRates);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;   // out of memory or the like: what this read built is freed with it
+    }
+}
+
+bool ScenarioSetClass::ReadInterestScenarios(const std::string& folder)
+{
+    std::unique_ptr<WaitWindowInterface> wait = CreateWaitWindow();
+    bool ok = true;
+    try {
+        const std::string setName = NameFromPath(folder);
+        wait->Show();
+        for (int i = 0; i < IntScenarioClass::numRates && ok; ++i) {
+            std::string path = folder + "/" + setName + "_" + maturityLabels[i] + ".csv";
+            if (!EntryExists(path)) path = folder + "/UST_" + maturityLabels[i] + ".csv";
+            if (!EntryExists(path)) path = folder + "/UST_" + shortMaturityLabels[i] + ".csv";
+            if (!EntryExists(path)) {
+                Tell(path + " was not found.", "Missing file");
+                ok = false;
+            } else {
+                Announce(*wait, path);
+                ok = ReadScenarioFile(path, ScenarioFileKind::Rate);
+            }
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) Tell(FolderErrorText(folder), "File read error");
+    wait->Close();
+    return ok;
+}
+
+bool ScenarioSetClass::ReadFundScenarios(const std::string& folder)
+{
+    std::unique_ptr<WaitWindowInterface> wait = CreateWaitWindow();
+    try {
+        // The funds listed are exactly those read now.
+        fundNames.clear();
+        fundScenarios.clear();
+        currentFund.clear();
+        const std::string setName = NameFromPath(folder);
+        wait->Show();
+        bool report = true;
+        for (const std::string& fund : fundTypeNames) {
+            const std::string path = folder + "/" + setName + "_" + fund + ".csv";
+            if (!EntryExists(path)) {
+                Tell(path + " was not found.", "Missing file");
+                report = false;
+                continue;
+            }
+            Announce(*wait, path);
+            if (ReadScenarioFile(path, ScenarioFileKind::Fund)) {
+                StoreFund(fund, std::move(readFund));
+                readFund.clear();
+                fundNames.push_back(fund);
+            } else if (report) {
+                Tell("Error reading " + path, "File read error");
+            }
+        }
+    } catch (const std::exception&) {
+        Tell(FolderErrorText(folder), "File read error");
+        wait->Close();
+        return false;
+    }
+    wait->Close();
+    return true;
+}
+
+bool ScenarioSetClass::ReadScenarios(const std::string& folder)
+{
+    std::unique_ptr<WaitWindowInterface> wait = CreateWaitWindow();
+    bool ok = true;
+    try {
+        const std::string setName = NameFromPath(folder);
+        wait->Show();
+        for (int i = 0; i < IntScenarioClass::numRates && ok; ++i) {
+            const std::string path = folder + "/" + setName + "_" + maturityLabels[i] + ".csv";
+            Announce(*wait, path);
+            ok = ReadScenarioFile(path, ScenarioFileKind::Rate);
+        }
+        fundNames.clear();
+        fundScenarios.clear();
+        currentFund.clear();
+        for (int f = 0; f < 10 && ok; ++f) {
+            const std::string& fund = fundTypeNames[f];
+            const std::string path = folder + "/" + setName + "_" + fund + ".csv";
+            Announce(*wait, path);
+            ok = ReadScenarioFile(path, ScenarioFileKind::Fund);
+            if (ok) {
+                StoreFund(fund, std::move(readFund));
+                readFund.clear();
+                fundNames.push_back(fund);   // listed only once its scenarios are held
+            } else {
+                Tell("Error reading " + path, "File read error");
+            }
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) Tell("An error occurred trying to scenarios from the folder\n" + folder + ".", "File read error");
+    wait->Close();
+    return ok;
+}

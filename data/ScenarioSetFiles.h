@@ -1,0 +1,16 @@
+#pragma once
+// The scenario-set folder that users take to their valuation systems. A set named N lives in a folder
+// whose last component is N and holds, with no header and lines ended by CR LF:
+//   N_3mo.csv ... N_30yr.csv   one line per scenario: the bond rate of that maturity at months 0 .. numPeriods, "%.4f"
+//   N_<fund>.csv               one line per scenario: the wealth index 1, (1 + r1), (1 + r1)(1 + r2), ..., "%.4f"
+// A file whose first value is exactly 1 is a fund file. The interest-rate reader also accepts
+// UST_<label>.csv and UST_<short label>.csv for a maturity (sets made by other generators).
+// The member functions are declared in data/ScenarioSet.h.
+#include "data/ScenarioSet.h"
+
+#include <string>
+
+// The rate series a rate file fills: the text between the last "_" and the last "." of fileName, when it
+// is a maturity label or short label, + " rate" ("N_10yr.csv" and "UST_10y.csv" give "10yr rate");
+// an empty text for any other name.
+std::string RateSeriesNameFromFile(const std::string& fileName);

@@ -1,0 +1,126 @@
+#include "data/LineBlockReader.h"
+#include "data/NumberRows.h"
+#include "data/NumberText.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+
+TEST(NumberRows, FieldsAndValuesFollowTheCSVLayerAndParseDouble)
+{
+    const char* lines[] = {
+        "0.0425,-0.0012,1.0000",
+        "a,b,",          // a comma that ends the line starts no field
+        ",",
+        ",,",
+        "1,,2",
+        "+0.5, 1,0x10,1e400,abc,1.5e,nan,-0,1e-320,0.1 ",
+        "\"1.5\",2,\"x,y\",3",
+        "1e5,.5,5.,-.25",
+    };
+    for (const char* text : lines) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> fields;
+        SplitCSVLine(text, fields);
+        ASSERT_EQ(CountCSVFields(text), static_cast<int>(fields.size()));
+        std::vector<double> values(fields.size() + 2, -99.0);
+        ASSERT_EQ(ParseNumberRow(text, values.data(), static_cast<int>(fields.size()) + 2), static_cast<int>(fields.size()));
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const double expected = ParseDouble(fields[i].c_str());
+            if (std::isnan(expected)) EXPECT_TRUE(std::isnan(values[i])) << i;
+            else EXPECT_EQ(values[i], expected) << "field " << i << " '" << fields[i] << "'";
+            EXPECT_EQ(std::signbit(values[i]), std::signbit(expected)) << i;
+        }
+        EXPECT_EQ(values[fields.size()], -99.0) << "nothing is written past the fields";
+    }
+    double one[2] = {-1, -1};
+    EXPECT_EQ(ParseNumberRow("7,8,9", one, 1), 1);
+    EXPECT_EQ(one[0], 7.0);
+    EXPECT_EQ(one[1], -1.0);
+}
+
+TEST(NumberRows, RowsAreTheDigitsOfFormatFixedJoinedAndEndedByCRLF)
+{
+    const double values[] = {0.0425, -0.0012, -0.0, 1.0, 1e300, -1e30, std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::infinity(), 0.00005, 123456.78905};
+    std::string expected;
+    for (double v : values) expected += (expected.empty() ? "" : ",") + FormatFixed(v, 4);
+    expected += "\r\n";
+    TextBlockClass block;
+    block.AppendRow(values, 10, 4);
+    block.AppendRow(values, 0, 4);
+    EXPECT_EQ(block.View(), expected + "\r\n");
+}
+
+TEST(NumberRows, BlockWritesGiveTheSameBytesForEveryThreadCount)
+{
+    TempFolder dir;
+    auto row = [](int r, TextBlockClass& block) {
+        double v[3] = {r * 0.001, -r * 0.5, 1.0 / (r + 1)};
+        block.AppendRow(v, 3, 4);
+    };
+    std::string expected;
+    for (int r = 0; r < 37; ++r) {
+        TextBlockClass one;
+        row(r, one);
+        expected += std::string(one.View());
+    }
+    for (int threads : {1, 3, 8}) {
+        for (std::size_t estimate : {std::size_t(1) << 20, std::size_t(24)}) {   // one row per block, or all rows in one
+            CSVWriterClass writer;
+            ASSERT_TRUE(writer.Open(dir.File("rows.csv")));
+            ASSERT_TRUE(WriteRowsInBlocks(writer, 37, estimate, threads, row));
+            ASSERT_TRUE(writer.Close());
+            EXPECT_EQ(ReadFileBytes(dir.File("rows.csv")), expected) << threads << " threads";
+        }
+    }
+}
+
+TEST(LineBlockReader, HandsOutTheLinesThatReadCSVRowReads)
+{
+    const std::string longLine(100, '7');
+    const std::string texts[] = {
+        "a\r\nb\r\n",
+        "a\nb",
+        "a\r\nb\r",
+        "a\r\n\r\nb\r\n",
+        "\r\nb\r\n",
+        "",
+        "a\rb\r\nc\r\n",
+        longLine + "\r\n" + longLine + "," + longLine + "\r\nx",
+        "1,2\r\n3,4\r\n\r\n\r\n5,6\r\n",
+    };
+    TempFolder dir;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> expected;
+        std::istringstream in(text);
+        CSVRowClass row;
+        while (ReadCSVRow(in, row)) expected.push_back(row.line);
+        WriteFileBytes(dir.File("lines.txt"), text);
+        for (std::size_t block : {std::size_t(16), std::size_t(5), std::size_t(1) << 20}) {
+            LineBlockReaderClass reader(block);
+            ASSERT_TRUE(reader.Open(dir.File("lines.txt")));
+            std::vector<std::string> got;
+            std::vector<std::string_view> lines;
+            while (reader.Next(lines)) {
+                EXPECT_FALSE(lines.empty());
+                for (auto l : lines) got.emplace_back(l);
+            }
+            EXPECT_FALSE(reader.Next(lines));
+            EXPECT_FALSE(reader.Failed());
+            EXPECT_EQ(got, expected) << "block " << block;
+        }
+    }
+    LineBlockReaderClass missing;
+    EXPECT_FALSE(missing.Open(dir.File("none.txt")));
+    LineBlockReaderClass folder;
+    if (folder.Open(dir.Path())) {
+        std::vector<std::string_view> lines;
+        EXPECT_FALSE(folder.Next(lines));
+        EXPECT_TRUE(folder.Failed());
+    }
+}

@@ -1,0 +1,397 @@
+#include "data/ScenarioSetFiles.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+const std::string kLabels[10] = {"3mo", "6mo", "1yr", "2yr", "3yr", "5yr", "7yr", "10yr", "20yr", "30yr"};
+
+// Rate of maturity i at point t of scenario s, in ten-thousandths: every value has an exact 4-decimal text.
+int RateUnits(int s, int i, int t) { return 425 + 100 * i + 7 * t + 3 * s - (i == 0 && t == 5 ? 472 : 0); }
+
+std::string UnitsText(int units)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s0.%04d", units < 0 ? "-" : "", std::abs(units));
+    return buffer;
+}
+
+std::unique_ptr<ScenarioSetClass> MakeSet(int scenarios, int periods, const std::vector<std::string>& funds = {})
+{
+    auto set = std::make_unique<ScenarioSetClass>(scenarios, periods, funds);
+    set->name = "S";
+    for (int s = 0; s < scenarios; ++s)
+        for (int i = 0; i < 10; ++i)
+            for (int t = 0; t <= periods; ++t) set->scenarios[s]->rate[i][t] = RateUnits(s, i, t) / 10000.0;
+    for (std::size_t f = 0; f < funds.size(); ++f)
+        for (int s = 0; s < scenarios; ++s)
+            for (int t = 1; t <= periods; ++t)
+                set->fundScenarios.at(funds[f])[s]->periodReturn[t] = 0.01 * (static_cast<double>(f) + 1) - 0.003 * ((s + t) % 5);
+    return set;
+}
+
+// What the rate file of maturity i holds, built from the integer units (not from the writer's formatting).
+std::string ExpectedRateFile(int scenarios, int periods, int i)
+{
+    std::string text;
+    for (int s = 0; s < scenarios; ++s) {
+        for (int t = 0; t <= periods; ++t) text += (t ? "," : "") + UnitsText(RateUnits(s, i, t));
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::vector<std::string> SetFileNames(const std::string& prefix)
+{
+    std::vector<std::string> names;
+    for (const std::string& label : kLabels) names.push_back(prefix + "_" + label + ".csv");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The folder of a set named S inside dir.
+std::string SetFolder(const TempFolder& dir)
+{
+    std::filesystem::create_directories(dir.File("S"));
+    return dir.File("S");
+}
+
+} // namespace
+
+TEST(ScenarioSetFiles, TwoScenariosOfTwelveMonthsAreWrittenByteForByte)
+{
+    TempFolder dir;
+    auto set = MakeSet(2, 12);
+    ASSERT_TRUE(set->WriteScenarios(dir.Path()));
+    EXPECT_EQ(FileNamesIn(dir.Path()), SetFileNames("S"));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(ReadFileBytes(dir.File("S_" + kLabels[i] + ".csv")), ExpectedRateFile(2, 12, i)) << kLabels[i];
+    const std::string first = ReadFileBytes(dir.File("S_3mo.csv"));
+    EXPECT_EQ(first.substr(0, 7), "0.0425,");
+    EXPECT_NE(first.find(",-0.0", 0), std::string::npos) << "a negative rate keeps its sign";
+}
+
+TEST(ScenarioSetFiles, FundLinesAreTheWealthCompoundedInFullPrecision)
+{
+    TempFolder dir;
+    ScenarioSetClass set(2, 12, {"Money market"});
+    set.name = "S";
+    for (int s = 0; s < 2; ++s)
+        for (int t = 0; t <= 12; ++t) {
+            set.fundScenarios.at("Money market")[s]->periodReturn[t] = t == 0 ? 0.5 : 0.01;   // point 0 is never used
+            set.fundScenarios.at("Money market")[s]->cumulative[t] = 7.0;                     // nor is the stored wealth
+        }
+    ASSERT_TRUE(set.WriteScenarios(dir.Path()));
+    const std::string line = "1.0000,1.0100,1.0201,1.0303,1.0406,1.0510,1.0615,1.0721,1.0829,1.0937,1.1046,1.1157,1.1268\r\n";
+    EXPECT_EQ(ReadFileBytes(dir.File("S_Money market.csv")), line + line);
+    EXPECT_EQ(FileNamesIn(dir.Path()).size(), 11u);
+    ASSERT_EQ(set.currentFund.size(), 2u);
+    EXPECT_EQ(set.currentFund[0], set.fundScenarios.at("Money market")[0].get()) << "the fund last written";
+}
+
+TEST(ScenarioSetFiles, WrittenSetsReadBackRoundedToFourDecimals)
+{
+    TempFolder dir;
+    const std::string folder = SetFolder(dir);
+    auto written = MakeSet(3, 24, {"Money market", "International"});
+    written->scenarios[1]->rate[7][3] = 0.0425170001;
+    ASSERT_TRUE(written->WriteScenarios(folder));
+
+    ScenarioSetClass rates;
+    RecordedWaitWindows waits;
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(rates.ReadInterestScenarios(folder));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(rates.numScenarios, 3);
+    EXPECT_EQ(rates.numPeriods, 24);
+    ASSERT_EQ(rates.scenarios.size(), 3u);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(rates.scenarios[s]->numPoints, 25);
+        EXPECT_FALSE(rates.scenarios[s]->spotRates);
+        for (int i = 0; i < 10; ++i)
+            for (int t = 0; t <= 24; ++t)
+                EXPECT_NEAR(rates.scenarios[s]->rate[i][t], std::round(written->scenarios[s]->rate[i][t] * 1e4) / 1e4, 1e-12);
+    }
+    EXPECT_EQ(rates.scenarios[1]->rate[7][3], 0.0425);
+    ASSERT_EQ(waits.calls.size(), 12u);
+    EXPECT_EQ(waits.calls[0], "show");
+    EXPECT_EQ(waits.calls[1], "text:Reading " + folder + "/S_3mo.csv");
+    EXPECT_EQ(waits.calls[10], "text:Reading " + folder + "/S_30yr.csv");
+    EXPECT_EQ(waits.calls[11], "close");
+
+    ScenarioSetClass funds;
+    ASSERT_TRUE(funds.ReadFundScenarios(folder));
+    EXPECT_EQ(funds.fundNames, (std::vector<std::string>{"Money market", "International"}));
+    EXPECT_EQ(boxes.shown.size(), 8u) << "the eight funds the set has no file of";
+    EXPECT_EQ(funds.numScenarios, 3);
+    EXPECT_EQ(funds.numPeriods, 24);
+    EXPECT_TRUE(funds.readFund.empty());
+    for (const std::string& fund : funds.fundNames) {
+        ASSERT_EQ(funds.fundScenarios.at(fund).size(), 3u);
+        for (int s = 0; s < 3; ++s) {
+            const FundScenarioClass& got = *funds.fundScenarios.at(fund)[s];
+            const FundScenarioClass& original = *written->fundScenarios.at(fund)[s];
+            EXPECT_EQ(got.cumulative[0], 1.0);
+            EXPECT_EQ(got.periodReturn[0], 0.0);
+            double w = 1.0;
+            for (int t = 1; t <= 24; ++t) {
+                w *= 1.0 + original.periodReturn[t];
+                EXPECT_NEAR(got.cumulative[t], w, 0.5e-4 + 1e-12);
+                EXPECT_NEAR(got.periodReturn[t], got.cumulative[t] / got.cumulative[t - 1] - 1.0, 1e-15);
+                EXPECT_NEAR(got.periodReturn[t], original.periodReturn[t], 2e-4);
+            }
+        }
+    }
+}
+
+TEST(ScenarioSetFiles, ReadingAFundFileRecoversReturnsFromTheWealth)
+{
+    TempFolder dir;
+    WriteFileBytes(dir.File("S_International.csv"), "1.0000,1.1000,0.9900\r\n");
+    ScenarioSetClass set;
+    ASSERT_TRUE(set.ReadScenarioFile(dir.File("S_International.csv")));
+    EXPECT_EQ(set.numScenarios, 1);
+    EXPECT_EQ(set.numPeriods, 2);
+    ASSERT_EQ(set.currentFund.size(), 1u);
+    ASSERT_EQ(set.readFund.size(), 1u);
+    const FundScenarioClass& f = *set.currentFund[0];
+    EXPECT_EQ(f.cumulative[1], 1.1);
+    EXPECT_EQ(f.cumulative[2], 0.99);
+    EXPECT_EQ(f.periodReturn[0], 0.0);
+    EXPECT_NEAR(f.periodReturn[1], 0.1, 1e-15);
+    EXPECT_NEAR(f.periodReturn[2], -0.1, 1e-15);
+    EXPECT_TRUE(set.scenarios.empty());
+}
+
+TEST(ScenarioSetFiles, OtherGeneratorsNamesFillTheirMaturity)
+{
+    for (const std::string name : {"UST_3mo.csv", "UST_3m.csv"}) {
+        SCOPED_TRACE(name);
+        TempFolder dir;
+        const std::string folder = SetFolder(dir);
+        ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder));
+        std::filesystem::rename(folder + "/S_3mo.csv", folder + "/" + name);
+        ScenarioSetClass set;
+        ScriptedMessageBoxes boxes;
+        ASSERT_TRUE(set.ReadInterestScenarios(folder));
+        EXPECT_EQ(set.scenarios[1]->rate[0][2], RateUnits(1, 0, 2) / 10000.0);
+        EXPECT_EQ(set.scenarios[1]->rate[1][2], RateUnits(1, 1, 2) / 10000.0);
+    }
+}
+
+TEST(ScenarioSetFiles, AMissingMaturityShowsTheLastNameTriedThenTheFolderError)
+{
+    TempFolder dir;
+    const std::string folder = SetFolder(dir);
+    ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder));
+    std::filesystem::remove(folder + "/S_7yr.csv");
+
+    ScenarioSetClass set;
+    ScriptedMessageBoxes boxes;
+    RecordedWaitWindows waits;
+    EXPECT_FALSE(set.ReadInterestScenarios(folder));
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, folder + "/UST_7y.csv was not found.");
+    EXPECT_EQ(boxes.shown[0].caption, "Missing file");
+    EXPECT_EQ(boxes.shown[1].text, "An error occurred trying to scenarios from the folder\n" + folder +
+                                       ".  There may be no scenarios in that folder.");
+    EXPECT_EQ(boxes.shown[1].caption, "File read error");
+    for (const RecordedMessage& m : boxes.shown) {
+        EXPECT_EQ(m.icon, MessageIcon::None);
+        EXPECT_EQ(m.buttons, MessageButtons::Ok);
+    }
+    EXPECT_EQ(waits.calls.size(), 8u) << "show, six files, close";
+    EXPECT_EQ(waits.calls.back(), "close");
+    EXPECT_EQ(set.scenarios.size(), 2u) << "the maturities read so far stay";
+    EXPECT_EQ(set.scenarios[0]->rate[5][1], RateUnits(0, 5, 1) / 10000.0);
+}
+
+TEST(ScenarioSetFiles, ASetWithoutFundsShowsTenMissingFilesAndReadsNoFund)
+{
+    TempFolder dir;
+    const std::string folder = SetFolder(dir);
+    ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder));
+    ScenarioSetClass set;
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(set.ReadFundScenarios(folder));
+    ASSERT_EQ(boxes.shown.size(), 10u);
+    EXPECT_EQ(boxes.shown[0].text, folder + "/S_Money market.csv was not found.");
+    EXPECT_EQ(boxes.shown[9].text, folder + "/S_Aggressive equity.csv was not found.");
+    for (const RecordedMessage& m : boxes.shown) EXPECT_EQ(m.caption, "Missing file");
+    EXPECT_TRUE(set.fundNames.empty());
+    EXPECT_TRUE(set.fundScenarios.empty());
+}
+
+TEST(ScenarioSetFiles, ABlankLineEndsAFile)
+{
+    TempFolder dir;
+    WriteFileBytes(dir.File("S_1yr.csv"), "0.01,0.02\r\n0.03,0.04\r\n0.05,0.06\r\n\r\n0.07,0.08\r\n");
+    ScenarioSetClass set;
+    ASSERT_TRUE(set.ReadScenarioFile(dir.File("S_1yr.csv")));
+    EXPECT_EQ(set.numScenarios, 3);
+    EXPECT_EQ(set.numPeriods, 1);
+    ASSERT_EQ(set.scenarios.size(), 3u);
+    EXPECT_EQ(set.scenarios[2]->rate[2][1], 0.06);
+    EXPECT_EQ(set.scenarios[2]->rate[1][1], 0.0) << "the other series are not touched";
+}
+
+TEST(ScenarioSetFiles, FilesThatDoNotFitTheSetFailWithoutChangingIt)
+{
+    const std::string good = "0.01,0.02,0.03\r\n0.04,0.05,0.06\r\n";
+    struct Case {
+        const char* what;
+        std::string file;             // the 6-month file, read after a good 3-month file
+        ScenarioFileKind kind;
+        bool failsAlone;              // also refused as the first file of an empty set
+    };
+    const Case cases[] = {
+        {"more scenarios", good + "0.07,0.08,0.09\r\n", ScenarioFileKind::Rate, false},
+        {"fewer scenarios", "0.01,0.02,0.03\r\n", ScenarioFileKind::Rate, false},
+        {"longer lines", "0.01,0.02,0.03,0.04\r\n0.01,0.02,0.03,0.04\r\n", ScenarioFileKind::Rate, false},
+        {"shorter lines", "0.01,0.02\r\n0.01,0.02\r\n", ScenarioFileKind::Rate, false},
+        {"a short second line", "0.01,0.02,0.03\r\n0.04,0.05\r\n", ScenarioFileKind::Rate, true},
+        {"an empty file", "", ScenarioFileKind::Rate, true},
+        {"an empty first line", "\r\n0.01,0.02,0.03\r\n", ScenarioFileKind::Rate, true},
+        {"a rate file whose first value is 1", "1,0.02,0.03\r\n0.04,0.05,0.06\r\n", ScenarioFileKind::Rate, true},
+        {"a fund file of the wrong length", "1.0000,1.0100\r\n1.0000,1.0100\r\n", ScenarioFileKind::Either, false},
+        {"a rate file read as a fund file", good, ScenarioFileKind::Fund, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        WriteFileBytes(dir.File("S_3mo.csv"), good);
+        WriteFileBytes(dir.File("S_6mo.csv"), c.file);
+        ScenarioSetClass set;
+        ASSERT_TRUE(set.ReadScenarioFile(dir.File("S_3mo.csv"), ScenarioFileKind::Rate));
+        EXPECT_FALSE(set.ReadScenarioFile(dir.File("S_6mo.csv"), c.kind));
+        EXPECT_EQ(set.numScenarios, 2);
+        EXPECT_EQ(set.numPeriods, 2);
+        ASSERT_EQ(set.scenarios.size(), 2u);
+        EXPECT_EQ(set.scenarios[1]->rate[0][2], 0.06);
+        EXPECT_TRUE(set.readFund.empty());
+        EXPECT_TRUE(set.currentFund.empty());
+
+        // As the first file of an empty set, nothing read is left behind either.
+        if (!c.failsAlone) continue;
+        ScenarioSetClass empty;
+        EXPECT_FALSE(empty.ReadScenarioFile(dir.File("S_6mo.csv"), c.kind));
+        EXPECT_TRUE(empty.scenarios.empty());
+        EXPECT_EQ(empty.numScenarios, 0);
+        EXPECT_EQ(empty.numPeriods, 0);
+    }
+}
+
+TEST(ScenarioSetFiles, FundReaderReportsABadFundOnlyBeforeTheFirstMissingOne)
+{
+    TempFolder dir;
+    const std::string folder = SetFolder(dir);
+    auto file = [&](const std::string& fundName) { return folder + "/S_" + fundName + ".csv"; };
+    const std::string fund = "1.0000,1.0100,1.0201\r\n1.0000,0.9900,0.9801\r\n";
+    WriteFileBytes(file("Money market"), fund);
+    WriteFileBytes(file("Intermediate govt"), "1.0000,1.0100,1.0201\r\n1.0000,0.9900\r\n");   // short line
+    WriteFileBytes(file("Corp bond 1-5"), "0.0300,0.0310,0.0320\r\n0.0300,0.0310,0.0320\r\n");   // a rate file
+    // Corp bond 5-10 is missing; later bad files are no longer reported.
+    WriteFileBytes(file("Long corp bond"), "");
+    for (int f = 5; f < 10; ++f) WriteFileBytes(file(ScenarioSetClass::fundTypeNames[f]), fund);
+    WriteFileBytes(file("International"), "1.0000,1.0100,1.0201,1.0303\r\n1.0000,1.0100,1.0201,1.0303\r\n");
+
+    ScenarioSetClass set;
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(set.ReadFundScenarios(folder));
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(boxes.shown[0].text, "Error reading " + folder + "/S_Intermediate govt.csv");
+    EXPECT_EQ(boxes.shown[0].caption, "File read error");
+    EXPECT_EQ(boxes.shown[1].text, "Error reading " + folder + "/S_Corp bond 1-5.csv");
+    EXPECT_EQ(boxes.shown[2].text, folder + "/S_Corp bond 5-10.csv was not found.");
+    EXPECT_EQ(set.fundNames, (std::vector<std::string>{"Money market", "High yield bond", "Diversified equity",
+                                                       "Intermediate risk equity", "Aggressive equity"}));
+    EXPECT_EQ(set.fundScenarios.size(), 5u);
+    EXPECT_TRUE(set.scenarios.empty()) << "a rate file met by the fund reader fills nothing";
+    EXPECT_EQ(set.numScenarios, 2);
+    EXPECT_EQ(set.numPeriods, 2);
+    EXPECT_NEAR(set.fundScenarios.at("Aggressive equity")[1]->periodReturn[2], -0.01, 1e-12);
+}
+
+TEST(ScenarioSetFiles, WriteScenariosReportsAFileThatCouldNotBeWrittenAndWritesTheOthers)
+{
+    TempFolder dir;
+    auto set = MakeSet(2, 3, {"Money market"});
+    std::filesystem::create_directory(dir.File("S_5yr.csv"));   // a folder where a file should go
+    EXPECT_FALSE(set->WriteScenarios(dir.Path()));
+    EXPECT_EQ(ReadFileBytes(dir.File("S_30yr.csv")), ExpectedRateFile(2, 3, 9));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("S_Money market.csv")));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("S_5yr.csv")));
+    EXPECT_EQ(FileNamesIn(dir.Path()).size(), 11u) << "no temporary is left behind";
+
+    EXPECT_FALSE(set->WriteScenarios(dir.File("no such folder")));
+    EXPECT_FALSE(set->WriteRateFile("11yr rate", dir.File("x.csv")));
+    EXPECT_FALSE(set->WriteFundFile("International", dir.File("x.csv")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("x.csv")));
+}
+
+TEST(ScenarioSetFiles, FilesAndValuesAreTheSameForEveryThreadCount)
+{
+    auto set = MakeSet(300, 30, {"International"});
+    for (int s = 0; s < 300; ++s)
+        for (int t = 0; t <= 30; ++t) set->scenarios[s]->rate[4][t] = std::sin(s * 31.0 + t) * 0.05;
+    TempFolder dirOne, dirMany;
+    const std::string one = SetFolder(dirOne), many = SetFolder(dirMany);
+    set->fileThreads = 1;
+    ASSERT_TRUE(set->WriteScenarios(one));
+    set->fileThreads = 8;
+    ASSERT_TRUE(set->WriteScenarios(many));
+    for (const std::string& file : FileNamesIn(one)) EXPECT_EQ(ReadFileBytes(one + "/" + file), ReadFileBytes(many + "/" + file)) << file;
+
+    ScenarioSetClass a, b;
+    a.fileThreads = 1;
+    b.fileThreads = 8;
+    ScriptedMessageBoxes boxes;
+    ASSERT_TRUE(a.ReadInterestScenarios(one));
+    ASSERT_TRUE(b.ReadInterestScenarios(one));
+    ASSERT_TRUE(a.ReadFundScenarios(one));
+    ASSERT_TRUE(b.ReadFundScenarios(one));
+    for (int s = 0; s < 300; ++s) {
+        for (int i = 0; i < 10; ++i)
+            for (int t = 0; t <= 30; ++t) ASSERT_EQ(a.scenarios[s]->rate[i][t], b.scenarios[s]->rate[i][t]);
+        for (int t = 0; t <= 30; ++t)
+            ASSERT_EQ(a.fundScenarios.at("International")[s]->periodReturn[t], b.fundScenarios.at("International")[s]->periodReturn[t]);
+    }
+}
+
+TEST(ScenarioSetFiles, ReadingEverythingAtOnce)
+{
+    TempFolder dir;
+    const std::string folder = SetFolder(dir);
+    ASSERT_TRUE(MakeSet(2, 3, {"Money market"})->WriteScenarios(folder));
+
+    ScenarioSetClass set;
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(set.ReadScenarios(folder));
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "Error reading " + folder + "/S_Intermediate govt.csv");
+    EXPECT_EQ(boxes.shown[1].text, "An error occurred trying to scenarios from the folder\n" + folder + ".");
+    EXPECT_EQ(set.fundNames, std::vector<std::string>{"Money market"}) << "a fund is listed only with its scenarios";
+    EXPECT_EQ(set.scenarios.size(), 2u);
+}
+
+TEST(ScenarioSetFiles, NamesFromPathsAndFiles)
+{
+    EXPECT_EQ(ScenarioSetClass::NameFromPath("/work/Scenarios/Import 2023"), "Import 2023");
+    EXPECT_EQ(ScenarioSetClass::NameFromPath("Import 2023"), "Import 2023");
+    EXPECT_EQ(ScenarioSetClass::NameFromPath("/work/Scenarios/"), "");
+
+    struct Case {
+        const char* file;
+        const char* series;
+    };
+    const Case cases[] = {
+        {"/a/N_10yr.csv", "10yr rate"},   {"/a/UST_10y.csv", "10yr rate"}, {"/a/My_set_3m.csv", "3mo rate"},
+        {"/a_b/N_30yr.csv", "30yr rate"}, {"/a/N_Money market.csv", ""},   {"/a/N_11yr.csv", ""},
+        {"/a.b_c/N", ""},                 {"/a/N_3mo", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RateSeriesNameFromFile(c.file), c.series) << c.file;
+}
