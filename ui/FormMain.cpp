@@ -1,5 +1,6 @@
 #include "ui/FormMain.h"
 
+#include "data/HistoricalCurves.h"
 #include "data/PlatformHelpers.h"
 #include "data/UiSeams.h"
 #include "ui/FormSelectScenarios.h"
@@ -230,10 +231,16 @@ void TForm1::BrowseForFolder1Execute()
 
 void TForm1::Setworkingfolder1Click(const QString& folder)
 {
+    // Loaded before the change, so that it holds the old folder's history.
+    HistoricalCurvesClass history;
     WorkingFolder = folder;
     WriteValue(WorkingFolderValue, WorkingFolder);
     ShowWorkingFolder();
     WorkingFolderUtf8 = WorkingFolder.toStdString();
+    // A new folder starts with the old history; whatever already bears the name is the user's and stays.
+    const std::string target = WorkingFolderUtf8 + "/historical curves.csv";
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(PathFromUtf8(target), ec))) history.Save(target);
 }
 
 void TForm1::Exit1Click() { close(); }

@@ -288,3 +288,46 @@ TEST(MainPanel, ClosingIsRefusedWhileALongCommandRuns)
     EXPECT_TRUE(panel.form->close());
     EXPECT_FALSE(panel.form->isVisible());
 }
+
+TEST(MainPanel, ANewWorkingFolderReceivesTheOldHistoryRewritten)
+{
+    PanelInFolder panel;
+    // Months out of order and rates written short: the copy is the database as the history file writes it.
+    WriteFileBytes(panel.folder.File("historical curves.csv"),
+                   "Year,Month,0.25,0.50,1,2,3,5,7,10,20,30\r\n"
+                   "2024,2,0.0525,0.05,0.049,0.048,0.047,0.046,0.045,0.044,0.043,0.042\r\n"
+                   "2024,1,0.01,0.02,0.03,0.04,0.05,0.06,0.07,0.08,0.09,0.1\r\n");
+    TempFolder other;
+    panel.form->Setworkingfolder1Click(QString::fromStdString(other.Path()));
+    EXPECT_EQ(ReadFileBytes(other.File("historical curves.csv")),
+              "Year,Month,0.25,0.50,1,2,3,5,7,10,20,30\r\n"
+              "2024,1,0.010000,0.020000,0.030000,0.040000,0.050000,0.060000,0.070000,0.080000,0.090000,0.100000\r\n"
+              "2024,2,0.052500,0.050000,0.049000,0.048000,0.047000,0.046000,0.045000,0.044000,0.043000,0.042000\r\n");
+}
+
+TEST(MainPanel, TheRealHistoryIsCopiedByteForByte)
+{
+    PanelInFolder panel;
+    const std::string real = ReadFileBytes(SharedDataPath("historical curves.csv"));
+    WriteFileBytes(panel.folder.File("historical curves.csv"), real);
+    TempFolder other;
+    panel.form->Setworkingfolder1Click(QString::fromStdString(other.Path()));
+    EXPECT_EQ(ReadFileBytes(other.File("historical curves.csv")), real);
+}
+
+TEST(MainPanel, WhatAlreadyBearsTheHistoryNameIsNeverReplaced)
+{
+    PanelInFolder panel;
+    WriteFileBytes(panel.folder.File("historical curves.csv"), ReadFileBytes(SharedDataPath("historical curves.csv")));
+    TempFolder withFile;
+    WriteFileBytes(withFile.File("historical curves.csv"), "the user's own history");
+    panel.form->Setworkingfolder1Click(QString::fromStdString(withFile.Path()));
+    EXPECT_EQ(ReadFileBytes(withFile.File("historical curves.csv")), "the user's own history");
+
+    TempFolder withFolder;
+    fs::create_directory(withFolder.File("historical curves.csv"));
+    panel.form->Setworkingfolder1Click(QString::fromStdString(withFolder.Path()));
+    EXPECT_TRUE(fs::is_directory(withFolder.File("historical curves.csv")));
+    EXPECT_TRUE(fs::is_empty(withFolder.File("historical curves.csv")));
+    EXPECT_EQ(panel.form->WorkingFolderUtf8, withFolder.Path());
+}
