@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "data/RandomStream.h"
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
@@ -93,3 +95,14 @@ RecordedWaitWindows::RecordedWaitWindows()
 }
 
 RecordedWaitWindows::~RecordedWaitWindows() { SetWaitWindowFactory(nullptr); }
+
+std::vector<std::vector<double>> ReseededNormalDraws(int numScenarios, int drawsPerScenario, int firstSeed)
+{
+    RandomStreamClass stream(5489);
+    std::vector<std::vector<double>> draws(static_cast<std::size_t>(numScenarios));
+    for (int s = 0; s < numScenarios; ++s) {
+        stream.Seed(static_cast<std::uint64_t>(firstSeed + s));
+        for (int i = 0; i < drawsPerScenario; ++i) draws[static_cast<std::size_t>(s)].push_back(stream.Normal());
+    }
+    return draws;
+}

@@ -87,3 +87,8 @@ public:
     bool visible = false;
     std::vector<std::string> texts;
 };
+
+// The normal draws that scenarios 0 .. numScenarios - 1 of a generation run see when a stream first seeded
+// with 5489 is reseeded with firstSeed + s before scenario s and gives drawsPerScenario draws each (a kept
+// second value carries over the reseeding).
+std::vector<std::vector<double>> ReseededNormalDraws(int numScenarios, int drawsPerScenario, int firstSeed);

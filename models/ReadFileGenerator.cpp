@@ -1,0 +1,6 @@
+#include "models/ReadFileGenerator.h"
+
+ReadFileGenerator::ReadFileGenerator()
+{
+    name = "File reader scenario generator";
+}
