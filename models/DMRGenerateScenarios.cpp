@@ -1,12 +1,267 @@
-// Scenario generation of the DMR model.
+// Scenario generation of the DMR model. Scenarios are simulated on worker threads in blocks; within a
+// scenario every draw is taken in the one order of the sequential algorithm, and the only thing one
+// scenario hands to the next (the bond funds' spread states) is chained in scenario order between two
+// parallel phases, so the set is the same for every thread count.
 #include "models/DMR_ShortRate_IntGenerator.h"
 
+#include "data/Distributions.h"
+#include "data/Matrix.h"
+#include "data/NumberText.h"
+#include "data/ParallelFor.h"
+#include "data/RandomStream.h"
 #include "data/ScenarioSet.h"
+#include "models/StateVariableFitter.h"
+#include "models/VM20EquityGenerator.h"
+#include "models/VM20FixedFundGenerator.h"
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
 #include <stdexcept>
 
-std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(int, int)
+namespace {
+
+constexpr int kEquity = 4;
+constexpr int kFixed = 6;
+constexpr int kFadeMonths = 24;
+constexpr double kClaytonTheta = 1.6;
+// Ties of the volatility shocks (rows 0-3) and of the bond funds' spread shock (row 4) to the equity
+// return scores; row 4 is tied to the first equity fund's score.
+constexpr double kTie[5] = {-0.2488, -0.1572, -0.2756, -0.2843, -0.6};
+
+std::array<std::unique_ptr<VM20EquityGeneratorClass>, kEquity> FreshEquityFunds()
 {
-    // Generation needs the yield-curve database grid, which this build does not hold yet.
-    throw std::logic_error("Scenario generation is not available yet.");
+    return {std::make_unique<DiversifiedGeneratorClass>(), std::make_unique<InternationalGeneratorClass>(),
+            std::make_unique<IntermediateRiskGeneratorClass>(), std::make_unique<AggressiveGeneratorClass>()};
+}
+
+std::array<std::unique_ptr<VM20FixedFundGeneratorClass>, kFixed> FreshFixedFunds()
+{
+    return {std::make_unique<MoneyMarketGeneratorClass>(),  std::make_unique<IntermediateGovtGeneratorClass>(),
+            std::make_unique<LongCorpBondGeneratorClass>(), std::make_unique<HighYieldBondGeneratorClass>(),
+            std::make_unique<MidCorpBondGeneratorClass>(),  std::make_unique<ShortCorpBondGeneratorClass>()};
+}
+
+// What a scenario's first phase leaves for the chain of spread states and the generator's end state.
+struct ScenarioOutcome {
+    std::vector<double> spreadShocks;   // W[4][t]
+    double endState[3] = {0.0, 0.0, 0.0};
+    double endVol[kEquity] = {0.0, 0.0, 0.0, 0.0};
+    std::string error;
+};
+
+// Rethrows the failure of the lowest scenario, so that the report does not depend on timing.
+void ThrowFirstFailure(const std::vector<ScenarioOutcome>& outcomes)
+{
+    for (const ScenarioOutcome& o : outcomes)
+        if (!o.error.empty()) throw std::runtime_error(o.error);
+}
+
+std::string StateFailure(int scenario, int month)
+{
+    return "Scenario generation stopped: the interest-rate model's state is no longer a number in scenario " +
+           std::to_string(scenario + 1) + ", month " + std::to_string(month) +
+           ". The parameters stored with the yield curve database cannot generate scenarios.";
+}
+
+} // namespace
+
+void DMR_ShortRate_IntGenerator::MakeFreshFunds()
+{
+    runFunds.clear();
+    auto equity = FreshEquityFunds();
+    auto fixed = FreshFixedFunds();
+    for (auto& f : equity) runFunds.push_back(std::move(f));
+    for (auto& f : fixed) runFunds.push_back(std::move(f));
+    for (int i = 0; i < kNumFunds; ++i) fundGenerators[i] = runFunds[i].get();
+}
+
+std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(int numScenarios, int numPeriods)
+{
+    if (!curveDatabase)
+        throw std::runtime_error("No yield curve database is loaded: scenarios cannot be generated without one.");
+    const std::string incomplete = curveDatabase->IncompleteReason();
+    if (!incomplete.empty())
+        throw std::runtime_error("The yield curve database cannot be used to generate scenarios: " + incomplete + ".");
+    const StateVariableFitterClass& database = *curveDatabase;
+    const int T = numPeriods;
+
+    std::vector<std::string> fundNames;
+    for (const auto& entry : funds) fundNames.push_back(entry.first);
+    // Generation always uses the funds' built-in parameters; the fund map keeps the edited ones.
+    MakeFreshFunds();
+    auto set = std::make_unique<ScenarioSetClass>(numScenarios, T, fundNames);
+    LoadParameters();
+    if (scenarioProgress) {
+        scenarioProgress->SetPosition(0);
+        scenarioProgress->SetMax(numScenarios);
+        ProcessPendingMessages();
+    }
+
+    // The starting bond yields are fitted, unconverted, against the grid's spot curves; what the fitted
+    // curve's par yields miss is added to every scenario and fades out over two years.
+    double start[10];
+    for (int i = 0; i < 10; ++i) start[i] = stateVariables->GetValue(kStartingRateNames[i]);
+    const std::array<double, 3> fitted = database.FitState(start);
+    for (int d = 0; d < 3; ++d) startState[d] = fitted[d];
+    const double rStart = fitted[0], mStart = fitted[1], vStart = fitted[2];
+    double misfit[10];
+    {
+        std::unique_ptr<YieldCurveClass> c = database.CurveAt(startState);
+        for (int i = 0; i < 10; ++i) misfit[i] = start[i] - c->GetParYield(i);
+    }
+    seed = 19;
+
+    const double rho = correlationOfShocks;
+    const double independent = std::pow(1.0 - rho * rho, 0.5);
+    double untied[5];
+    for (int j = 0; j < 5; ++j) untied[j] = std::pow(1.0 - kTie[j] * kTie[j], 0.5);
+
+    std::vector<FundScenarioClass*> equityScenarios[kEquity];
+    std::vector<FundScenarioClass*> fixedScenarios[kFixed];
+    for (int j = 0; j < kEquity; ++j)
+        for (auto& f : set->fundScenarios.at(fundGenerators[j]->name)) equityScenarios[j].push_back(f.get());
+    for (int j = 0; j < kFixed; ++j)
+        for (auto& f : set->fundScenarios.at(fundGenerators[kEquity + j]->name)) fixedScenarios[j].push_back(f.get());
+
+    // Rates, equity returns and the spread shocks of scenario s: everything but the bond funds.
+    auto firstPhase = [&](int s, ScenarioOutcome& out) {
+        std::unique_ptr<DMR_ShortRate_IntGenerator> model = CopyOfLoadedModel();
+        // A scenario draws 8T normals, an even number, so none is pending when the next one starts.
+        RandomStreamClass random;
+        random.Seed(static_cast<std::uint64_t>(20 + s));
+        IntScenarioClass& scen = *set->scenarios[s];
+        scen.spotRates = true;
+        model->r = rStart;
+        model->m = mStart;
+        model->v = vStart;
+        {
+            double state[3] = {rStart, mStart, vStart};
+            std::unique_ptr<YieldCurveClass> c = database.CurveAt(state);
+            for (int i = 0; i < 10; ++i) scen.rate[i][0] = c->GetSpotRate(i) + misfit[i];
+        }
+        for (int t = 1; t <= T; ++t) {
+            const double za = random.Normal();
+            const double zb = random.Normal();
+            const double zc = random.Normal();
+            const double zm = rho * za + independent * zb;
+            model->StepShortRate(za);
+            model->v = model->v + (model->meanOfVolMultiple - model->v) * model->revToVolMultipleMean +
+                       model->volOfVolMultiple * zc;
+            model->StepMeanReversionPoint(zm);
+            if (!std::isfinite(model->r) || !std::isfinite(model->m) || !std::isfinite(model->v)) {
+                out.error = StateFailure(s, t);
+                return;
+            }
+            double state[3] = {model->r, model->m, model->v};
+            std::unique_ptr<YieldCurveClass> c = database.CurveAt(state);
+            for (int i = 0; i < 10; ++i) {
+                double rate = c->GetSpotRate(i);
+                if (t < kFadeMonths) rate += misfit[i] * static_cast<double>(kFadeMonths - t) / kFadeMonths;
+                scen.rate[i][t] = rate;
+            }
+        }
+        out.endState[0] = model->r;
+        out.endState[1] = model->m;
+        out.endState[2] = model->v;
+
+        MatrixClass U(kEquity, static_cast<unsigned>(T));
+        random.Seed(static_cast<std::uint64_t>(s + 2723));
+        for (int t = 0; t < T; ++t)
+            for (int j = 0; j < kEquity; ++j) U.rows[j][t] = random.Uniform();
+        const MatrixClass S = ClaytonNormalScores(kClaytonTheta, &U, s + 1234);
+        MatrixClass W(5, static_cast<unsigned>(T));
+        for (int t = 0; t < T; ++t) {
+            for (int j = 0; j < 5; ++j) {
+                const double z = random.Normal();
+                W.rows[j][t] = kTie[j] * S.rows[j < kEquity ? j : 0][t] + untied[j] * z;
+            }
+        }
+
+        auto equity = FreshEquityFunds();
+        for (int j = 0; j < kEquity; ++j) {
+            VM20EquityGeneratorClass& fund = *equity[j];
+            fund.ResetVolatility();
+            FundScenarioClass& f = *equityScenarios[j][s];
+            f.cumulative[0] = 1.0;
+            for (int t = 0; t < T; ++t) {
+                const double R = fund.NextReturn(S.rows[j][t], W.rows[j][t]);
+                f.periodReturn[t + 1] = R;
+                f.cumulative[t + 1] = (R + 1.0) * f.cumulative[t];
+            }
+            out.endVol[j] = fund.currentVol;
+        }
+        out.spreadShocks = std::move(W.rows[4]);
+    };
+
+    // The bond funds of scenario s, from the spread states the previous scenarios left.
+    auto secondPhase = [&](int s, const ScenarioOutcome& in, const double spreadStart[kFixed]) {
+        auto fixed = FreshFixedFunds();
+        for (int j = 0; j < kFixed; ++j) {
+            fixed[j]->spreadState = spreadStart[j];
+            fixedScenarios[j][s]->cumulative[0] = 1.0;
+        }
+        const IntScenarioClass& scen = *set->scenarios[s];
+        YieldCurveClass curveNow = scen.CurveAt(0);
+        for (int t = 0; t < T; ++t) {
+            YieldCurveClass curveNext = scen.CurveAt(t + 1);
+            for (int j = 0; j < kFixed; ++j) {
+                FundScenarioClass& f = *fixedScenarios[j][s];
+                const double R = fixed[j]->NextReturn(curveNow, curveNext, in.spreadShocks[t]);
+                f.periodReturn[t + 1] = R;
+                f.cumulative[t + 1] = (R + 1.0) * f.cumulative[t];
+            }
+            curveNow = curveNext;
+        }
+    };
+
+    const int threads = generationThreads > 0 ? generationThreads : DefaultThreadCount();
+    // Blocks of whole fifties keep the progress bar's steps those of a sequential run.
+    const int blockSize = 50 * std::max(1, (threads + 1) / 2);
+    auto spreadChain = FreshFixedFunds();
+    double spread[kFixed];
+    for (int j = 0; j < kFixed; ++j) spread[j] = spreadChain[j]->spreadState;
+    std::vector<ScenarioOutcome> outcomes;
+    std::vector<std::array<double, kFixed>> spreadStarts;
+    for (int first = 0; first < numScenarios; first += blockSize) {
+        const int count = std::min(blockSize, numScenarios - first);
+        outcomes.assign(static_cast<std::size_t>(count), ScenarioOutcome{});
+        ParallelFor(0, count, threads, [&](int k) {
+            try {
+                firstPhase(first + k, outcomes[k]);
+            } catch (const std::exception& e) {
+                outcomes[k].error = e.what();
+            }
+        });
+        ThrowFirstFailure(outcomes);
+
+        spreadStarts.resize(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            for (int j = 0; j < kFixed; ++j) {
+                spreadStarts[k][j] = spread[j];
+                for (int t = 0; t < T; ++t) spread[j] = spreadChain[j]->NextSpreadState(spread[j], outcomes[k].spreadShocks[t]);
+            }
+        }
+        ParallelFor(0, count, threads, [&](int k) {
+            try {
+                secondPhase(first + k, outcomes[k], spreadStarts[k].data());
+            } catch (const std::exception& e) {
+                outcomes[k].error = e.what();
+            }
+        });
+        ThrowFirstFailure(outcomes);
+
+        const ScenarioOutcome& last = outcomes.back();
+        r = last.endState[0];
+        m = last.endState[1];
+        v = last.endState[2];
+        for (int j = 0; j < kEquity; ++j) static_cast<VM20EquityGeneratorClass*>(fundGenerators[j])->currentVol = last.endVol[j];
+        for (int k = 0; k < count; ++k) {
+            seed = seed + 1;
+            ShowProgress(first + k + 1);
+        }
+    }
+    for (int j = 0; j < kFixed; ++j) static_cast<VM20FixedFundGeneratorClass*>(fundGenerators[kEquity + j])->spreadState = spread[j];
+    ShowProgress(0);
+    return set;
 }

@@ -81,14 +81,29 @@ DMR_ShortRate_IntGenerator::DMR_ShortRate_IntGenerator()
 
 DMR_ShortRate_IntGenerator::~DMR_ShortRate_IntGenerator() = default;
 
+std::array<double*, 22> DMR_ShortRate_IntGenerator::RateFields()
+{
+    return {&ultMeanRevPoint,   &revToUltMean,     &mrpVolAt2,          &mrpVolAt6,
+            &mrpVolAt14,        &mrpFloor,         &mrpLowStretch,      &mrpHighStretch,
+            &zeroRevPoint,      &revToCurrentMean, &revLowStretch,      &revHighStretch,
+            &volAt2,            &volAt6,           &volAt14,            &zeroVolPoint,
+            &meanOfVolMultiple, &volOfVolMultiple, &revToVolMultipleMean, &correlationOfShocks,
+            &marketPriceOfRisk, &shortRateFloor};
+}
+
+std::unique_ptr<DMR_ShortRate_IntGenerator> DMR_ShortRate_IntGenerator::CopyOfLoadedModel()
+{
+    auto copy = std::make_unique<DMR_ShortRate_IntGenerator>();
+    const std::array<double*, 22> from = RateFields();
+    const std::array<double*, 22> to = copy->RateFields();
+    for (int i = 0; i < 22; ++i) *to[i] = *from[i];
+    copy->databaseSettings = databaseSettings;
+    return copy;
+}
+
 void DMR_ShortRate_IntGenerator::LoadParameters()
 {
-    double* const fields[22] = {&ultMeanRevPoint, &revToUltMean,       &mrpVolAt2,         &mrpVolAt6,
-                                &mrpVolAt14,      &mrpFloor,           &mrpLowStretch,     &mrpHighStretch,
-                                &zeroRevPoint,    &revToCurrentMean,   &revLowStretch,     &revHighStretch,
-                                &volAt2,          &volAt6,             &volAt14,           &zeroVolPoint,
-                                &meanOfVolMultiple, &volOfVolMultiple, &revToVolMultipleMean, &correlationOfShocks,
-                                &marketPriceOfRisk, &shortRateFloor};
+    const std::array<double*, 22> fields = RateFields();
     for (int i = 0; i < 22; ++i) *fields[i] = parameters->GetValue(kParameterNames[i]);
 
     volAt2 /= sqrt12;

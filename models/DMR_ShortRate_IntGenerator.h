@@ -69,6 +69,9 @@ public:
     // Spot rates at the ten standard maturities from the mean accumulation of a money-market account over
     // databaseSettings.paths paths of 360 months started at (r, m, v); the same draws (seed 123) every call.
     std::array<double, 10> MonteCarloCurve(double rStart, double mStart, double vStart);
+    // "Est. N minutes to go" for the bar at position out of max after elapsedMicroseconds: the nodes left
+    // (counting the 100 whose workers may still run) at the pace of the nodes past the first 100.
+    static std::string BuildEstimateText(int position, int max, std::int64_t elapsedMicroseconds);
 
     // --- generation ---
     // Throws std::runtime_error with a message for the user when no complete database is set or the
@@ -129,7 +132,12 @@ public:
     static const std::array<const char*, 10> kStartingRateNames;
 
 private:
+    // Ten new fund generators with their built-in parameters become fundGenerators (not the fund map's).
     void MakeFreshFunds();
+    // The 22 loaded fields in parameter order.
+    std::array<double*, 22> RateFields();
+    // A new model with this one's loaded rate fields and build settings, to step a state of its own.
+    std::unique_ptr<DMR_ShortRate_IntGenerator> CopyOfLoadedModel();
 
     std::vector<std::unique_ptr<FundReturnGeneratorClass>> constructedFunds;
     std::vector<std::unique_ptr<FundReturnGeneratorClass>> runFunds;

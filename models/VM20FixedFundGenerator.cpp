@@ -47,7 +47,7 @@ double VM20FixedFundGeneratorClass::NextReturn(const YieldCurveClass& curveNow, 
 {
     const double s = spreadState;
     const double spread0 = spreadMean * std::exp(s - 1.0);
-    const double s1 = s + (1.0 - s) * spreadReversion + spreadVol * z;
+    const double s1 = NextSpreadState(s, z);
     spreadState = s1;
     const double spread1 = spreadMean * std::exp(s1 - 1.0);
 

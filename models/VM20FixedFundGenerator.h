@@ -10,6 +10,8 @@ public:
     void LoadParameters();
     // One month from curveNow to curveNext with the spread shock z; advances the spread state.
     double NextReturn(const YieldCurveClass& curveNow, const YieldCurveClass& curveNext, double z);
+    // The spread state a month after state s with the shock z (the step NextReturn takes).
+    double NextSpreadState(double s, double z) const { return s + (1.0 - s) * spreadReversion + spreadVol * z; }
     // Macaulay duration in years of a par bond with half-yearly coupons (the closed form, for any maturity).
     static double Duration(double maturity, double yield);
 

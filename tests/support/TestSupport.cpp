@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
 #include "data/RandomStream.h"
+#include "models/StateVariableFitter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -105,4 +106,21 @@ std::vector<std::vector<double>> ReseededNormalDraws(int numScenarios, int draws
         for (int i = 0; i < drawsPerScenario; ++i) draws[static_cast<std::size_t>(s)].push_back(stream.Normal());
     }
     return draws;
+}
+
+std::unique_ptr<StateVariableFitterClass> GridOfCurves(const double min[3], const double max[3], const double step[3],
+                                                       const std::function<void(const double state[3], double spot[10])>& spot)
+{
+    auto grid = std::make_unique<StateVariableFitterClass>(3, min, max, step);
+    for (int i0 = 0; i0 < grid->count[0]; ++i0)
+        for (int i1 = 0; i1 < grid->count[1]; ++i1)
+            for (int i2 = 0; i2 < grid->count[2]; ++i2) {
+                const double x[3] = {grid->NodeValue(0, i0), grid->NodeValue(1, i1), grid->NodeValue(2, i2)};
+                double rates[10];
+                spot(x, rates);
+                auto curve = std::make_unique<YieldCurveClass>();
+                curve->SetSpotRates(rates);
+                grid->AddCurve(grid->KeyOf(x[0], x[1], x[2]), std::move(curve));
+            }
+    return grid;
 }

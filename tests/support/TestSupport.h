@@ -3,8 +3,12 @@
 #include "data/UiSeams.h"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class StateVariableFitterClass;
 
 std::string SharedDataPath(const std::string& name);   // ../shared/data/<name>
 std::string FixturePath(const std::string& name);      // tests/fixtures/<name>
@@ -92,3 +96,7 @@ public:
 // with 5489 is reseeded with firstSeed + s before scenario s and gives drawsPerScenario draws each (a kept
 // second value carries over the reseeding).
 std::vector<std::vector<double>> ReseededNormalDraws(int numScenarios, int drawsPerScenario, int firstSeed);
+
+// A yield-curve database grid with the given bounds, every node filled with spot(state) (ten spot rates).
+std::unique_ptr<StateVariableFitterClass> GridOfCurves(const double min[3], const double max[3], const double step[3],
+                                                       const std::function<void(const double state[3], double spot[10])>& spot);
