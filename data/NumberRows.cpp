@@ -101,7 +101,11 @@ bool WriteRowsInBlocks(CSVWriterClass& writer, int rows, std::size_t bytesPerRow
         static_cast<int>(std::clamp<std::size_t>(kBlockBytes / std::max<std::size_t>(bytesPerRowEstimate, 1), 1, 1 << 20));
     const int blocks = (rows - 1) / rowsPerBlock + 1;
     const int blocksPerBatch = std::min(blocks, 2 * workers);
-    std::vector<TextBlockClass> texts(static_cast<std::size_t>(blocksPerBatch));
+    // The calling thread keeps its blocks from file to file: fresh memory costs a page fault per 4 KB.
+    thread_local std::vector<TextBlockClass> kept;
+    if (kept.size() < static_cast<std::size_t>(blocksPerBatch)) kept.resize(static_cast<std::size_t>(blocksPerBatch));
+    std::vector<TextBlockClass>& texts = kept;   // the workers must see this thread's blocks, not their own
+    bool ok = true;
     for (int first = 0; first < blocks; first += blocksPerBatch) {
         const int n = std::min(blocksPerBatch, blocks - first);
         ParallelFor(0, n, workers, [&](int k) {
@@ -113,7 +117,11 @@ bool WriteRowsInBlocks(CSVWriterClass& writer, int rows, std::size_t bytesPerRow
             for (int row = begin; row < end; ++row) formatRow(row, text);
         });
         for (int k = 0; k < n; ++k)
-            if (!writer.WriteRaw(texts[static_cast<std::size_t>(k)].View())) return false;
+            if (!writer.WriteRaw(texts[static_cast<std::size_t>(k)].View())) ok = false;
+        if (!ok) break;
     }
-    return true;
+    // Blocks that grew for rows of huge numbers are not kept.
+    for (TextBlockClass& text : texts)
+        if (text.Capacity() > 4 * kBlockBytes) text.Release();
+    return ok;
 }

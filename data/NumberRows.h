@@ -14,6 +14,13 @@ public:
     void Clear() { size = 0; }
     std::string_view View() const { return std::string_view(data.get(), size); }
     std::size_t Size() const { return size; }
+    std::size_t Capacity() const { return capacity; }
+    // Gives the memory back.
+    void Release()
+    {
+        data.reset();
+        size = capacity = 0;
+    }
     void Reserve(std::size_t bytes);
     void Append(std::string_view text);
     // values[0 .. count) each as "%.<decimals>f", joined by "," and ended by CR LF.
