@@ -2,6 +2,7 @@
 
 #include "data/HistoricalCurves.h"
 #include "data/PlatformHelpers.h"
+#include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/LongCommand.h"
@@ -209,6 +210,27 @@ std::optional<std::string> TForm1::ChooseParameterSetToEdit()
                        MessageButtons::YesNo) == MessageAnswer::Yes)
         return std::string();
     return std::nullopt;
+}
+
+std::unique_ptr<ScenarioSetClass> TForm1::SelectAndReadScenarioSet(ScenarioKind kind)
+{
+    std::vector<std::string> folders = ListSubfolders(WorkingFolderUtf8);
+    if (folders.empty()) {
+        ShowMessageBox("There are no scenario sets in the working folder.  To generate scenarios, use the menu's "
+                       "Generate command.",
+                       "Information", MessageIcon::Information);
+        return nullptr;
+    }
+    Picker().Label2->setText("for analysis");
+    std::string selection = RunPicker(folders, "Available scenario folders", "Select a set of scenarios");
+    if (selection.empty()) return nullptr;
+    const std::string folder = WorkingFolderUtf8 + "/" + selection;
+    auto set = std::make_unique<ScenarioSetClass>();
+    const bool read = kind == ScenarioKind::InterestRates ? set->ReadInterestScenarios(folder)
+                                                          : set->ReadFundScenarios(folder);
+    if (!read) return nullptr;
+    set->name = ScenarioSetClass::NameFromPath(folder);
+    return set;
 }
 
 std::optional<std::string> TForm1::ChooseCIR3ParameterFile()

@@ -14,7 +14,10 @@ class QAction;
 class QLabel;
 class QMenu;
 class QSettings;
+class ScenarioSetClass;
 class TSelectScenariosForm;
+
+enum class ScenarioKind { InterestRates, Funds };
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -29,6 +32,10 @@ public:
 
     // "&Show parms...": the parameter file the editor opens, an empty path for a new set, or nothing.
     std::optional<std::string> ChooseParameterSetToEdit();
+    // The Analyze commands' picker and reader: the set of the chosen scenario folder, read with the reader
+    // of kind and named after the folder; nothing when there is no folder, the user cancels or the
+    // reader fails (it reports why itself). The statistics window takes the set.
+    std::unique_ptr<ScenarioSetClass> SelectAndReadScenarioSet(ScenarioKind kind);
     // The hidden "&CIR3" item: the parameter file chosen in the file dialog, or nothing.
     std::optional<std::string> ChooseCIR3ParameterFile();
 

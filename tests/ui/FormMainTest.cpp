@@ -1,4 +1,6 @@
 #include "UiTestSupport.h"
+#include "data/NumberText.h"
+#include "data/ScenarioSet.h"
 #include "ui/FormMain.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/LongCommand.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -330,4 +333,115 @@ TEST(MainPanel, WhatAlreadyBearsTheHistoryNameIsNeverReplaced)
     EXPECT_TRUE(fs::is_directory(withFolder.File("historical curves.csv")));
     EXPECT_TRUE(fs::is_empty(withFolder.File("historical curves.csv")));
     EXPECT_EQ(panel.form->WorkingFolderUtf8, withFolder.Path());
+}
+
+namespace {
+
+// The rate of maturity i at month t of scenario s in the folders these tests write.
+double TestRate(int i, int t, int s) { return 0.01 * (i + 1) + 0.001 * t + 0.0001 * s; }
+
+// A set folder <parent>/<name> of two scenarios over months 0..2: the rate files of the first
+// `maturities` maturities and a wealth file for each fund given.
+std::string WriteSetFolder(const std::string& parent, const std::string& name, int maturities,
+                           const std::vector<std::string>& funds = {})
+{
+    const std::string folder = parent + "/" + name;
+    fs::create_directory(folder);
+    for (int i = 0; i < maturities; ++i) {
+        std::string text;
+        for (int s = 0; s < 2; ++s) {
+            for (int t = 0; t <= 2; ++t) text += (t ? "," : "") + FormatFixed(TestRate(i, t, s), 4);
+            text += "\r\n";
+        }
+        WriteFileBytes(folder + "/" + name + "_" + ScenarioSetClass::maturityLabels[i] + ".csv", text);
+    }
+    for (const std::string& fund : funds)
+        WriteFileBytes(folder + "/" + name + "_" + fund + ".csv", "1.0000,1.1000,0.9900\r\n1.0000,1.0000,1.0000\r\n");
+    return folder;
+}
+
+} // namespace
+
+TEST(MainPanel, AnalyzeWithoutScenarioFoldersSaysHowToMakeThem)
+{
+    for (ScenarioKind kind : {ScenarioKind::InterestRates, ScenarioKind::Funds}) {
+        PanelInFolder panel;
+        WriteFileBytes(panel.folder.File("a.param"), "1");
+        ScriptedMessageBoxes boxes;
+        EXPECT_EQ(panel.form->SelectAndReadScenarioSet(kind), nullptr);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "There are no scenario sets in the working folder.  To generate scenarios, "
+                                       "use the menu's Generate command.");
+        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Information);
+    }
+}
+
+TEST(MainPanel, InterestRateCommandReadsTheChosenFolderAndNamesTheSetAfterIt)
+{
+    PanelInFolder panel;
+    WriteSetFolder(panel.folder.Path(), "Alpha", 10);
+    const std::string beta = WriteSetFolder(panel.folder.Path(), "Beta", 10);
+    ScriptedDialogs dialogs;
+    PickerView view;
+    dialogs.QueueModal(PickEntry("Beta", &view));
+    RecordedWaitWindows waits;
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<ScenarioSetClass> set = panel.form->SelectAndReadScenarioSet(ScenarioKind::InterestRates);
+
+    EXPECT_EQ(view.caption, "Available scenario folders");
+    EXPECT_EQ(view.label1, "Select a set of scenarios");
+    EXPECT_EQ(view.label2, "for analysis");
+    EXPECT_EQ(view.names, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->name, "Beta");
+    EXPECT_EQ(set->numScenarios, 2);
+    EXPECT_EQ(set->numPeriods, 2);
+    for (int i : {0, 9})
+        for (int s : {0, 1}) EXPECT_NEAR(set->scenarios[s]->rate[i][2], TestRate(i, 2, s), 1e-12);
+    EXPECT_NE(std::find(waits.calls.begin(), waits.calls.end(), "text:Reading " + beta + "/Beta_30yr.csv"),
+              waits.calls.end());
+}
+
+TEST(MainPanel, AScenarioFolderWithoutItsFilesOpensNothing)
+{
+    PanelInFolder panel;
+    WriteSetFolder(panel.folder.Path(), "Broken", 6);
+    ScriptedDialogs dialogs;
+    dialogs.QueueModal(PickEntry("Broken"));
+    RecordedWaitWindows waits;
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(panel.form->SelectAndReadScenarioSet(ScenarioKind::InterestRates), nullptr);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].caption, "Missing file");
+    EXPECT_EQ(boxes.shown[1].caption, "File read error");
+    EXPECT_EQ(waits.calls.back(), "close");
+}
+
+TEST(MainPanel, FundCommandTakesTheFundsThatWereFound)
+{
+    PanelInFolder panel;
+    WriteSetFolder(panel.folder.Path(), "Mixed", 10, {"Money market", "Aggressive equity"});
+    ScriptedDialogs dialogs;
+    dialogs.QueueModal(PickEntry("Mixed"));
+    RecordedWaitWindows waits;
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<ScenarioSetClass> set = panel.form->SelectAndReadScenarioSet(ScenarioKind::Funds);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->name, "Mixed");
+    EXPECT_EQ(set->fundNames, (std::vector<std::string>{"Money market", "Aggressive equity"}));
+    EXPECT_EQ(boxes.shown.size(), 8u);
+    ASSERT_EQ(set->fundScenarios.at("Money market").size(), 2u);
+    EXPECT_NEAR(set->fundScenarios.at("Money market")[0]->periodReturn[2], -0.1, 1e-12);
+}
+
+TEST(MainPanel, CancelInTheScenarioPickerReadsNothing)
+{
+    PanelInFolder panel;
+    WriteSetFolder(panel.folder.Path(), "Alpha", 10);
+    ScriptedDialogs dialogs;
+    dialogs.QueueModal(PressEscape());
+    RecordedWaitWindows waits;
+    EXPECT_EQ(panel.form->SelectAndReadScenarioSet(ScenarioKind::InterestRates), nullptr);
+    EXPECT_TRUE(waits.calls.empty());
 }

@@ -38,6 +38,7 @@ TEST(WaitMessageForm, EachTextIsShownAndDrawnBeforeTheCallerGoesOn)
 
 TEST(WaitMessageForm, TheEngineSeamOpensANewWindowForEachRead)
 {
+    InstallQtWaitWindows();
     auto first = CreateWaitWindow();
     first->Show();
     TWaitMessageForm* firstForm = WaitMessageForm;
