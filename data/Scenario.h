@@ -35,6 +35,22 @@ public:
     // Throws std::out_of_range for a series name that is not registered.
     double GetValue(const std::string& series, int t) const;
 
+    // Statistics of one series (std::out_of_range when the series is not registered).
+    // Whether the series stays at or below (above) level for at least minRun consecutive points among
+    // t = 1 .. numPoints - 1 (point 0 never counts; a NaN ends a run); minRun <= 0 is always true.
+    bool HasRunAtOrBelow(const std::string& series, double level, int minRun) const;
+    bool HasRunAtOrAbove(const std::string& series, double level, int minRun) const;
+    // numPoints values: entry t >= 1 is (prod_{k=1..t} (1 + v[k]))^(1/t) - 1; entry 0 is 0.0.
+    std::vector<double> RunningGeometricAverage(const std::string& series) const;
+    // Entry t of RunningGeometricAverage (the same digits) without computing the others; 0.0 for t
+    // outside 1 .. numPoints - 1. Windows that read a few points of every scenario use it.
+    double RunningGeometricAverageAt(const std::string& series, int t) const;
+    // numPoints values: second - first at every t >= 1; entry 0 is 0.0.
+    std::vector<double> SeriesDifference(const std::string& first, const std::string& second) const;
+    // 0.0 when t < 12; otherwise the square root of (the sum of the squared monthly changes
+    // v[k] - v[k-1], k = t-10 .. t, divided by 12). Points past the end read as 0.0, as in GetValue.
+    double RealisedVolatility(const std::string& series, int t) const;
+
     std::map<std::string, double*> series;
     int numPoints = 0;
 
@@ -45,7 +61,8 @@ protected:
     // count zeros in one block; throws ScenarioMemoryError when the block cannot be had.
     static std::unique_ptr<double[]> AllocateZeros(std::size_t count);
 
-private:
+protected:
+    // The registered series, or std::out_of_range naming it.
     const double* SeriesOrThrow(const std::string& name) const;
 };
 

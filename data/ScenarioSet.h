@@ -13,6 +13,7 @@
 // The set owns every scenario; currentFund only points into fundScenarios. A set does not fit in memory
 // when its series would need more than the machine's physical memory: construction then throws
 // ScenarioMemoryError before allocating anything (also on a failed allocation), never crashes.
+#include "data/Array2D.h"
 #include "data/Scenario.h"
 
 #include <cstdint>
@@ -35,6 +36,9 @@ public:
     ScenarioSetClass(int numScenarios = 0, int numPeriods = 0, const std::vector<std::string>& fundNames = {});
     ScenarioSetClass(const ScenarioSetClass&) = delete;
     ScenarioSetClass& operator=(const ScenarioSetClass&) = delete;
+    // Moving keeps every scenario where it is, so currentFund stays valid.
+    ScenarioSetClass(ScenarioSetClass&&) = default;
+    ScenarioSetClass& operator=(ScenarioSetClass&&) = default;
 
     // Throws ScenarioMemoryError when numScenarios scenarios of numPeriods months with numFunds funds
     // would need more memory than the machine has. Readers that build a set scenario by scenario call
@@ -81,6 +85,37 @@ public:
     // The text after the last "/" of path (all of it when there is none).
     static std::string NameFromPath(const std::string& path);
 
+    // Statistics (n is numScenarios throughout; results are NaN where n is 0 and a value is needed).
+    // The percentile rule at level p over sorted[0 .. n - 1], already in ascending order.
+    double Percentile(const double* sorted, double p) const;
+    // Sorts values[0 .. n - 1] ascending in place, then the percentile rule at each of the eleven
+    // percentileLevels: entry 0 is the largest value, entry 10 the smallest.
+    std::vector<double> PercentileTable(double* values) const;
+    // Shares of rising, falling, humped and dipped curves ("1yr", "7yr", "20yr rate") at the yearly
+    // points t = 240, 252, ... below numPeriods of every interest-rate scenario; NaN when none counted.
+    std::vector<double> CurveShapeFrequencies() const;
+    // Share of the interest-rate scenarios with a run at or below (above) level of at least minRun points.
+    double FractionWithRunAtOrBelow(const std::string& series, double level, int minRun) const;
+    double FractionWithRunAtOrAbove(const std::string& series, double level, int minRun) const;
+    // Share of the interest-rate scenarios whose series value at point t is below 0.
+    double FractionBelowZeroAt(const std::string& series, int t) const;
+    // false for "Period return" and "Cumulative return", true for every other name.
+    static bool IsRateSeries(const std::string& series);
+    // numScenarios values at point t: for a rate series each interest-rate scenario's value, otherwise
+    // the natural logarithm of the value of each scenario in currentFund (0.0 where a list is short).
+    std::vector<double> ValuesAt(const std::string& series, int t) const;
+    // k := n p rounded half away from zero: sorted[0] when k = 0, otherwise the mean of sorted[0 .. k-1]
+    // (k held within 0 .. n).
+    double TailMean(const double* sorted, double p) const;
+    // numScenarios x 10 tables, column k at point 12 * horizonYears[k] for the first 8 horizons, or all
+    // 10 when numPeriods >= 600 (volatilities: > 600); other columns stay 0.0. The rows are the
+    // interest-rate scenarios for a rate series, the scenarios of currentFund otherwise; points past
+    // the end read 0.0.
+    Array2DClass HorizonValues(const std::string& series) const;
+    Array2DClass HorizonGeometricAverages(const std::string& series) const;
+    Array2DClass HorizonDifferences(const std::string& first, const std::string& second) const;
+    Array2DClass HorizonVolatilities(const std::string& series) const;
+
     std::string name = "No name provided";
     int numScenarios = 0;
     int numPeriods = 0;
@@ -93,6 +128,14 @@ public:
     // Threads the scenario files are formatted and parsed on (<= 0: one per hardware thread); the files
     // and the values read are the same for every count.
     int fileThreads = 0;
+
+private:
+    // The scenarios a series belongs to: the interest-rate scenarios or those of currentFund.
+    std::vector<const ScenarioClass*> ScenariosOf(const std::string& series) const;
+    template <class ValueAt>
+    Array2DClass HorizonTable(int lastHorizons, ValueAt valueAt, const std::string& series) const;
+
+public:
 
     // Fixed tables, the same in every set.
     static constexpr int horizonYears[10] = {1, 2, 3, 4, 5, 10, 20, 30, 40, 50};   // horizon k is point 12 * k

@@ -161,7 +161,11 @@ void YieldCurveClass::ShiftSpotRates(const double delta[10])
 
 int YieldCurveClass::Shape() const
 {
-    double y1 = parYield[2], y7 = parYield[6], y20 = parYield[8];
+    return CurveShapeOf(parYield[2], parYield[6], parYield[8]);
+}
+
+int CurveShapeOf(double y1, double y7, double y20)
+{
     if (y1 <= y7 && y7 <= y20) return 0;
     if (y1 >= y7 && y7 >= y20) return 1;
     if (y7 >= y1 && y7 >= y20) return 2;

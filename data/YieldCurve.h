@@ -36,6 +36,11 @@ public:
     double curveParameter = 0.0;
 };
 
+// The shape of a curve from its 1-, 7- and 20-year rates, tested in this order: 0 rising (y1 <= y7 <= y20),
+// 1 falling (y1 >= y7 >= y20), 2 humped (y7 at or above both), 3 dipped (y7 at or below both),
+// 4 undefined (a NaN among them).
+int CurveShapeOf(double y1, double y7, double y20);
+
 // The ten values spread over the 61-point half-year grid (point 0 at 0.25 years, point k at k/2 years).
 void SpreadOverHalfYearGrid(const double v[10], double g[61]);
 // Par yields from spot rates, without a curve object (the same arithmetic as ParFromSpot).
