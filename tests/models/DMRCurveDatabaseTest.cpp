@@ -55,6 +55,16 @@ TEST(DMRCurveDatabase, EstimateOfMinutesToGo)
     EXPECT_EQ(DMR_ShortRate_IntGenerator::BuildEstimateText(240, 1000, 60000000), "Est. 6 minutes to go");
 }
 
+TEST(DMRCurveDatabase, DefaultBuildGridHas13725Nodes)
+{
+    const CurveDatabaseSettings s;
+    StateVariableFitterClass grid(3, s.min, s.max, s.step);
+    EXPECT_EQ(grid.NodeCount(), 13725);
+    EXPECT_EQ(grid.KeyOf(grid.NodeValue(0, 60), grid.NodeValue(1, 44), grid.NodeValue(2, 4)), 44460);
+    EXPECT_EQ(s.paths, 50000);
+    EXPECT_EQ(s.threadLimit, 0);
+}
+
 TEST(DMRCurveDatabase, MonteCarloCurveRepeatsItsDraws)
 {
     DMR_ShortRate_IntGenerator g;

@@ -1,0 +1,54 @@
+// Speed of one yield-curve database node: the Monte Carlo curve of 50,000 paths of 360 months, on one
+// thread and on every hardware thread at once (one node per thread, as the build runs them).
+#include "models/DMR_ShortRate_IntGenerator.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::unique_ptr<DMR_ShortRate_IntGenerator> NodeModel()
+{
+    auto g = std::make_unique<DMR_ShortRate_IntGenerator>();
+    g->LoadParameters();
+    return g;
+}
+
+} // namespace
+
+int main()
+{
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const double stepsPerNode = 50000.0 * DMR_ShortRate_IntGenerator::kCurveMonths;
+
+    auto single = NodeModel();
+    auto start = std::chrono::steady_clock::now();
+    const std::array<double, 10> curve = single->MonteCarloCurve(0.03, 0.04, 1.0);
+    const double oneSeconds = Seconds(start);
+    std::printf("MonteCarloCurve, one node of 50,000 paths x 360 months (%.0f node-steps)\n", stepsPerNode);
+    std::printf("  1 thread:   %.3f s, %.3g node-steps/s (30-year rate %.6f)\n", oneSeconds, stepsPerNode / oneSeconds,
+                curve[9]);
+
+    std::vector<std::unique_ptr<DMR_ShortRate_IntGenerator>> models;
+    for (int i = 0; i < threads; ++i) models.push_back(NodeModel());
+    std::vector<std::thread> workers;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < threads; ++i)
+        workers.emplace_back([&, i] { models[i]->MonteCarloCurve(0.03 + 0.005 * i, 0.04, 1.0); });
+    for (auto& w : workers) w.join();
+    const double allSeconds = Seconds(start);
+    const double allRate = stepsPerNode * threads / allSeconds;
+    std::printf("  %d threads: %d nodes in %.3f s, %.3g node-steps/s (x%.2f of one thread)\n", threads, threads,
+                allSeconds, allRate, allRate / (stepsPerNode / oneSeconds));
+    std::printf("  a full build of 13,725 nodes at this pace: %.1f minutes on %d threads\n",
+                13725.0 * stepsPerNode / allRate / 60.0, threads);
+    return 0;
+}
