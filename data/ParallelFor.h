@@ -9,3 +9,10 @@ int DefaultThreadCount();
 // Calls body(i) once for every i in [begin, end), spread over up to threads threads (<= 0: the default).
 // The calling thread takes part. The first exception thrown by a body is rethrown after all threads end.
 void ParallelFor(int begin, int end, int threads, const std::function<void(int)>& body);
+
+// As ParallelFor, and on the calling thread afterInOrder(i) for every i in increasing order, each call
+// as soon as body(begin) .. body(i) have all returned, while the other threads go on working (the
+// calling thread only waits and reports: a progress bar and the message pump belong there). With one
+// thread it is body(i) then afterInOrder(i) for each i in turn.
+void ParallelForInOrder(int begin, int end, int threads, const std::function<void(int)>& body,
+                        const std::function<void(int)>& afterInOrder);

@@ -85,18 +85,16 @@ bool ScenarioSetClass::SelectFund(const std::string& fund)
 void ScenarioSetClass::ConvertSpotToParYields(ProgressBarInterface* bar, int threads)
 {
     const int count = static_cast<int>(scenarios.size());
-    // Work goes in blocks that end where the bar moves (scenarios 0, 50, 100, ...), so the bar and the
-    // message pump see the same steps as a one-by-one conversion.
-    int begin = 0;
-    while (begin < count) {
-        const int last = std::min(count - 1, begin == 0 ? 0 : (begin - 1) / 50 * 50 + 50);
-        ParallelFor(begin, last + 1, threads, [this](int s) { scenarios[s]->ConvertSpotToParYields(); });
-        if (bar && last % 50 == 0) {
-            bar->SetPosition(last + 1);
-            ProcessPendingMessages();
-        }
-        begin = last + 1;
-    }
+    // The bar moves once scenario s and every scenario before it are converted, so it shows the same
+    // steps as a one-by-one conversion while the workers go on with the scenarios after s.
+    ParallelForInOrder(
+        0, count, threads, [this](int s) { scenarios[s]->ConvertSpotToParYields(); },
+        [bar](int s) {
+            if (bar && s % 50 == 0) {
+                bar->SetPosition(s + 1);
+                ProcessPendingMessages();
+            }
+        });
     if (bar) {
         bar->SetPosition(0);
         ProcessPendingMessages();

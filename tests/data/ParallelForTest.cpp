@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 TEST(ParallelFor, CallsEveryIndexExactlyOnceForAnyThreadCount)
@@ -26,4 +27,45 @@ TEST(ParallelFor, RethrowsTheFailureOfABodyAfterAllThreadsEnd)
                              }),
                  std::runtime_error);
     EXPECT_LT(done.load(), 100);
+}
+
+TEST(ParallelForInOrder, ReportsEachIndexInOrderOnTheCallingThreadOnceItsPrefixIsDone)
+{
+    for (int threads : {1, 4, 0}) {
+        std::vector<std::atomic<int>> done(300);
+        std::vector<int> reported;
+        bool prefixDone = true, callerThread = true;
+        const auto caller = std::this_thread::get_id();
+        ParallelForInOrder(
+            0, 300, threads,
+            [&](int i) {
+                // Uneven pieces, so later indices often finish before earlier ones.
+                volatile double x = 0;
+                for (int k = 0; k < (i % 7) * 2000; ++k) x = x + k;
+                done[i] = 1;
+            },
+            [&](int i) {
+                for (int j = 0; j <= i; ++j) prefixDone = prefixDone && done[j] == 1;
+                callerThread = callerThread && std::this_thread::get_id() == caller;
+                reported.push_back(i);
+            });
+        ASSERT_EQ(reported.size(), 300u) << threads;
+        for (int i = 0; i < 300; ++i) ASSERT_EQ(reported[i], i);
+        EXPECT_TRUE(prefixDone) << threads;
+        EXPECT_TRUE(callerThread) << threads;
+    }
+}
+
+TEST(ParallelForInOrder, AFailingBodyStopsTheReportsBeforeItAndIsRethrown)
+{
+    std::vector<int> reported;
+    EXPECT_THROW(ParallelForInOrder(
+                     0, 200, 3,
+                     [](int i) {
+                         if (i == 120) throw std::runtime_error("piece 120");
+                     },
+                     [&](int i) { reported.push_back(i); }),
+                 std::runtime_error);
+    ASSERT_LE(reported.size(), 120u);
+    for (std::size_t i = 0; i < reported.size(); ++i) EXPECT_EQ(reported[i], static_cast<int>(i));
 }
