@@ -216,3 +216,61 @@ TEST(DMRFitMeasure, DistributionScoreWeightsTheMissesByTailAndDirection)
     EXPECT_EQ(measure.scoreTable[4][1], 51.5);
     EXPECT_EQ(measure.scoreTable[4][2], 50.5);
 }
+
+// The measure over a database that the model's own build wrote (a shrunken grid of 36 nodes and few
+// paths) and a year of real history: every month is fitted on the file's grid, measured against the
+// grid's curve at the fitted state, and the generator carries the file's four-decimal parameters.
+TEST(DMRFitMeasure, MeasuresRealMonthsOnABuiltDatabase)
+{
+    TempFolder folder;
+    ScopedWorkingFolder scoped(folder.Path());
+    const std::string history = ReadFileBytes(SharedDataPath("historical curves.csv"));
+    const std::size_t from = history.find("\r\n2020,1,") + 2, to = history.find("2021,1,");
+    WriteFileBytes(folder.File("historical curves.csv"), history.substr(0, history.find("\r\n") + 2) + history.substr(from, to - from));
+
+    DMR_ShortRate_IntGenerator builder;
+    builder.parameters->SetValue("Rev. to current mean", 0.23456);
+    builder.LoadParameters();
+    const double min[3] = {-0.02, 0.0, 0.0}, max[3] = {0.04, 0.04, 2.0}, step[3] = {0.02, 0.02, 1.0};
+    for (int d = 0; d < 3; ++d) {
+        builder.databaseSettings.min[d] = min[d];
+        builder.databaseSettings.max[d] = max[d];
+        builder.databaseSettings.step[d] = step[d];
+    }
+    builder.databaseSettings.paths = 40;
+    builder.databaseSettings.threadLimit = 2;
+    const std::string file = folder.File("built.curves");
+    ASSERT_TRUE(builder.BuildCurveDatabase(false, file));
+
+    DMRFitMeasureClass measure(file);
+    EXPECT_EQ(measure.parameters->GetValue("Rev. to current mean"), 0.2346);
+    EXPECT_NEAR(measure.generator->revToCurrentMean, 1.0 - std::exp(-0.2346 / 12.0), 1e-17);
+    ASSERT_TRUE(measure.MeasureFit());
+    ASSERT_EQ(measure.records.size(), 12u);
+
+    StateVariableFitterClass grid;
+    grid.ReadFile(file);
+    ASSERT_TRUE(grid.IsComplete());
+    HistoricalCurvesClass months;
+    double sumError = 0.0;
+    for (const auto& [key, record] : measure.records) {
+        YieldCurveClass& curve = *months.GetCurve(key);
+        double target[10];
+        for (int k = 0; k < 10; ++k) target[k] = curve.GetSpotRate(k);
+        const std::array<double, 3> fitted = grid.FitState(target);
+        double state[3] = {record->state[0], record->state[1], record->state[2]};
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(record->state[j], fitted[j]) << key;
+            EXPECT_GE(state[j], min[j]);
+            EXPECT_LE(state[j], max[j]);
+        }
+        auto model = grid.CurveAt(state);
+        double error = 0.0;
+        for (int k = 0; k < 10; ++k) error += 10000.0 * std::pow(model->GetSpotRate(k) - target[k], 2);
+        EXPECT_NEAR(record->fitError, error, 1e-12 * error) << key;
+        EXPECT_TRUE(std::isfinite(record->noise)) << key;
+        sumError += error;
+    }
+    EXPECT_EQ(measure.records.begin()->second->noise, 0.0);
+    EXPECT_NEAR(measure.avgFitError, sumError / 12, 1e-12 * sumError);
+}
