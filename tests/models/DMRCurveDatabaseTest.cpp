@@ -1,3 +1,4 @@
+#include "data/AtomicSave.h"
 #include "data/CSV.h"
 #include "models/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <sstream>
 
@@ -268,6 +270,36 @@ TEST(DMRCurveDatabase, AFileThatCannotBeWrittenIsReported)
     // The built grid stays in the generator all the same.
     ASSERT_NE(g.curveDatabase, nullptr);
     EXPECT_TRUE(g.curveDatabase->IsComplete());
+}
+
+TEST(DMRCurveDatabase, AFailedWriteLeavesTheEarlierFileIntact)
+{
+    TempFolder folder;
+    const std::string file = folder.File("db.curves");
+    DMR_ShortRate_IntGenerator first;
+    first.LoadParameters();
+    first.databaseSettings = SmallBuild(3, 2);
+    ASSERT_TRUE(first.BuildCurveDatabase(false, file));
+    const std::string before = ReadFileBytes(file);
+
+    DMR_ShortRate_IntGenerator second;
+    second.parameters->SetValue("Vol at 6%", 0.05);
+    second.LoadParameters();
+    second.databaseSettings = SmallBuild(3, 2);
+    ScriptedMessageBoxes boxes;
+    SaveFaultInjection fault;
+    fault.failAt = SaveFaultInjection::Step::Write;
+    fault.failAfterBytes = 500;
+    InstallSaveFaultInjection(fault);
+    const bool written = second.BuildCurveDatabase(false, file);
+    ClearSaveFaultInjection();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(file), before);
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
 }
 
 TEST(DMRCurveDatabase, LoadIfPresentReadsAnExistingFile)
