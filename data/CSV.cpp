@@ -8,14 +8,27 @@ const char* CSVRowClass::GetField(int index) const
     return fields[static_cast<std::size_t>(index)].c_str();
 }
 
-bool CSVWriterClass::Open(const std::string& fileName)
+bool CSVWriterClass::Open(const std::string& fileName, AtomicFileGroupClass* group)
 {
-    file = std::make_unique<AtomicFileClass>(fileName);
-    if (!file->Open()) {
-        lastFailure = file->Failure();
-        file.reset();
-        failed = true;
-        return false;
+    owned.reset();
+    file = nullptr;
+    inGroup = group != nullptr;
+    if (group) {
+        file = group->Add(fileName);
+        if (!file) {
+            lastFailure = group->Failure();
+            failed = true;
+            return false;
+        }
+    } else {
+        owned = std::make_unique<AtomicFileClass>(fileName);
+        if (!owned->Open()) {
+            lastFailure = owned->Failure();
+            owned.reset();
+            failed = true;
+            return false;
+        }
+        file = owned.get();
     }
     lastFailure = SaveFailure();
     failed = false;
@@ -60,10 +73,11 @@ bool CSVWriterClass::Close()
         failed = true;
         return false;
     }
-    bool ok = file->Commit();
+    bool ok = inGroup ? file->Finish() : file->Commit();
     if (!ok) lastFailure = file->Failure();
     failed = !ok;
-    file.reset();
+    file = nullptr;
+    owned.reset();
     return ok;
 }
 

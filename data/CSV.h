@@ -30,8 +30,9 @@ public:
     CSVWriterClass(const CSVWriterClass&) = delete;
     CSVWriterClass& operator=(const CSVWriterClass&) = delete;
 
-    // False when the file could not be created; later rows are then dropped.
-    bool Open(const std::string& fileName);
+    // False when the file could not be created; later rows are then dropped. A writer opened in a group
+    // only completes its file on Close: the group renames its files together (AtomicFileGroupClass).
+    bool Open(const std::string& fileName, AtomicFileGroupClass* group = nullptr);
     bool WriteRow(const CSVRowClass& row);
     // Writes an already joined line (without its end) followed by CR LF.
     bool WriteLine(const std::string& text);
@@ -44,7 +45,9 @@ public:
     SaveFailure Failure() const;
 
 private:
-    std::unique_ptr<AtomicFileClass> file;
+    std::unique_ptr<AtomicFileClass> owned;
+    AtomicFileClass* file = nullptr;
+    bool inGroup = false;
     SaveFailure lastFailure;
     bool failed = false;
 };

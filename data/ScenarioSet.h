@@ -13,6 +13,7 @@
 // The set owns every scenario; currentFund only points into fundScenarios. A set does not fit in memory
 // when its series would need more than the machine's physical memory: construction then throws
 // ScenarioMemoryError before allocating anything (also on a failed allocation), never crashes.
+#include "data/AtomicSave.h"
 #include "data/Array2D.h"
 #include "data/Scenario.h"
 
@@ -63,13 +64,16 @@ public:
     std::vector<std::string> DataSetNames() const;
 
     // Scenario-set folders (data/ScenarioSetFiles.h has the format). Writes the ten rate files and one
-    // file per listed fund into folder, which must exist; every file is written even when another fails.
-    // False when any file could not be written.
+    // file per listed fund into folder, which must exist. The files are saved together: none replaces a
+    // previous file until all are complete, so a failed save leaves a previous set of that name whole.
+    // False when any file could not be written; lastWriteFailure then names the file and the reason.
     bool WriteScenarios(const std::string& folder);
     // One rate file of the series ("10yr rate"), one fund file of the fund's wealth. False when the series
     // or fund is not in the set or the file could not be written (a previous file then stays as it was).
-    bool WriteRateFile(const std::string& series, const std::string& fileName);
-    bool WriteFundFile(const std::string& fund, const std::string& fileName);
+    // In a group, the file is only completed; the group's CommitAll puts it in place.
+    bool WriteRateFile(const std::string& series, const std::string& fileName, AtomicFileGroupClass* group = nullptr);
+    bool WriteFundFile(const std::string& fund, const std::string& fileName, AtomicFileGroupClass* group = nullptr);
+    SaveFailure lastWriteFailure;
     // Fill an empty set from a set folder, with the wait window and message boxes of the readers.
     // True when all ten maturities were read / unless the reading broke off.
     bool ReadInterestScenarios(const std::string& folder);
@@ -130,6 +134,9 @@ public:
     int fileThreads = 0;
 
 private:
+    // Records why a write failed; always false.
+    bool Refuse(const SaveFailure& failure);
+    bool Refuse(const std::string& fileName, const std::string& reason);
     // The scenarios a series belongs to: the interest-rate scenarios or those of currentFund.
     std::vector<const ScenarioClass*> ScenariosOf(const std::string& series) const;
     template <class ValueAt>

@@ -61,35 +61,36 @@ std::string ScenarioSetClass::NameFromPath(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool ScenarioSetClass::WriteRateFile(const std::string& series, const std::string& fileName)
+bool ScenarioSetClass::WriteRateFile(const std::string& series, const std::string& fileName, AtomicFileGroupClass* group)
 {
     const int i = IntScenarioClass::RateSeriesIndex(series);
-    if (i < 0) return false;
+    if (i < 0) return Refuse(fileName, "the set has no series " + series);
     const int points = numPeriods + 1;
     for (const auto& scenario : scenarios)
-        if (scenario->numPoints < points) return false;   // never read past a shorter scenario
+        if (scenario->numPoints < points) return Refuse(fileName, "a scenario is shorter than the set");
     try {
         CSVWriterClass writer;
-        if (!writer.Open(fileName)) return false;
+        if (!writer.Open(fileName, group)) return Refuse(writer.Failure());
         bool ok = WriteRowsInBlocks(writer, static_cast<int>(scenarios.size()), points * kBytesPerValue, fileThreads,
                                     [&](int s, TextBlockClass& block) {
                                         block.AppendRow(scenarios[static_cast<std::size_t>(s)]->rate[i], points, kDecimals);
                                     });
-        return ok && writer.Close();
-    } catch (const std::exception&) {
-        return false;
+        if (ok && writer.Close()) return true;
+        return Refuse(writer.Failure());
+    } catch (const std::exception& e) {
+        return Refuse(fileName, e.what());
     }
 }
 
-bool ScenarioSetClass::WriteFundFile(const std::string& fund, const std::string& fileName)
+bool ScenarioSetClass::WriteFundFile(const std::string& fund, const std::string& fileName, AtomicFileGroupClass* group)
 {
-    if (!SelectFund(fund)) return false;
+    if (!SelectFund(fund)) return Refuse(fileName, "the set has no fund " + fund);
     const int points = numPeriods + 1;
     for (const FundScenarioClass* scenario : currentFund)
-        if (scenario->numPoints < points) return false;
+        if (scenario->numPoints < points) return Refuse(fileName, "a scenario is shorter than the set");
     try {
         CSVWriterClass writer;
-        if (!writer.Open(fileName)) return false;
+        if (!writer.Open(fileName, group)) return Refuse(writer.Failure());
         bool ok = WriteRowsInBlocks(writer, static_cast<int>(currentFund.size()), points * kBytesPerValue, fileThreads,
                                     [&](int s, TextBlockClass& block) {
                                         // The wealth is carried in full precision; only the text is rounded.
@@ -103,20 +104,36 @@ bool ScenarioSetClass::WriteFundFile(const std::string& fund, const std::string&
                                         }
                                         block.AppendRow(wealth.data(), points, kDecimals);
                                     });
-        return ok && writer.Close();
-    } catch (const std::exception&) {
-        return false;
+        if (ok && writer.Close()) return true;
+        return Refuse(writer.Failure());
+    } catch (const std::exception& e) {
+        return Refuse(fileName, e.what());
     }
+}
+
+bool ScenarioSetClass::Refuse(const SaveFailure& failure)
+{
+    lastWriteFailure = failure;
+    return false;
+}
+
+bool ScenarioSetClass::Refuse(const std::string& fileName, const std::string& reason)
+{
+    return Refuse(SaveFailure{fileName, reason});
 }
 
 bool ScenarioSetClass::WriteScenarios(const std::string& folder)
 {
-    bool all = true;
+    lastWriteFailure = SaveFailure();
+    AtomicFileGroupClass group;
     for (int i = 0; i < IntScenarioClass::numRates; ++i)
-        all = WriteRateFile(IntScenarioClass::RateSeriesName(i), folder + "/" + name + "_" + maturityLabels[i] + ".csv") && all;
+        if (!WriteRateFile(IntScenarioClass::RateSeriesName(i), folder + "/" + name + "_" + maturityLabels[i] + ".csv", &group))
+            return false;
     const std::vector<std::string> funds = fundNames;
-    for (const std::string& fund : funds) all = WriteFundFile(fund, folder + "/" + name + "_" + fund + ".csv") && all;
-    return all;
+    for (const std::string& fund : funds)
+        if (!WriteFundFile(fund, folder + "/" + name + "_" + fund + ".csv", &group)) return false;
+    if (group.CommitAll()) return true;
+    return Refuse(group.Failure());
 }
 
 bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFileKind expected)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -316,16 +317,24 @@ TEST(ScenarioSetFiles, FundReaderReportsABadFundOnlyBeforeTheFirstMissingOne)
     EXPECT_NEAR(set.fundScenarios.at("Aggressive equity")[1]->periodReturn[2], -0.01, 1e-12);
 }
 
-TEST(ScenarioSetFiles, WriteScenariosReportsAFileThatCouldNotBeWrittenAndWritesTheOthers)
+TEST(ScenarioSetFiles, WriteScenariosReplacesNothingWhenAFileCannotBeWritten)
 {
     TempFolder dir;
     auto set = MakeSet(2, 3, {"Money market"});
+    WriteFileBytes(dir.File("S_30yr.csv"), "previous set\r\n");
     std::filesystem::create_directory(dir.File("S_5yr.csv"));   // a folder where a file should go
     EXPECT_FALSE(set->WriteScenarios(dir.Path()));
-    EXPECT_EQ(ReadFileBytes(dir.File("S_30yr.csv")), ExpectedRateFile(2, 3, 9));
-    EXPECT_TRUE(std::filesystem::exists(dir.File("S_Money market.csv")));
+    EXPECT_EQ(set->lastWriteFailure.file, dir.File("S_5yr.csv"));
+    EXPECT_EQ(set->lastWriteFailure.reason, "Is a directory");
+    EXPECT_EQ(ReadFileBytes(dir.File("S_30yr.csv")), "previous set\r\n") << "the previous set stays whole";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("S_Money market.csv")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("S_5yr.csv")));
-    EXPECT_EQ(FileNamesIn(dir.Path()).size(), 11u) << "no temporary is left behind";
+    EXPECT_EQ(FileNamesIn(dir.Path()).size(), 2u) << "no temporary is left behind";
+
+    std::filesystem::remove(dir.File("S_5yr.csv"));
+    ASSERT_TRUE(set->WriteScenarios(dir.Path())) << "a retry without the fault writes the whole set";
+    EXPECT_EQ(ReadFileBytes(dir.File("S_30yr.csv")), ExpectedRateFile(2, 3, 9));
+    EXPECT_EQ(FileNamesIn(dir.Path()).size(), 11u);
 
     EXPECT_FALSE(set->WriteScenarios(dir.File("no such folder")));
     EXPECT_FALSE(set->WriteRateFile("11yr rate", dir.File("x.csv")));
@@ -394,4 +403,38 @@ TEST(ScenarioSetFiles, NamesFromPathsAndFiles)
         {"/a.b_c/N", ""},                 {"/a/N_3mo", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(RateSeriesNameFromFile(c.file), c.series) << c.file;
+}
+
+// A save that fails at the first, tenth or last file, at any step, leaves every file of the previous set
+// of that name with its bytes and no temporary behind.
+TEST(ScenarioSetFiles, FailedSaveAtAnyFileKeepsThePreviousSet)
+{
+    const std::vector<std::string> funds = {"Aggressive equity", "Corp bond 1-5", "Corp bond 5-10", "Diversified equity",
+                                            "High yield bond", "Intermediate govt", "Intermediate risk equity",
+                                            "International", "Long corp bond", "Money market"};
+    for (int failing : {0, 9, 19}) {
+        for (SaveFaultInjection::Step step : {SaveFaultInjection::Step::Write, SaveFaultInjection::Step::Close,
+                                              SaveFaultInjection::Step::Rename}) {
+            TempFolder dir;
+            auto previous = MakeSet(2, 3, funds);
+            ASSERT_TRUE(previous->WriteScenarios(dir.Path()));
+            std::map<std::string, std::string> before;
+            for (const std::string& f : FileNamesIn(dir.Path())) before[f] = ReadFileBytes(dir.File(f));
+            ASSERT_EQ(before.size(), 20u);
+
+            auto next = MakeSet(2, 5, funds);
+            SaveFaultInjection fault;
+            fault.failAt = step;
+            fault.failAfterBytes = 10;
+            fault.failFileIndex = failing;
+            InstallSaveFaultInjection(fault);
+            EXPECT_FALSE(next->WriteScenarios(dir.Path()));
+            ClearSaveFaultInjection();
+            EXPECT_EQ(next->lastWriteFailure.reason, "No space left on device");
+            for (const auto& [f, bytes] : before) EXPECT_EQ(ReadFileBytes(dir.File(f)), bytes) << f << " at file " << failing;
+            EXPECT_EQ(FileNamesIn(dir.Path()).size(), 20u);
+            ASSERT_TRUE(next->WriteScenarios(dir.Path()));
+            EXPECT_EQ(ReadFileBytes(dir.File("S_30yr.csv")), ExpectedRateFile(2, 5, 9));
+        }
+    }
 }
