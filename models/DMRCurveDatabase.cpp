@@ -242,6 +242,18 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
         }
     }
     raw.reset();
+    // Parameters inside their bounds can still drive the model off the numbers (a stretch of 0, an "MRP
+    // floor" of 0.02); such a database would only give scenarios of garbage.
+    for (const auto& [key, curve] : priced->curves) {
+        for (int k = 0; k < 10; ++k) {
+            if (!std::isfinite(curve->spotRate[k])) {
+                ShowBuildError("The yield curve database could not be built: with these parameters the model gives a "
+                               "rate that is not a number (node key " + std::to_string(key) +
+                               "). No database was written to " + fileName + ".");
+                return false;
+            }
+        }
+    }
     ownedDatabase = priced;
     curveDatabase = priced.get();
 

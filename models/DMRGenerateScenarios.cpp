@@ -57,6 +57,12 @@ void ThrowFirstFailure(const std::vector<ScenarioOutcome>& outcomes)
         if (!o.error.empty()) throw std::runtime_error(o.error);
 }
 
+std::string RateFailure(int scenario, int month)
+{
+    return "Scenario generation stopped: the yield curve database gives a rate that is not a number in scenario " +
+           std::to_string(scenario + 1) + ", month " + std::to_string(month) + ".";
+}
+
 std::string StateFailure(int scenario, int month)
 {
     return "Scenario generation stopped: the interest-rate model's state is no longer a number in scenario " +
@@ -139,6 +145,11 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(
             double state[3] = {rStart, mStart, vStart};
             std::unique_ptr<YieldCurveClass> c = database.CurveAt(state);
             for (int i = 0; i < 10; ++i) scen.rate[i][0] = c->GetSpotRate(i) + misfit[i];
+            for (int i = 0; i < 10; ++i)
+                if (!std::isfinite(scen.rate[i][0])) {
+                    out.error = RateFailure(s, 0);
+                    return;
+                }
         }
         for (int t = 1; t <= T; ++t) {
             const double za = random.Normal();
@@ -158,6 +169,10 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(
             for (int i = 0; i < 10; ++i) {
                 double rate = c->GetSpotRate(i);
                 if (t < kFadeMonths) rate += misfit[i] * static_cast<double>(kFadeMonths - t) / kFadeMonths;
+                if (!std::isfinite(rate)) {
+                    out.error = RateFailure(s, t);
+                    return;
+                }
                 scen.rate[i][t] = rate;
             }
         }

@@ -61,8 +61,9 @@ public:
 
     // --- yield-curve database (the grid of curves that generation reads) ---
     // Builds curveDatabase for the loaded parameters and writes it to fileName; with loadIfPresent an
-    // existing file is read instead. False when the build failed: a worker's error or a file that could
-    // not be written, both already shown to the user through a message box.
+    // existing file is read instead. False when the build failed (a worker's error, parameters that drive
+    // the model to rates that are not numbers, an incomplete file to load, a file that could not be
+    // written), each already shown to the user through a message box.
     bool BuildCurveDatabase(bool loadIfPresent, const std::string& fileName);
     // Thread body of one node: the copy's Monte Carlo curve stored in its target grid.
     static void CurveDatabaseWorker(DMR_ShortRate_IntGenerator& copy);

@@ -272,6 +272,22 @@ TEST(DMRCurveDatabase, AFileThatCannotBeWrittenIsReported)
     EXPECT_TRUE(g.curveDatabase->IsComplete());
 }
 
+TEST(DMRCurveDatabase, ParametersThatGiveNoNumbersAreRefused)
+{
+    // A low stretch of 0 is inside its bounds, but its inverse pulls the rate to infinity.
+    TempFolder folder;
+    ScriptedMessageBoxes boxes;
+    DMR_ShortRate_IntGenerator g;
+    g.parameters->SetValue("Rev. low stretch", 0.0);
+    g.LoadParameters();
+    g.databaseSettings = SmallBuild(3, 2);
+    EXPECT_FALSE(g.BuildCurveDatabase(false, folder.File("nan.curves")));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("not a number"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(g.curveDatabase, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("nan.curves")));
+}
+
 TEST(DMRCurveDatabase, AFailedWriteLeavesTheEarlierFileIntact)
 {
     TempFolder folder;

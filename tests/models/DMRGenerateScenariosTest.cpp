@@ -251,6 +251,20 @@ TEST(DMRGenerateScenarios, AStateThatStopsBeingANumberEndsTheRequest)
     }
 }
 
+TEST(DMRGenerateScenarios, ADatabaseOfRatesThatAreNotNumbersEndsTheRequest)
+{
+    // A ".curves" file may carry "nan" rates, which read as such.
+    double spot[10];
+    for (double& x : spot) x = std::numeric_limits<double>::quiet_NaN();
+    auto grid = FlatGrid(spot);
+    try {
+        Generate(*grid, 2, 12);
+        FAIL() << "a set of rates that are not numbers was produced";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("scenario 1, month 0"), std::string::npos) << e.what();
+    }
+}
+
 TEST(DMRGenerateScenarios, TieCoefficientsLeaveUnitVariance)
 {
     // The square roots the generation uses for its independent parts.
