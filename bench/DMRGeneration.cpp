@@ -41,7 +41,11 @@ bool TimedRun(DMR_ShortRate_IntGenerator& g, int scenarios, int months, int thre
     int status = 0;
     struct rusage usage {};
     wait4(child, &status, 0, &usage);
-    std::printf(", peak memory %.2f GiB\n", static_cast<double>(usage.ru_maxrss) / (1024.0 * 1024.0));
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    // The processor time tells how well the threads scale when other work shares the machine.
+    std::printf(", processor time %.1f s, peak memory %.2f GiB\n", cpu,
+                static_cast<double>(usage.ru_maxrss) / (1024.0 * 1024.0));
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

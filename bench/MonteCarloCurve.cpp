@@ -3,6 +3,7 @@
 #include "models/DMR_ShortRate_IntGenerator.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -40,14 +41,19 @@ int main()
     std::vector<std::unique_ptr<DMR_ShortRate_IntGenerator>> models;
     for (int i = 0; i < threads; ++i) models.push_back(NodeModel());
     std::vector<std::thread> workers;
+    const std::clock_t cpuStart = std::clock();
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < threads; ++i)
         workers.emplace_back([&, i] { models[i]->MonteCarloCurve(0.03 + 0.005 * i, 0.04, 1.0); });
     for (auto& w : workers) w.join();
     const double allSeconds = Seconds(start);
+    const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double allRate = stepsPerNode * threads / allSeconds;
-    std::printf("  %d threads: %d nodes in %.3f s, %.3g node-steps/s (x%.2f of one thread)\n", threads, threads,
-                allSeconds, allRate, allRate / (stepsPerNode / oneSeconds));
+    // The processor time tells how well the threads scale when other work shares the machine.
+    std::printf("  %d threads: %d nodes in %.3f s, %.3g node-steps/s (x%.2f of one thread), processor time %.2f s "
+                "(%.3f s a node)\n",
+                threads, threads, allSeconds, allRate, allRate / (stepsPerNode / oneSeconds), cpuSeconds,
+                cpuSeconds / threads);
     std::printf("  a full build of 13,725 nodes at this pace: %.1f minutes on %d threads\n",
                 13725.0 * stepsPerNode / allRate / 60.0, threads);
     return 0;
