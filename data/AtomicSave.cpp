@@ -1,5 +1,7 @@
 #include "data/AtomicSave.h"
 
+#include "data/UiSeams.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -39,6 +41,8 @@ FaultState FaultForNewFile()
     return f;
 }
 
+
+thread_local SaveFailure lastFailureOnThisThread;
 
 std::string SystemReason(int error)
 {
@@ -104,6 +108,7 @@ bool AtomicFileClass::Fail(const char* /*step*/, int error)
         failed = true;
         failure.file = target;
         failure.reason = SystemReason(error);
+        lastFailureOnThisThread = failure;
     }
     return false;
 }
@@ -289,6 +294,22 @@ bool AtomicFileGroupClass::CommitAll()
 void AtomicFileGroupClass::DiscardAll()
 {
     for (auto& f : files) f->Discard();
+}
+
+std::string SaveFailureMessage(const SaveFailure& failure)
+{
+    return "Unable to save the file " + failure.file + ": " + failure.reason +
+           ".\nThe previous contents of the file are unchanged.";
+}
+
+void ReportSaveFailure(const SaveFailure& failure)
+{
+    ShowMessageBox(SaveFailureMessage(failure), "Error", MessageIcon::Error, MessageButtons::Ok);
+}
+
+SaveFailure LastSaveFailure()
+{
+    return lastFailureOnThisThread;
 }
 
 bool SaveFileAtomically(const std::string& target, std::string_view bytes, SaveFailure* failureOut)

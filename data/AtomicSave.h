@@ -80,6 +80,14 @@ private:
     SaveFailure failure;
 };
 
+// The most recent failure of a save on this thread: writers that report only true or false leave the
+// file and the reason here for the window that shows them.
+SaveFailure LastSaveFailure();
+
+// The one text every window shows for a failed save, and the "Error" box that shows it.
+std::string SaveFailureMessage(const SaveFailure& failure);
+void ReportSaveFailure(const SaveFailure& failure);
+
 // Saves bytes to a file atomically in one call.
 bool SaveFileAtomically(const std::string& target, std::string_view bytes, SaveFailure* failure = nullptr);
 

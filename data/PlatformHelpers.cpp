@@ -1,6 +1,9 @@
 #include "data/PlatformHelpers.h"
 
+#include "data/AtomicSave.h"
 #include "data/UiSeams.h"
+
+#include <cstdio>
 
 #include <algorithm>
 #include <filesystem>
@@ -78,7 +81,20 @@ std::vector<std::string> ListFilesWithExtension(const std::string& folder, const
 
 bool CopyFileTo(const std::string& from, const std::string& to)
 {
-    std::error_code ec;
-    if (!fs::is_regular_file(PathFromUtf8(from), ec)) return false;
-    return fs::copy_file(PathFromUtf8(from), PathFromUtf8(to), fs::copy_options::overwrite_existing, ec) && !ec;
+    // Through the atomic save, so a copy that fails midway never leaves a partial file behind.
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    AtomicFileClass out(to);
+    bool ok = out.Open();
+    std::vector<char> buffer(1 << 20);
+    while (ok) {
+        std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+        if (n > 0) ok = out.Write(buffer.data(), n);
+        if (n < buffer.size()) {
+            if (std::ferror(in)) ok = false;
+            break;
+        }
+    }
+    std::fclose(in);
+    return ok && out.Commit();
 }

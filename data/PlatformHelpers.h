@@ -15,5 +15,6 @@ std::wstring NewWideString(const std::string& text);
 std::vector<std::string> ListSubfolders(const std::string& folder);
 // Names of the regular files of folder whose extension (from the last ".") equals extension exactly.
 std::vector<std::string> ListFilesWithExtension(const std::string& folder, const std::string& extension);
-// Copies from to to, replacing an existing target; false on any failure.
+// Copies from to to, replacing an existing target only when the copy is complete; false on any failure
+// (LastSaveFailure() says why when the target could not be written).
 bool CopyFileTo(const std::string& from, const std::string& to);

@@ -1,5 +1,6 @@
 #include "ui/FormMain.h"
 
+#include "data/AtomicSave.h"
 #include "data/HistoricalCurves.h"
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
@@ -152,7 +153,12 @@ void TForm1::WriteValue(const QString& name, const QString& value)
     for (const QString& existing : Registry->childKeys())
         if (existing.compare(name, Qt::CaseInsensitive) == 0) key = existing;
     Registry->setValue(key, value);
+    // Qt writes the store atomically; a store that could not be written keeps its previous contents.
     Registry->sync();
+    if (Registry->status() != QSettings::NoError)
+        ReportSaveFailure({Registry->fileName().toStdString(), Registry->status() == QSettings::AccessError
+                                                                   ? "the settings file could not be written"
+                                                                   : "the settings file is not in the expected format"});
 }
 
 void TForm1::ShowWorkingFolder() { StatusPanel->setText("Working folder: " + WorkingFolder); }
@@ -262,7 +268,8 @@ void TForm1::Setworkingfolder1Click(const QString& folder)
     // A new folder starts with the old history; whatever already bears the name is the user's and stays.
     const std::string target = WorkingFolderUtf8 + "/historical curves.csv";
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(PathFromUtf8(target), ec))) history.Save(target);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(PathFromUtf8(target), ec)) && !history.Save(target))
+        ReportSaveFailure(LastSaveFailure());
 }
 
 void TForm1::Exit1Click() { close(); }
