@@ -23,11 +23,16 @@ std::string TitleFromPath(const std::string& path)
 
 } // namespace
 
-bool DMR_ShortRate_IntGenerator::SaveParameters(const std::string& path)
+bool DMR_ShortRate_IntGenerator::SaveParameters(const std::string& path) { return SaveParameters(path, nullptr); }
+
+bool DMR_ShortRate_IntGenerator::SaveParameters(const std::string& path, SaveFailure* failure)
 {
     source = TitleFromPath(path);
     CSVWriterClass writer;
-    if (!writer.Open(path)) return false;
+    if (!writer.Open(path)) {
+        if (failure) *failure = writer.Failure();
+        return false;
+    }
     CSVRowClass title;
     title.AddField(source);
     writer.WriteRow(title);
@@ -36,7 +41,9 @@ bool DMR_ShortRate_IntGenerator::SaveParameters(const std::string& path)
         if (dynamic_cast<VM20FixedFundGeneratorClass*>(fund)) fund->parameters->WriteRows(writer);
     for (const auto& [fundName, fund] : funds)
         if (dynamic_cast<VM20EquityGeneratorClass*>(fund)) fund->parameters->WriteRows(writer);
-    return writer.Close();
+    if (writer.Close()) return true;
+    if (failure) *failure = writer.Failure();
+    return false;
 }
 
 void DMR_ShortRate_IntGenerator::ReadParameters(const std::string& path)

@@ -54,6 +54,8 @@ public:
     // Writes the title, the rate parameters and the fund groups (fixed-income funds first); false when the
     // file could not be written completely.
     [[nodiscard]] bool SaveParameters(const std::string& path);
+    // The same, telling the file and the reason of a failure.
+    [[nodiscard]] bool SaveParameters(const std::string& path, SaveFailure* failure);
     // Reads a parameter file, clamping every value to the built-in bounds; throws std::out_of_range for a
     // file without a first row or a short "Parameter" row. Runs LoadParameters at the end.
     void ReadParameters(const std::string& path);

@@ -5,6 +5,8 @@
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
+#include "ui/FormGenerateScenarios.h"
+#include "ui/FormInterestParams.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
@@ -111,14 +113,16 @@ void TForm1::BuildMenu()
     Showstartupmessage1 = AddItem(Help1, "Showstartupmessage1", "&Show startup message");
 
     // These open windows that are not part of the program yet; each item is enabled with its window.
-    for (QAction* pending : {Updatehistoricaldata1, FromAIRG1, FromConning, Showparms1, Measuregoodnessoffit1,
-                             Fithistoricalcurves1, Curvefromstatevariables1, Generatescenarios1, Intratescenarios1,
+    for (QAction* pending : {Updatehistoricaldata1, FromAIRG1, FromConning, Measuregoodnessoffit1,
+                             Fithistoricalcurves1, Curvefromstatevariables1, Intratescenarios1,
                              Investmentfundscenarios1, CIR31, Aboutthisprogram1, Userguide1, Emailsupport1,
                              Showstartupmessage1})
         pending->setEnabled(false);
 
     connect(Setworkingfolder1, &QAction::triggered, this, &TForm1::BrowseForFolder1Execute);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(Showparms1, &QAction::triggered, this, &TForm1::Showparms1Click);
+    connect(Generatescenarios1, &QAction::triggered, this, &TForm1::Generatescenarios1Click);
 }
 
 void TForm1::ReadConfiguration()
@@ -249,6 +253,25 @@ std::optional<std::string> TForm1::ChooseCIR3ParameterFile()
     std::optional<QString> file = ChooseOpenFile(this, request);
     if (!file) return std::nullopt;
     return file->toStdString();
+}
+
+void TForm1::Showparms1Click()
+{
+    const std::optional<std::string> path = ChooseParameterSetToEdit();
+    if (!path) return;
+    try {
+        auto* form = new TParametersForm(this, QString::fromStdString(*path));
+        form->show();
+    } catch (const std::exception& e) {
+        // A parameter file the reader rejects opens no window.
+        ShowMessageBox(std::string("The parameter file cannot be opened.\n") + e.what(), "Error", MessageIcon::Error);
+    }
+}
+
+void TForm1::Generatescenarios1Click()
+{
+    auto* form = new TFormGenerateScen(this);
+    ExecModal(*form);
 }
 
 void TForm1::BrowseForFolder1Execute()

@@ -27,6 +27,8 @@ public:
 
     // The full path of the chosen file of the working folder, or an empty text when there is nothing to
     // choose or the user cancels. The caller sets the picker's Label2 first.
+    // The shared list picker (made on first use); callers set its Label2 before a choice.
+    TSelectScenariosForm& Picker();
     std::string SelectParameterSet();
     std::string SelectCurveDatabase();
 
@@ -43,6 +45,8 @@ public:
     void BrowseForFolder1Execute();
     void Setworkingfolder1Click(const QString& folder);
     void Exit1Click();
+    void Showparms1Click();
+    void Generatescenarios1Click();
 
     // Whether start-up asks for the start-up window: only the exact text "Yes" does.
     bool StartupWindowWanted() const { return ShowStartupScreen == "Yes"; }
@@ -90,7 +94,6 @@ private:
     void ShowWorkingFolder();
     QString ReadValue(const QString& name) const;
     void WriteValue(const QString& name, const QString& value);
-    TSelectScenariosForm& Picker();
     std::string RunPicker(const std::vector<std::string>& names, const QString& caption, const QString& label1);
     std::string SelectFile(const std::string& extension, const QString& caption, const QString& label1,
                            const std::string& emptyMessage);

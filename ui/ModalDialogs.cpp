@@ -60,6 +60,8 @@ std::optional<QString> ChooseSaveFile(QWidget* parent, const FileDialogRequest& 
     Prepare(dialog, request);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // The windows ask their own "File exists" question; the dialog must not ask a second one.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     return FirstSelected(dialog);
 }
 

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "ui/FormMain.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/GeneratorApplication.h"
 #include "ui/QtSeams.h"
@@ -166,3 +167,15 @@ std::function<void(QDialog&)> PressEscape(PickerView* view)
         QTest::keyClick(&dialog, Qt::Key_Escape);
     };
 }
+
+ControlPanelInFolder::ControlPanelInFolder(const std::string& workingFolder)
+    : folder(workingFolder.empty() ? temp.Path() : workingFolder)
+{
+    QSettings store("Kestrane", "Generator");
+    store.setValue("Working Folder", QString::fromStdString(folder));
+    store.setValue("Show startup screen", "No");
+    store.sync();
+    form = std::make_unique<TForm1>();
+}
+
+ControlPanelInFolder::~ControlPanelInFolder() = default;

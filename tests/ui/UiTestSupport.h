@@ -7,12 +7,14 @@
 #include <QString>
 
 #include <deque>
+#include <memory>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QDialog;
+class TForm1;
 
 // Points the per-user settings store at a fresh temporary folder for the test's lifetime, so that a test
 // never reads or writes the user's own configuration. Every test starts with an empty store.
@@ -80,3 +82,20 @@ struct PickerView {
 // Each records what the picker showed into view when given.
 std::function<void(QDialog&)> PickEntry(const std::string& name, PickerView* view = nullptr);
 std::function<void(QDialog&)> PressEscape(PickerView* view = nullptr);
+
+// A control panel on a private settings store, its working folder a fresh temporary folder (or the given
+// one), as the windows opened from the panel see it. The start-up window is not asked for.
+class ControlPanelInFolder {
+public:
+    explicit ControlPanelInFolder(const std::string& workingFolder = std::string());
+    ~ControlPanelInFolder();
+    const std::string& Folder() const { return folder; }
+    std::string File(const std::string& name) const { return folder + "/" + name; }
+    TForm1& Panel() { return *form; }
+
+private:
+    IsolatedSettings settings;
+    TempFolder temp;
+    std::string folder;
+    std::unique_ptr<TForm1> form;
+};

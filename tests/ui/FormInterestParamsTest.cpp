@@ -1,0 +1,523 @@
+#include "UiTestSupport.h"
+#include "data/AtomicSave.h"
+#include "data/NumberText.h"
+#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/StateVariableFitter.h"
+#include "ui/FormGenerateScenarios.h"
+#include "ui/FormInterestParams.h"
+#include "ui/FormMain.h"
+#include "ui/LongCommand.h"
+#include "ui/StringGrid.h"
+
+#include <QAction>
+#include <QChartView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kFirstQuestion =
+    "If you changed any parameter values without saving the file, you must save the new parameters to a file "
+    "before generating a database.  Do you need to save new parameters?";
+const char* const kFileExists = "File name already exists.  Do you wish to replace the exisitng file?";
+
+std::string NameQuestion(const std::string& database)
+{
+    return "The yield curve database file will be named\n" + database +
+           "\nconsistent with the name of the parameters file.\nThis process can take hours.\nDo you wish to continue?";
+}
+
+// A grid small enough to build in a moment, wide enough for today's curves.
+CurveDatabaseSettings ShrunkenBuild()
+{
+    CurveDatabaseSettings s;
+    const double min[3] = {-0.03125, -0.03125, 0.0}, max[3] = {0.125, 0.125, 2.0}, step[3] = {0.03125, 0.03125, 1.0};
+    for (int d = 0; d < 3; ++d) {
+        s.min[d] = min[d];
+        s.max[d] = max[d];
+        s.step[d] = step[d];
+    }
+    s.paths = 100;
+    s.threadLimit = 4;
+    return s;
+}
+
+// A parameter editor opened from a control panel on a temporary working folder.
+struct Editor {
+    ControlPanelInFolder panel;
+    std::unique_ptr<TParametersForm> form;
+    explicit Editor(const std::string& file = std::string())
+    {
+        std::string path;
+        if (!file.empty()) {
+            path = panel.File(file);
+            fs::copy_file(FixturePath("dmr_default.param"), path);
+        }
+        form = std::make_unique<TParametersForm>(&panel.Panel(), QString::fromStdString(path));
+        form->Generator->databaseSettings = ShrunkenBuild();
+    }
+    double Rate(const char* name) const { return form->RateParameters->GetValue(name); }
+    double Fund(const char* fund, const char* name) const
+    {
+        return form->Generator->funds.at(fund)->parameters->GetValue(name);
+    }
+};
+
+std::vector<std::string> Texts(const ScriptedMessageBoxes& boxes)
+{
+    std::vector<std::string> texts;
+    for (const RecordedMessage& m : boxes.shown) texts.push_back(m.caption + ": " + m.text);
+    return texts;
+}
+
+} // namespace
+
+TEST(ParameterEditor, ANewSetShowsTheBuiltInValuesWithAnEmptyCaption)
+{
+    Editor e;
+    TParametersForm& f = *e.form;
+    EXPECT_TRUE(f.windowTitle().isEmpty());
+    EXPECT_TRUE(f.ParameterPath.empty());
+    EXPECT_EQ(f.size(), QSize(893, 660));
+    EXPECT_EQ(f.PageControl1->count(), 3);
+    EXPECT_EQ(f.PageControl1->tabText(0), "Interest rates");
+    EXPECT_EQ(f.PageControl1->tabText(1), "Bond funds");
+    EXPECT_EQ(f.PageControl1->tabText(2), "Equity funds");
+    EXPECT_EQ(f.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(f.SaveAsButton->text(), "Save all parameter values to a file");
+    EXPECT_TRUE(f.SaveAsButton->font().bold());
+    EXPECT_EQ(f.GenerateDBButton->text(), "Generate a yield curve database");
+    EXPECT_EQ(f.AbortButton->text(), "Abort");
+    EXPECT_EQ(f.AbortMemo->toPlainText(), "Clicking Abort will\nexit the program,\nclosing all open\nwindows.");
+    for (QWidget* hidden : {static_cast<QWidget*>(f.AbortButton), static_cast<QWidget*>(f.AbortMemo),
+                            static_cast<QWidget*>(f.PercentilesGrid), static_cast<QWidget*>(f.Chart1),
+                            static_cast<QWidget*>(f.CalculatingLabel)})
+        EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+    // The chart commands come later: present and disabled.
+    for (QPushButton* b : {f.ShortRateDistButton, f.CurrentMeanDistButton, f.VolMultDistButton, f.ShortRateScenButton,
+                           f.CurrentMeanScenButton, f.VolMultScenButton, f.BondScenarioButton,
+                           f.UpdateEquityChartsButton})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(f.GenerateDBButton->isEnabled());
+    EXPECT_TRUE(f.SaveAsButton->isEnabled());
+
+    EXPECT_EQ(f.ShortRateParmsGrid->Cells(0, 0), "Parm name");
+    EXPECT_EQ(f.ShortRateParmsGrid->Cells(1, 0), "Value");
+    EXPECT_EQ(f.ShortRateParmsGrid->Cells(0, 1), "Rev. to current mean");
+    EXPECT_EQ(f.ShortRateParmsGrid->Cells(1, 1), "0.2200");
+    EXPECT_EQ(f.ShortRateParmsGrid->Cells(0, 6), "Short rate floor");
+    EXPECT_EQ(f.ShortRateParmsGrid->Cells(1, 6), "-0.0010");
+    EXPECT_EQ(f.CurrentMeanParmsGrid->Cells(0, 1), "Ult. mean rev. point");
+    EXPECT_EQ(f.CurrentMeanParmsGrid->Cells(1, 1), "0.0475");
+    EXPECT_TRUE(f.CurrentMeanParmsGrid->Cells(0, 6).isEmpty());
+    EXPECT_EQ(f.VolatilityMultParmsGrid->Cells(0, 3), "Rev. to vol multiple mean");
+    EXPECT_EQ(f.VolatilityMultParmsGrid->Cells(1, 3), "0.9000");
+    EXPECT_TRUE(f.TabulatedVolatilityGrid->Cells(0, 0).isEmpty());
+    EXPECT_EQ(f.TabulatedVolatilityGrid->Cells(1, 0), "Rate vol");
+    EXPECT_EQ(f.TabulatedVolatilityGrid->Cells(2, 0), "MRP vol");
+    EXPECT_EQ(f.TabulatedVolatilityGrid->Cells(0, 4), "at 14%");
+    EXPECT_EQ(f.TabulatedVolatilityGrid->Cells(1, 4), "0.0320");   // Vol at 14%
+    EXPECT_EQ(f.TabulatedVolatilityGrid->Cells(2, 1), "-0.0020");  // MRP floor
+    EXPECT_EQ(f.PercentilesGrid->Cells(0, 0), "Percentile");
+    EXPECT_EQ(f.PercentilesGrid->Cells(0, 8), "05%");
+    EXPECT_FALSE(f.PercentilesGrid->Editable());
+
+    EXPECT_EQ(f.BondParmsGrid->Cells(0, 0), "Parameter");
+    EXPECT_EQ(f.BondParmsGrid->Cells(3, 0), "Short corp");
+    EXPECT_EQ(f.BondParmsGrid->Cells(0, 7), "Mult < kappa");
+    EXPECT_EQ(f.BondParmsGrid->columnWidth(0), 150);
+    EXPECT_EQ(f.BondParmsGrid->columnWidth(6), 90);
+    EXPECT_EQ(f.EquityParmsGrid->Cells(3, 0), "Medium risk");
+    EXPECT_EQ(f.EquityParmsGrid->Cells(0, 12), "SET volatility");
+    EXPECT_EQ(f.EquityParmsGrid->columnWidth(4), 120);
+    // Every fund column shows the fund its heading stands for, each row that fund's parameter.
+    const char* const bondFunds[6] = {"Money market",   "Intermediate govt", "Corp bond 1-5",
+                                      "Corp bond 5-10", "Long corp bond",    "High yield bond"};
+    const char* const bondRows[8] = {"maturity", "spread mean", "spread reversion",    "spread vol",
+                                     "cost min", "kappa",       "spread mult < kappa", "spread mult > kappa"};
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 8; ++r)
+            EXPECT_EQ(f.BondParmsGrid->Cells(c + 1, r + 1).toStdString(), FormatFixed(e.Fund(bondFunds[c], bondRows[r]), 4))
+                << bondFunds[c] << " " << bondRows[r];
+    const char* const equityFunds[4] = {"Diversified equity", "International", "Intermediate risk equity",
+                                        "Aggressive equity"};
+    const char* const equityRows[12] = {"targetVol", "meanRevStrength", "volStdDev",   "a",
+                                        "b",         "C",               "minVol",      "maxVolBefore",
+                                        "maxVolAfter", "correlation",   "SETmedianReturn", "SETvolatility"};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 12; ++r)
+            EXPECT_EQ(f.EquityParmsGrid->Cells(c + 1, r + 1).toStdString(),
+                      FormatFixed(e.Fund(equityFunds[c], equityRows[r]), 4))
+                << equityFunds[c] << " " << equityRows[r];
+}
+
+TEST(ParameterEditor, AFileIsShownRoundedToFourDecimalsAndReadBackRoundedAndClamped)
+{
+    ControlPanelInFolder panel;
+    std::string text = ReadFileBytes(FixturePath("dmr_default.param"));
+    const std::string from = "Ult. mean rev. point,0.0475000";
+    ASSERT_NE(text.find(from), std::string::npos);
+    text.replace(text.find(from), from.size(), "Ult. mean rev. point,0.0512345678");
+    WriteFileBytes(panel.File("set.param"), text);
+    TParametersForm form(&panel.Panel(), QString::fromStdString(panel.File("set.param")));
+    EXPECT_EQ(form.windowTitle().toStdString(), panel.File("set.param"));
+    EXPECT_EQ(form.ParameterPath, panel.File("set.param"));
+    EXPECT_EQ(form.CurrentMeanParmsGrid->Cells(1, 1), "0.0512");
+    EXPECT_DOUBLE_EQ(form.RateParameters->GetValue("Ult. mean rev. point"), 0.0512345678);
+
+    const struct {
+        TStringGrid* grid;
+        int col, row;
+        const char* typed;
+        const char* fund;   // nullptr: a rate parameter
+        const char* parameter;
+        double expected;
+    } cases[] = {
+        {form.CurrentMeanParmsGrid, 1, 1, "0.0512", nullptr, "Ult. mean rev. point", 0.0512},   // the shown rounding
+        {form.ShortRateParmsGrid, 1, 5, "0.05x", nullptr, "Market price of risk", 0.05},
+        {form.TabulatedVolatilityGrid, 1, 2, "-0.01", nullptr, "Vol at 2%", 0.0},          // below its bounds
+        {form.TabulatedVolatilityGrid, 2, 4, "0.5", nullptr, "MRP vol at 14%", 0.1},       // above them
+        {form.VolatilityMultParmsGrid, 1, 3, "", nullptr, "Rev. to vol multiple mean", 0.0001},   // 0, clamped
+        {form.ShortRateParmsGrid, 1, 6, "abc", nullptr, "Short rate floor", 0.0},
+        {form.BondParmsGrid, 6, 6, "0", "High yield bond", "kappa", 0.0001},
+        {form.BondParmsGrid, 1, 1, "0.25", "Money market", "maturity", 0.25},
+        {form.EquityParmsGrid, 3, 10, "-2", "Intermediate risk equity", "correlation", -1.0},
+        {form.EquityParmsGrid, 4, 11, " 0.0777", "Aggressive equity", "SETmedianReturn", 0.0777},
+    };
+    for (const auto& c : cases) c.grid->SetCells(c.col, c.row, c.typed);
+    form.ReadAllGrids();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        const ParameterListClass& list = c.fund ? *form.Generator->funds.at(c.fund)->parameters : *form.RateParameters;
+        EXPECT_DOUBLE_EQ(list.GetValue(c.parameter), c.expected);
+        EXPECT_EQ(c.grid->Cells(c.col, c.row), c.typed);   // the grid keeps what was typed
+    }
+    // The loaded (monthly) values are renewed only by a command that computes.
+    EXPECT_DOUBLE_EQ(form.Generator->ultMeanRevPoint, 0.0512345678);
+}
+
+TEST(ParameterEditor, ARejectedFileOpensNoWindowAndSaysWhy)
+{
+    ControlPanelInFolder panel;
+    WriteFileBytes(panel.File("bad.param"), "title\r\nParameter,Int rates,Vol at 2%\r\n");
+    EXPECT_THROW(TParametersForm(&panel.Panel(), QString::fromStdString(panel.File("bad.param"))), std::out_of_range);
+
+    ScriptedDialogs dialogs;
+    dialogs.QueueModal(PickEntry("bad.param"));
+    ScriptedMessageBoxes boxes;
+    ParametersForm = nullptr;
+    panel.Panel().Showparms1->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Error");
+    EXPECT_NE(boxes.shown[0].text.find("bad.param"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(ParametersForm, nullptr);
+}
+
+TEST(ParameterEditor, TheMenuOpensTheChosenSetOrANewOne)
+{
+    ControlPanelInFolder panel;
+    fs::copy_file(FixturePath("dmr_default.param"), panel.File("mine.param"));
+    ScriptedDialogs dialogs;
+    PickerView view;
+    dialogs.QueueModal(PickEntry("mine.param", &view));
+    panel.Panel().Showparms1->trigger();
+    EXPECT_EQ(view.label2, "to view / edit");
+    ASSERT_NE(ParametersForm, nullptr);
+    EXPECT_EQ(ParametersForm->ParameterPath, panel.File("mine.param"));
+    EXPECT_TRUE(ParametersForm->isVisible());
+    TParametersForm* first = ParametersForm;
+
+    ScriptedMessageBoxes boxes;
+    boxes.QueueAnswer(MessageAnswer::Yes);
+    dialogs.QueueModal(PressEscape());
+    panel.Panel().Showparms1->trigger();
+    ASSERT_NE(ParametersForm, first);
+    EXPECT_TRUE(ParametersForm->ParameterPath.empty());
+    EXPECT_TRUE(ParametersForm->windowTitle().isEmpty());
+}
+
+TEST(ParameterEditor, DatabaseNameReplacesOnlyTheFileNamesExtension)
+{
+    const struct {
+        const char* parameters;
+        const char* database;
+    } cases[] = {{"/w/set.param", "/w/set.curves"},
+                 {"/w/a.b/set.param", "/w/a.b/set.curves"},
+                 {"/w/a.b/set", "/w/a.b/set.curves"},
+                 {"/w/set.x.param", "/w/set.x.curves"},
+                 {"set.param", "set.curves"},
+                 {"", ".curves"}};
+    for (const auto& c : cases) EXPECT_EQ(TParametersForm::DatabaseNameFor(c.parameters), c.database) << c.parameters;
+}
+
+TEST(ParameterEditor, SaveAsWritesTheGridsAndAsksBeforeReplacingAFile)
+{
+    Editor e;
+    ScriptedDialogs dialogs;
+    e.form->CurrentMeanParmsGrid->SetCells(1, 1, "0.06");
+    const std::string path = e.panel.File("new.param");
+
+    dialogs.QueueSaveFile(std::nullopt);
+    e.form->SaveAsButtonClick();
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_DOUBLE_EQ(e.Rate("Ult. mean rev. point"), 0.06);   // read back even though nothing was saved
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(dialogs.saveRequests[0].folder.toStdString(), e.panel.Folder());
+    EXPECT_EQ(dialogs.saveRequests[0].filter, "parameter files (*.param)");
+    EXPECT_EQ(dialogs.saveRequests[0].defaultSuffix, "param");
+
+    dialogs.QueueSaveFile(QString::fromStdString(path));
+    {
+        ScriptedMessageBoxes boxes;
+        e.form->SaveAsButtonClick();
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+    EXPECT_EQ(e.form->ParameterPath, path);
+    EXPECT_EQ(e.form->windowTitle().toStdString(), path);
+    const std::string saved = ReadFileBytes(path);
+    EXPECT_EQ(saved.substr(0, 5), "new\r\n");
+    EXPECT_NE(saved.find("Parameter,Int rates,Ult. mean rev. point,0.0600000,"), std::string::npos);
+    DMR_ShortRate_IntGenerator reread;
+    reread.ReadParameters(path);
+    EXPECT_DOUBLE_EQ(reread.parameters->GetValue("Ult. mean rev. point"), 0.06);
+
+    // Over an existing file: No writes nothing and keeps the window's file; Yes replaces it.
+    WriteFileBytes(e.panel.File("other.param"), "keep me");
+    e.form->CurrentMeanParmsGrid->SetCells(1, 1, "0.07");
+    for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        dialogs.QueueSaveFile(QString::fromStdString(e.panel.File("other.param")));
+        ScriptedMessageBoxes boxes;
+        boxes.QueueAnswer(answer);
+        e.form->SaveAsButtonClick();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, kFileExists);
+        EXPECT_EQ(boxes.shown[0].caption, "File exists");
+    }
+    EXPECT_NE(ReadFileBytes(e.panel.File("other.param")).find("Ult. mean rev. point,0.0700000,"), std::string::npos);
+    EXPECT_EQ(e.form->ParameterPath, e.panel.File("other.param"));
+}
+
+TEST(ParameterEditor, SaveAsNoKeepsTheFileTheCaptionAndThePath)
+{
+    Editor e("set.param");
+    const std::string before = ReadFileBytes(e.panel.File("set.param"));
+    WriteFileBytes(e.panel.File("other.param"), "keep me");
+    ScriptedDialogs dialogs;
+    dialogs.QueueSaveFile(QString::fromStdString(e.panel.File("other.param")));
+    ScriptedMessageBoxes boxes;
+    boxes.QueueAnswer(MessageAnswer::No);
+    e.form->SaveAsButtonClick();
+    EXPECT_EQ(ReadFileBytes(e.panel.File("other.param")), "keep me");
+    EXPECT_EQ(ReadFileBytes(e.panel.File("set.param")), before);
+    EXPECT_EQ(e.form->ParameterPath, e.panel.File("set.param"));
+    EXPECT_EQ(e.form->windowTitle().toStdString(), e.panel.File("set.param"));
+}
+
+TEST(ParameterEditor, AFailedSaveShowsOneErrorAndKeepsTheOldFileTheCaptionAndThePath)
+{
+    Editor e("set.param");
+    const std::string before = ReadFileBytes(e.panel.File("set.param"));
+    WriteFileBytes(e.panel.File("other.param"), "keep me");
+    ScriptedDialogs dialogs;
+    dialogs.QueueSaveFile(QString::fromStdString(e.panel.File("other.param")));
+    SaveFaultInjection fault;
+    fault.failAt = SaveFaultInjection::Step::Fsync;
+    InstallSaveFaultInjection(fault);
+    ScriptedMessageBoxes boxes;
+    boxes.QueueAnswer(MessageAnswer::Yes);
+    e.form->SaveAsButtonClick();
+    ClearSaveFaultInjection();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].caption, "Error");
+    EXPECT_NE(boxes.shown[1].text.find(e.panel.File("other.param")), std::string::npos) << boxes.shown[1].text;
+    EXPECT_NE(boxes.shown[1].text.find("No space left on device"), std::string::npos) << boxes.shown[1].text;
+    EXPECT_EQ(ReadFileBytes(e.panel.File("other.param")), "keep me");
+    EXPECT_EQ(e.form->ParameterPath, e.panel.File("set.param"));
+    EXPECT_EQ(e.form->windowTitle().toStdString(), e.panel.File("set.param"));
+    EXPECT_EQ(FileNamesIn(e.panel.Folder()), (std::vector<std::string>{"other.param", "set.param"}));
+    EXPECT_EQ(ReadFileBytes(e.panel.File("set.param")), before);
+}
+
+TEST(ParameterEditor, ANewSetMustBeSavedBeforeItsDatabaseIsBuilt)
+{
+    for (bool answerYes : {false, true}) {
+        SCOPED_TRACE(answerYes);
+        Editor e;
+        ScriptedDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        boxes.QueueAnswer(answerYes ? MessageAnswer::Yes : MessageAnswer::No);
+        if (answerYes) dialogs.QueueSaveFile(std::nullopt);   // the save dialog is cancelled
+        e.form->GenerateDBButtonClick();
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].text, kFirstQuestion);
+        EXPECT_EQ(boxes.shown[0].caption, "Confirm parameter file name");
+        EXPECT_EQ(boxes.shown[1].caption, "Information");
+        EXPECT_NE(boxes.shown[1].text.find("must be saved"), std::string::npos) << boxes.shown[1].text;
+        EXPECT_TRUE(FileNamesIn(e.panel.Folder()).empty());
+        EXPECT_FALSE(fs::exists(".curves"));
+        EXPECT_TRUE(e.form->GenerateDBButton->isEnabled());
+    }
+}
+
+TEST(ParameterEditor, TheBuildQuestionsStopAtEachNo)
+{
+    Editor e("set.param");
+    const std::string param = e.panel.File("set.param");
+    const std::string database = e.panel.File("set.curves");
+    const std::string before = ReadFileBytes(param);
+    {
+        // Yes to saving, the dialog cancelled: the set goes on with its own file, then No to the name.
+        ScriptedDialogs dialogs;
+        dialogs.QueueSaveFile(std::nullopt);
+        ScriptedMessageBoxes boxes;
+        boxes.QueueAnswer(MessageAnswer::Yes);
+        boxes.QueueAnswer(MessageAnswer::No);
+        e.form->GenerateDBButtonClick();
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Confirm parameter file name: " + std::string(kFirstQuestion),
+                                                          "Confirm file name: " + NameQuestion(database)}));
+    }
+    WriteFileBytes(database, "earlier database");
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.QueueAnswer(MessageAnswer::No);
+        boxes.QueueAnswer(MessageAnswer::Yes);
+        boxes.QueueAnswer(MessageAnswer::No);
+        e.form->GenerateDBButtonClick();
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Confirm parameter file name: " + std::string(kFirstQuestion),
+                                                          "Confirm file name: " + NameQuestion(database),
+                                                          "File exists: " + std::string(kFileExists)}));
+    }
+    EXPECT_EQ(ReadFileBytes(database), "earlier database");
+    EXPECT_EQ(ReadFileBytes(param), before);
+    EXPECT_EQ(e.form->ProgressBar1->value(), 0);
+}
+
+TEST(ParameterEditor, AParameterFileThatCannotBeRewrittenStartsNoBuild)
+{
+    Editor e("set.param");
+    const std::string before = ReadFileBytes(e.panel.File("set.param"));
+    SaveFaultInjection fault;
+    fault.failAt = SaveFaultInjection::Step::Write;
+    fault.failAfterBytes = 100;
+    InstallSaveFaultInjection(fault);
+    ScriptedMessageBoxes boxes;
+    boxes.QueueAnswer(MessageAnswer::No);
+    boxes.QueueAnswer(MessageAnswer::Yes);
+    e.form->GenerateDBButtonClick();
+    ClearSaveFaultInjection();
+    ASSERT_EQ(boxes.shown.size(), 3u);
+    EXPECT_EQ(boxes.shown[2].caption, "Error");
+    EXPECT_NE(boxes.shown[2].text.find(e.panel.File("set.param")), std::string::npos) << boxes.shown[2].text;
+    EXPECT_EQ(ReadFileBytes(e.panel.File("set.param")), before);
+    EXPECT_FALSE(fs::exists(e.panel.File("set.curves")));
+    EXPECT_EQ(FileNamesIn(e.panel.Folder()), std::vector<std::string>{"set.param"});
+    EXPECT_TRUE(e.form->AbortButton->isHidden());
+    EXPECT_TRUE(e.form->GenerateDBButton->isEnabled());
+}
+
+TEST(ParameterEditor, AShrunkenBuildFromTheWindowGivesADatabaseTheGenerationWindowUses)
+{
+    Editor e("set.param");
+    e.form->show();
+    e.form->CurrentMeanParmsGrid->SetCells(1, 1, "0.045");   // typed, not saved: the build saves it
+    bool looked = false;
+    QTimer::singleShot(0, e.form.get(), [&] {
+        looked = true;
+        TParametersForm& f = *e.form;
+        EXPECT_TRUE(f.CommandRunning());
+        EXPECT_TRUE(f.AbortButton->isVisible());
+        EXPECT_TRUE(f.AbortMemo->isVisible());
+        EXPECT_EQ(f.focusWidget(), f.AbortButton);
+        for (QWidget* w : std::initializer_list<QWidget*>{f.ShortRateParmsGrid, f.CurrentMeanParmsGrid,
+                                                         f.VolatilityMultParmsGrid, f.TabulatedVolatilityGrid,
+                                                         f.PercentilesGrid, f.GenerateDBButton, f.SaveAsButton})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        for (QWidget* w : std::initializer_list<QWidget*>{f.BondParmsGrid, f.EquityParmsGrid, f.PageControl1,
+                                                         f.AbortButton})
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_FALSE(f.close());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_TRUE(LongCommandRunning());
+        EXPECT_FALSE(e.panel.Panel().close());
+    });
+    {
+        ScriptedMessageBoxes boxes;
+        boxes.QueueAnswer(MessageAnswer::No);
+        boxes.QueueAnswer(MessageAnswer::Yes);
+        e.form->GenerateDBButtonClick();
+        EXPECT_EQ(boxes.shown.size(), 2u);
+    }
+    EXPECT_TRUE(looked);
+    TParametersForm& f = *e.form;
+    EXPECT_FALSE(f.CommandRunning());
+    EXPECT_TRUE(f.AbortButton->isHidden());
+    EXPECT_TRUE(f.GenerateDBButton->isEnabled());
+    EXPECT_EQ(f.focusWidget(), f.GenerateDBButton);
+    EXPECT_TRUE(f.SaveAsButton->isEnabled());
+    EXPECT_FALSE(f.ShortRateScenButton->isEnabled());
+    EXPECT_EQ(f.windowTitle().toStdString(), e.panel.File("set.param"));
+    EXPECT_NE(ReadFileBytes(e.panel.File("set.param")).find("Ult. mean rev. point,0.0450000,"), std::string::npos);
+
+    // The database is complete and carries the values it was built from.
+    StateVariableFitterClass grid;
+    auto parameters = grid.ReadFile(e.panel.File("set.curves"));
+    EXPECT_TRUE(grid.IsComplete()) << grid.IncompleteReason();
+    EXPECT_EQ(grid.CurveCount(), 108);
+    EXPECT_DOUBLE_EQ(parameters->GetValue("Ult. mean rev. point"), 0.045);
+
+    // The generation window picks it from the working folder and writes a full set from it.
+    fs::copy_file(FixturePath("history_2023-10_to_2024-03.csv"), e.panel.File("historical curves.csv"));
+    TFormGenerateScen generation(&e.panel.Panel());
+    ScriptedDialogs dialogs;
+    dialogs.QueueModal(PickEntry("set.curves"));
+    generation.SelectDatabaseButtonClick();
+    generation.NumYearsSpinEdit->setValue(50);
+    generation.ScenarioNameEdit->setText("FromBuild");
+    ScriptedMessageBoxes boxes;
+    generation.GenerateButtonClick();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(FileNamesIn(e.panel.File("FromBuild")).size(), 20u);
+}
+
+TEST(ParameterEditorAbort, AClickOrACharacterKeyEndsTheProgramAtOnceWithStatusZero)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "key" : "click");
+        Editor e("set.param");
+        const std::string settingsFile = QSettings("Kestrane", "Generator").fileName().toStdString();
+        EXPECT_EXIT(
+            {
+                e.form->show();
+                // A configuration value not yet written: the end flushes it.
+                e.panel.Panel().Registry->setValue("Pending", "flushed");
+                QTimer::singleShot(0, e.form.get(), [&] {
+                    if (byKey) QTest::keyClick(e.form->AbortButton, Qt::Key_A);
+                    else e.form->AbortButton->click();
+                });
+                ScriptedMessageBoxes boxes;
+                boxes.QueueAnswer(MessageAnswer::No);
+                boxes.QueueAnswer(MessageAnswer::Yes);
+                e.form->Generator->databaseSettings.paths = 5000;
+                e.form->GenerateDBButtonClick();
+                std::exit(3);   // the build ended without the abort
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_FALSE(fs::exists(e.panel.File("set.curves")));
+        EXPECT_NE(ReadFileBytes(settingsFile).find("Pending=flushed"), std::string::npos);
+    }
+}

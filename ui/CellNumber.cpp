@@ -1,0 +1,7 @@
+#include "ui/CellNumber.h"
+
+#include "data/NumberText.h"
+
+double StrToDouble(const QString& cellText) { return ParseDoublePrefix(cellText.toStdString(), 24); }
+
+QString CellText4(double value) { return QString::fromStdString(FormatFixed(value, 4)); }

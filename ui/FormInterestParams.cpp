@@ -1,0 +1,597 @@
+#include "ui/FormInterestParams.h"
+
+#include "data/UiSeams.h"
+#include "models/DMR_ShortRate_IntGenerator.h"
+#include "ui/CellNumber.h"
+#include "ui/LongCommand.h"
+#include "ui/ModalDialogs.h"
+#include "ui/ProgramEnd.h"
+#include "ui/StringGrid.h"
+#include "ui/WidgetAdapters.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+TParametersForm* ParametersForm = nullptr;
+
+namespace {
+
+struct RateCell {
+    TStringGrid* TParametersForm::*grid;
+    int col;
+    int row;
+    const char* parameter;
+};
+
+// The 22 rate cells in the order the grids are read back.
+const RateCell kRateCells[22] = {
+    {&TParametersForm::ShortRateParmsGrid, 1, 1, "Rev. to current mean"},
+    {&TParametersForm::ShortRateParmsGrid, 1, 2, "Rev. low stretch"},
+    {&TParametersForm::ShortRateParmsGrid, 1, 3, "Rev. high stretch"},
+    {&TParametersForm::ShortRateParmsGrid, 1, 4, "Correlation of shocks"},
+    {&TParametersForm::ShortRateParmsGrid, 1, 5, "Market price of risk"},
+    {&TParametersForm::ShortRateParmsGrid, 1, 6, "Short rate floor"},
+    {&TParametersForm::CurrentMeanParmsGrid, 1, 1, "Ult. mean rev. point"},
+    {&TParametersForm::CurrentMeanParmsGrid, 1, 2, "Rev. to ult. mean"},
+    {&TParametersForm::CurrentMeanParmsGrid, 1, 3, "MRP low stretch"},
+    {&TParametersForm::CurrentMeanParmsGrid, 1, 4, "MRP high stretch"},
+    {&TParametersForm::CurrentMeanParmsGrid, 1, 5, "Zero rev. point"},
+    {&TParametersForm::VolatilityMultParmsGrid, 1, 1, "Mean of vol multiple"},
+    {&TParametersForm::VolatilityMultParmsGrid, 1, 2, "Vol of vol multiple"},
+    {&TParametersForm::VolatilityMultParmsGrid, 1, 3, "Rev. to vol multiple mean"},
+    {&TParametersForm::TabulatedVolatilityGrid, 1, 1, "Zero vol point"},
+    {&TParametersForm::TabulatedVolatilityGrid, 1, 2, "Vol at 2%"},
+    {&TParametersForm::TabulatedVolatilityGrid, 1, 3, "Vol at 6%"},
+    {&TParametersForm::TabulatedVolatilityGrid, 1, 4, "Vol at 14%"},
+    {&TParametersForm::TabulatedVolatilityGrid, 2, 1, "MRP floor"},
+    {&TParametersForm::TabulatedVolatilityGrid, 2, 2, "MRP vol at 2%"},
+    {&TParametersForm::TabulatedVolatilityGrid, 2, 3, "MRP vol at 6%"},
+    {&TParametersForm::TabulatedVolatilityGrid, 2, 4, "MRP vol at 14%"},
+};
+
+struct FundColumn {
+    const char* heading;
+    const char* fund;
+};
+const FundColumn kBondFunds[6] = {{"Money mkt", "Money market"},        {"Med govt", "Intermediate govt"},
+                                  {"Short corp", "Corp bond 1-5"},      {"Med corp", "Corp bond 5-10"},
+                                  {"Long corp", "Long corp bond"},      {"High yield", "High yield bond"}};
+const FundColumn kEquityFunds[4] = {{"Diversified", "Diversified equity"},
+                                    {"International", "International"},
+                                    {"Medium risk", "Intermediate risk equity"},
+                                    {"Aggressive", "Aggressive equity"}};
+
+struct FundRow {
+    const char* label;
+    const char* parameter;
+};
+const FundRow kBondRows[8] = {{"Maturity", "maturity"},
+                              {"Spread mean", "spread mean"},
+                              {"Spread reversion", "spread reversion"},
+                              {"Spread vol", "spread vol"},
+                              {"Cost min", "cost min"},
+                              {"Kappa", "kappa"},
+                              {"Mult < kappa", "spread mult < kappa"},
+                              {"Mult > kappa", "spread mult > kappa"}};
+const FundRow kEquityRows[12] = {{"Target vol", "targetVol"},
+                                 {"Vol mean rev", "meanRevStrength"},
+                                 {"Vol std dev", "volStdDev"},
+                                 {"a", "a"},
+                                 {"b", "b"},
+                                 {"C", "C"},
+                                 {"Min vol", "minVol"},
+                                 {"Max vol before", "maxVolBefore"},
+                                 {"Max vol after", "maxVolAfter"},
+                                 {"correlation", "correlation"},
+                                 {"SET median return", "SETmedianReturn"},
+                                 {"SET volatility", "SETvolatility"}};
+
+const char* const kPercentileLabels[9] = {"99%", "95%", "85%", "70%", "50%", "30%", "15%", "05%", "01%"};
+
+const char* const kFileExistsQuestion = "File name already exists.  Do you wish to replace the exisitng file?";
+
+template <std::size_t N>
+int ColumnOf(const FundColumn (&columns)[N], const std::string& fund)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        if (fund == columns[i].fund) return static_cast<int>(i) + 1;
+    return -1;
+}
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QPlainTextEdit* NewMemo(QWidget* parent, const char* name, const QStringList& lines)
+{
+    auto* memo = new QPlainTextEdit(parent);
+    memo->setObjectName(name);
+    memo->setReadOnly(true);
+    memo->setPlainText(lines.join('\n'));
+    return memo;
+}
+
+QChartView* NewChart(QWidget* parent, const char* name, const QString& title)
+{
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->legend()->hide();
+    auto* view = new QChartView(chart, parent);
+    view->setObjectName(name);
+    return view;
+}
+
+bool Confirmed(const std::string& text, const std::string& caption)
+{
+    return ShowMessageBox(text, caption, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
+}
+
+bool FileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(path), error);
+}
+
+// At most 259 bytes of text as UTF-8, never ending inside a character.
+std::string PathUtf8(const QString& text)
+{
+    std::string bytes = text.toStdString();
+    if (bytes.size() <= 259) return bytes;
+    std::size_t end = 259;
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    return bytes.substr(0, end);
+}
+
+} // namespace
+
+// The window's building state, left however the build ends: Abort shown and focused, the rate controls
+// disabled, and the window and the control panel refusing to close.
+class TParametersForm::BuildScope {
+public:
+    explicit BuildScope(TParametersForm& form) : form(form)
+    {
+        form.commandRunning = true;
+        form.AbortButton->show();
+        form.AbortMemo->show();
+        form.AbortButton->setFocus();
+        form.DisableControls();
+    }
+    ~BuildScope()
+    {
+        form.EnableControls();
+        form.GenerateDBButton->setFocus();
+        form.AbortButton->hide();
+        form.AbortMemo->hide();
+        form.commandRunning = false;
+    }
+
+private:
+    TParametersForm& form;
+    LongCommandGuard guard;
+};
+
+TParametersForm::TParametersForm(QWidget* owner, const QString& path)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
+      RandomEngine(5489)
+{
+    setObjectName("ParametersForm");
+    setWindowTitle("Parameter values");
+    RandomEngine.ResetNormal();
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    InterestRateTabSheet = new QWidget;
+    InterestRateTabSheet->setObjectName("InterestRateTabSheet");
+    BondFundTabSheet = new QWidget;
+    BondFundTabSheet->setObjectName("BondFundTabSheet");
+    EquityFundTabSheet = new QWidget;
+    EquityFundTabSheet->setObjectName("EquityFundTabSheet");
+    PageControl1->addTab(InterestRateTabSheet, "Interest rates");
+    PageControl1->addTab(BondFundTabSheet, "Bond funds");
+    PageControl1->addTab(EquityFundTabSheet, "Equity funds");
+    PageControl1->setCurrentIndex(0);
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    SaveAsButton = NewButton(Panel1, "SaveAsButton", "Save all parameter values to a file");
+    QFont bold = SaveAsButton->font();
+    bold.setBold(true);
+    SaveAsButton->setFont(bold);
+    auto* panelLayout = new QHBoxLayout(Panel1);
+    panelLayout->addWidget(SaveAsButton);
+    panelLayout->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(Panel1);
+
+    BuildInterestRatePage();
+    BuildBondFundPage();
+    BuildEquityFundPage();
+    setFixedSize(893, 660);
+    progress = std::make_unique<QProgressBarAdapter>(ProgressBar1);
+    status = std::make_unique<QLabelStatusAdapter>(ProgressLabel1);
+
+    AbortButton->hide();
+    AbortMemo->hide();
+    PercentilesGrid->hide();
+    Chart1->hide();
+
+    Generator = std::make_unique<DMR_ShortRate_IntGenerator>();
+    if (!path.isEmpty()) {
+        ParameterPath = PathUtf8(path);
+        Generator->ReadParameters(ParameterPath);
+    }
+    RateParameters = Generator->parameters.get();
+    Generator->LoadParameters();
+    setWindowTitle(path);
+
+    FillRateGrids();
+    PercentilesGrid->SetCells(0, 0, "Percentile");
+    PercentilesGrid->SetCells(1, 0, "Value");
+    for (int i = 0; i < 9; ++i) PercentilesGrid->SetCells(0, i + 1, kPercentileLabels[i]);
+
+    BondParmsGrid->SetCells(0, 0, "Parameter");
+    for (int c = 0; c < 6; ++c) BondParmsGrid->SetCells(c + 1, 0, kBondFunds[c].heading);
+    for (int r = 0; r < 8; ++r) BondParmsGrid->SetCells(0, r + 1, kBondRows[r].label);
+    for (const FundColumn& fund : kBondFunds) ShowBondFund(fund.fund);
+    EquityParmsGrid->SetCells(0, 0, "Parameter");
+    for (int c = 0; c < 4; ++c) EquityParmsGrid->SetCells(c + 1, 0, kEquityFunds[c].heading);
+    for (int r = 0; r < 12; ++r) EquityParmsGrid->SetCells(0, r + 1, kEquityRows[r].label);
+    for (const FundColumn& fund : kEquityFunds) ShowEquityFund(fund.fund);
+
+    EnableControls();
+    connect(SaveAsButton, &QPushButton::clicked, this, &TParametersForm::SaveAsButtonClick);
+    connect(GenerateDBButton, &QPushButton::clicked, this, &TParametersForm::GenerateDBButtonClick);
+    connect(AbortButton, &QPushButton::clicked, this, &TParametersForm::AbortButtonClick);
+    AbortButton->installEventFilter(this);
+    ParametersForm = this;
+}
+
+TParametersForm::~TParametersForm()
+{
+    if (ParametersForm == this) ParametersForm = nullptr;
+}
+
+void TParametersForm::BuildInterestRatePage()
+{
+    QWidget* page = InterestRateTabSheet;
+    Label1 = NewLabel(page, "Label1", "Short rate");
+    Label2 = NewLabel(page, "Label2", "Current mean");
+    Label3 = NewLabel(page, "Label3", "Volatility multiple");
+    Label4 = NewLabel(page, "Label4", "Tabulated volatility:");
+    ShortRateParmsGrid = new TStringGrid(2, 7, page, "ShortRateParmsGrid");
+    CurrentMeanParmsGrid = new TStringGrid(2, 7, page, "CurrentMeanParmsGrid");
+    VolatilityMultParmsGrid = new TStringGrid(2, 7, page, "VolatilityMultParmsGrid");
+    TabulatedVolatilityGrid = new TStringGrid(3, 7, page, "TabulatedVolatilityGrid");
+    for (TStringGrid* grid : {ShortRateParmsGrid, CurrentMeanParmsGrid, VolatilityMultParmsGrid})
+        grid->SetColWidth(0, 150);
+    ShortRateDistButton = NewButton(page, "ShortRateDistButton", "Probability Distribution");
+    CurrentMeanDistButton = NewButton(page, "CurrentMeanDistButton", "Probability Distribution");
+    VolMultDistButton = NewButton(page, "VolMultDistButton", "Probability Distribution");
+    ShortRateScenButton = NewButton(page, "ShortRateScenButton", "Sample Scenario");
+    CurrentMeanScenButton = NewButton(page, "CurrentMeanScenButton", "Sample Scenario");
+    VolMultScenButton = NewButton(page, "VolMultScenButton", "Sample Scenario");
+    CalculatingLabel = NewLabel(page, "CalculatingLabel", "Calculating...");
+    CalculatingLabel->setStyleSheet("color: #8b0000; font-weight: bold; font-style: italic;");
+    CalculatingLabel->hide();
+    PercentilesGrid = new TStringGrid(2, 10, page, "PercentilesGrid");
+    PercentilesGrid->SetColWidth(1, 89);
+    PercentilesGrid->SetEditable(false);
+    PercentilesGrid->setFocusPolicy(Qt::NoFocus);
+    Chart1 = NewChart(page, "Chart1", QString());
+    GenerateDBButton = NewButton(page, "GenerateDBButton", "Generate a yield curve database");
+    ProgressBar1 = new QProgressBar(page);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setValue(0);
+    ProgressLabel1 = NewLabel(page, "ProgressLabel1", "");
+    ProgressLabel1->setStyleSheet("color: #800000;");
+    AbortButton = NewButton(page, "AbortButton", "Abort");
+    AbortMemo = NewMemo(page, "AbortMemo", {"Clicking Abort will", "exit the program,", "closing all open", "windows."});
+    AbortMemo->setFixedSize(150, 80);
+
+    auto* grids = new QGridLayout;
+    const QLabel* headings[4] = {Label1, Label2, Label3, Label4};
+    TStringGrid* rateGrids[4] = {ShortRateParmsGrid, CurrentMeanParmsGrid, VolatilityMultParmsGrid,
+                                 TabulatedVolatilityGrid};
+    QPushButton* distButtons[3] = {ShortRateDistButton, CurrentMeanDistButton, VolMultDistButton};
+    QPushButton* scenButtons[3] = {ShortRateScenButton, CurrentMeanScenButton, VolMultScenButton};
+    for (int i = 0; i < 4; ++i) {
+        grids->addWidget(const_cast<QLabel*>(headings[i]), 0, i);
+        grids->addWidget(rateGrids[i], 1, i, Qt::AlignTop | Qt::AlignLeft);
+    }
+    for (int i = 0; i < 3; ++i) {
+        grids->addWidget(distButtons[i], 2, i);
+        grids->addWidget(scenButtons[i], 3, i);
+    }
+    grids->addWidget(CalculatingLabel, 2, 3);
+
+    auto* build = new QVBoxLayout;
+    build->addWidget(GenerateDBButton);
+    build->addWidget(ProgressBar1);
+    build->addWidget(ProgressLabel1);
+    build->addWidget(AbortButton);
+    build->addWidget(AbortMemo);
+    build->addStretch(1);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(PercentilesGrid, 0, Qt::AlignTop);
+    lower->addWidget(Chart1, 1);
+    lower->addStretch(0);
+    lower->addLayout(build);
+
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(grids);
+    layout->addLayout(lower, 1);
+}
+
+void TParametersForm::BuildBondFundPage()
+{
+    QWidget* page = BondFundTabSheet;
+    BondParmsGrid = new TStringGrid(7, 9, page, "BondParmsGrid");
+    BondParmsGrid->SetColWidth(0, 150);
+    for (int c = 1; c <= 6; ++c) BondParmsGrid->SetColWidth(c, 90);
+    BondScenarioButton = NewButton(page, "BondScenarioButton", "Show sample scenario");
+    BondSpreadChart = NewChart(page, "BondSpreadChart", QString());
+    BondPageMemo = NewMemo(page, "BondPageMemo",
+                           {"Scenario will show credit spreads", "and frictional costs for the fund in",
+                            "the column selected above.", "", "Credit spreads and frictional costs",
+                            "are normally zero for government", "and money market funds.  For",
+                            "other funds, frictional costs of", "default and downgrage should",
+                            "normally be lower than spreads", "but should occasionally exceed",
+                            "average spreads to simulate net", "losses from credit risk."});
+    BondPageMemo->setFixedWidth(240);
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(BondSpreadChart, 1);
+    lower->addWidget(BondPageMemo);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(BondParmsGrid, 0, Qt::AlignLeft);
+    layout->addWidget(BondScenarioButton, 0, Qt::AlignLeft);
+    layout->addLayout(lower, 1);
+}
+
+void TParametersForm::BuildEquityFundPage()
+{
+    QWidget* page = EquityFundTabSheet;
+    EquityParmsGrid = new TStringGrid(5, 13, page, "EquityParmsGrid");
+    for (int c = 0; c <= 4; ++c) EquityParmsGrid->SetColWidth(c, 120);
+    UpdateEquityChartsButton = NewButton(page, "UpdateEquityChartsButton", "Update charts below");
+    Memo1 = NewMemo(page, "Memo1",
+                    {"Charts will show statistics for the", "fund selected in the table on the left.", "",
+                     "In this return generator, the mean", "equity return is a function of volatility:", "",
+                     "mean return = a + (b*v) + (C*v*v)", "", "Distributions of realized volatility and",
+                     "total monthly return are shown", "based on simulating 10,080 months.", "",
+                     "Median return shown below is median", "over 10,000 scenarios of the 30-yr",
+                     "geometric average return."});
+    Label5 = NewLabel(page, "Label5", "Selected fund:");
+    EquityFundNameLabel = NewLabel(page, "EquityFundNameLabel", "");
+    TotalReturnLabel = NewLabel(page, "TotalReturnLabel", "Median annual total return:");
+    EquityMeanChart = NewChart(page, "EquityMeanChart", "Mean return as function of volatility");
+    EquityVolChart = NewChart(page, "EquityVolChart", "Distribution of annulaized volatility");
+    EquityReturnChart = NewChart(page, "EquityReturnChart", "Distribution of one-month total return");
+
+    auto* upper = new QHBoxLayout;
+    upper->addWidget(EquityParmsGrid, 0, Qt::AlignTop);
+    upper->addWidget(Memo1, 1);
+    auto* fund = new QHBoxLayout;
+    fund->addWidget(UpdateEquityChartsButton);
+    fund->addWidget(Label5);
+    fund->addWidget(EquityFundNameLabel);
+    fund->addStretch(1);
+    fund->addWidget(TotalReturnLabel);
+    auto* charts = new QHBoxLayout;
+    charts->addWidget(EquityMeanChart);
+    charts->addWidget(EquityVolChart);
+    charts->addWidget(EquityReturnChart);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(upper);
+    layout->addLayout(fund);
+    layout->addLayout(charts, 1);
+}
+
+void TParametersForm::FillRateGrids()
+{
+    for (TStringGrid* grid : {ShortRateParmsGrid, CurrentMeanParmsGrid, VolatilityMultParmsGrid}) {
+        grid->SetCells(0, 0, "Parm name");
+        grid->SetCells(1, 0, "Value");
+    }
+    TabulatedVolatilityGrid->SetCells(1, 0, "Rate vol");
+    TabulatedVolatilityGrid->SetCells(2, 0, "MRP vol");
+    const char* const levels[4] = {"Floor", "at 2%", "at 6%", "at 14%"};
+    for (int r = 0; r < 4; ++r) TabulatedVolatilityGrid->SetCells(0, r + 1, levels[r]);
+    for (const RateCell& cell : kRateCells) {
+        TStringGrid* grid = this->*cell.grid;
+        if (grid != TabulatedVolatilityGrid) grid->SetCells(0, cell.row, cell.parameter);
+        grid->SetCells(cell.col, cell.row, CellText4(RateParameters->GetValue(cell.parameter)));
+    }
+}
+
+void TParametersForm::ShowBondFund(const std::string& fund)
+{
+    const int col = ColumnOf(kBondFunds, fund);
+    auto found = Generator->funds.find(fund);
+    if (col < 0 || found == Generator->funds.end()) return;
+    for (int r = 0; r < 8; ++r)
+        BondParmsGrid->SetCells(col, r + 1, CellText4(found->second->parameters->GetValue(kBondRows[r].parameter)));
+}
+
+void TParametersForm::ShowEquityFund(const std::string& fund)
+{
+    const int col = ColumnOf(kEquityFunds, fund);
+    auto found = Generator->funds.find(fund);
+    if (col < 0 || found == Generator->funds.end()) return;
+    for (int r = 0; r < 12; ++r)
+        EquityParmsGrid->SetCells(col, r + 1,
+                                  CellText4(found->second->parameters->GetValue(kEquityRows[r].parameter)));
+}
+
+void TParametersForm::ReadBondFund(const std::string& fund)
+{
+    const int col = ColumnOf(kBondFunds, fund);
+    auto found = Generator->funds.find(fund);
+    if (col < 0 || found == Generator->funds.end()) return;
+    for (int r = 0; r < 8; ++r)
+        found->second->parameters->SetValue(kBondRows[r].parameter, StrToDouble(BondParmsGrid->Cells(col, r + 1)));
+}
+
+void TParametersForm::ReadEquityFund(const std::string& fund)
+{
+    const int col = ColumnOf(kEquityFunds, fund);
+    auto found = Generator->funds.find(fund);
+    if (col < 0 || found == Generator->funds.end()) return;
+    for (int r = 0; r < 12; ++r)
+        found->second->parameters->SetValue(kEquityRows[r].parameter,
+                                            StrToDouble(EquityParmsGrid->Cells(col, r + 1)));
+}
+
+void TParametersForm::ReadAllGrids()
+{
+    for (const RateCell& cell : kRateCells)
+        RateParameters->SetValue(cell.parameter, StrToDouble((this->*cell.grid)->Cells(cell.col, cell.row)));
+    for (const FundColumn& fund : kEquityFunds) ReadEquityFund(fund.fund);
+    for (const FundColumn& fund : kBondFunds) ReadBondFund(fund.fund);
+}
+
+void TParametersForm::DisableControls()
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             ShortRateParmsGrid, CurrentMeanParmsGrid, VolatilityMultParmsGrid, TabulatedVolatilityGrid,
+             ShortRateDistButton, CurrentMeanDistButton, VolMultDistButton, ShortRateScenButton,
+             CurrentMeanScenButton, VolMultScenButton, PercentilesGrid, GenerateDBButton, SaveAsButton})
+        control->setEnabled(false);
+    ProcessPendingMessages();
+}
+
+void TParametersForm::EnableControls()
+{
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{ShortRateParmsGrid, CurrentMeanParmsGrid, VolatilityMultParmsGrid,
+                                         TabulatedVolatilityGrid, PercentilesGrid, GenerateDBButton, SaveAsButton})
+        control->setEnabled(true);
+    for (QWidget* button : std::initializer_list<QWidget*>{ShortRateDistButton, CurrentMeanDistButton,
+                                                          VolMultDistButton, ShortRateScenButton,
+                                                          CurrentMeanScenButton, VolMultScenButton})
+        button->setEnabled(RateChartsAvailable);
+    // The fund pages' chart commands come with the rate charts.
+    BondScenarioButton->setEnabled(RateChartsAvailable);
+    UpdateEquityChartsButton->setEnabled(RateChartsAvailable);
+    ProcessPendingMessages();
+}
+
+std::string TParametersForm::DatabaseNameFor(const std::string& parameterPath)
+{
+    const std::size_t slash = parameterPath.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = parameterPath.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart) return parameterPath + ".curves";
+    return parameterPath.substr(0, dot) + ".curves";
+}
+
+void TParametersForm::SetCaption(const std::string& path) { setWindowTitle(QString::fromStdString(path)); }
+
+bool TParametersForm::SaveParametersTo(const std::string& path)
+{
+    SaveFailure failure;
+    if (Generator->SaveParameters(path, &failure)) return true;
+    ShowMessageBox("The parameter file could not be saved.\n" + failure.Describe(), "Error", MessageIcon::Error);
+    return false;
+}
+
+void TParametersForm::SaveAsButtonClick()
+{
+    if (commandRunning) return;
+    ReadAllGrids();
+    FileDialogRequest request;
+    request.caption = "Save As";
+    request.folder = QString::fromStdString(::WorkingFolder());
+    request.filter = "parameter files (*.param)";
+    request.defaultSuffix = "param";
+    const std::optional<QString> chosen = ChooseSaveFile(this, request);
+    if (!chosen) return;
+    const std::string path = PathUtf8(*chosen);
+    if (FileExists(path) && !Confirmed(kFileExistsQuestion, "File exists")) return;
+    // The window keeps its file and caption unless the new file was written completely.
+    if (!SaveParametersTo(path)) return;
+    ParameterPath = path;
+    SetCaption(path);
+}
+
+void TParametersForm::GenerateDBButtonClick()
+{
+    if (commandRunning) return;
+    if (Confirmed("If you changed any parameter values without saving the file, you must save the new parameters "
+                  "to a file before generating a database.  Do you need to save new parameters?",
+                  "Confirm parameter file name"))
+        SaveAsButtonClick();
+    // A set without a file would be built into whatever folder the program runs in.
+    if (ParameterPath.empty()) {
+        ShowMessageBox("The parameters must be saved to a file before a yield curve database can be generated.",
+                       "Information", MessageIcon::Information);
+        return;
+    }
+    ReadAllGrids();
+    Generator->LoadParameters();
+    const std::string database = DatabaseNameFor(ParameterPath);
+    if (!Confirmed("The yield curve database file will be named\n" + database +
+                       "\nconsistent with the name of the parameters file.\nThis process can take hours.\n"
+                       "Do you wish to continue?",
+                   "Confirm file name"))
+        return;
+    if (FileExists(database) && !Confirmed(kFileExistsQuestion, "File exists")) return;
+    // The file must hold exactly the values the database is built from; without it no build starts.
+    if (!SaveParametersTo(ParameterPath)) return;
+    SetCaption(ParameterPath);
+
+    Generator->scenarioProgress = progress.get();
+    Generator->pathProgress = nullptr;
+    Generator->statusLabel = status.get();
+    BuildScope scope(*this);
+    Generator->BuildCurveDatabase(false, database);
+}
+
+void TParametersForm::AbortButtonClick() { EndProgramNow(); }
+
+void TParametersForm::KeyPressAbort() { EndProgramNow(); }
+
+bool TParametersForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == AbortButton && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        // Keys that produce a character; Tab only moves the focus.
+        if (!text.isEmpty() && text != "\t") KeyPressAbort();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TParametersForm::closeEvent(QCloseEvent* event)
+{
+    // The build still uses the generator: the window stays until it returns.
+    if (commandRunning) {
+        event->ignore();
+        return;
+    }
+    Generator.reset();
+    RateParameters = nullptr;
+    event->accept();
+}
