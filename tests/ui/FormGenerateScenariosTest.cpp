@@ -382,6 +382,7 @@ TEST(GenerationWindow, AFileThatCannotBeWrittenIsReportedOnceAndAnEarlierSetKeep
     w.form->NumYearsSpinEdit->setValue(50);
     fs::create_directory(w.panel.File("Run1"));
     WriteFileBytes(w.panel.File("Run1/Run1_2yr.csv"), "earlier set");
+    WriteFileBytes(w.panel.File("Run1/Run1_3mo.csv"), "earlier 3mo");
     SaveFaultInjection fault;
     fault.failAt = SaveFaultInjection::Step::Write;
     fault.failAfterBytes = 1000;
@@ -394,7 +395,10 @@ TEST(GenerationWindow, AFileThatCannotBeWrittenIsReportedOnceAndAnEarlierSetKeep
     EXPECT_EQ(boxes.shown[0].caption, "Error");
     EXPECT_NE(boxes.shown[0].text.find("Run1_2yr.csv"), std::string::npos) << boxes.shown[0].text;
     EXPECT_NE(boxes.shown[0].text.find("No space left on device"), std::string::npos) << boxes.shown[0].text;
+    // No file of the earlier set is replaced, the ones before the failing file included.
     EXPECT_EQ(ReadFileBytes(w.panel.File("Run1/Run1_2yr.csv")), "earlier set");
+    EXPECT_EQ(ReadFileBytes(w.panel.File("Run1/Run1_3mo.csv")), "earlier 3mo");
+    EXPECT_EQ(FileNamesIn(w.panel.File("Run1")), (std::vector<std::string>{"Run1_2yr.csv", "Run1_3mo.csv"}));
     EXPECT_TRUE(w.form->TaskInProgressLabel->isHidden());
     EXPECT_TRUE(w.form->GenerateButton->isEnabled());
 }
