@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "data/AtomicSave.h"
 #include "data/NumberText.h"
 #include "data/ScenarioSet.h"
 #include "ui/FormMain.h"
@@ -444,4 +445,30 @@ TEST(MainPanel, CancelInTheScenarioPickerReadsNothing)
     RecordedWaitWindows waits;
     EXPECT_EQ(panel.form->SelectAndReadScenarioSet(ScenarioKind::InterestRates), nullptr);
     EXPECT_TRUE(waits.calls.empty());
+}
+
+// A copy that fails as on a full disk: one Error box naming the file, no history file left in the new
+// folder, and the folder change itself still made.
+TEST(MainPanel, AFailedHistoryCopyIsReportedAndLeavesNoFile)
+{
+    PanelInFolder panel;
+    WriteFileBytes(panel.folder.File("historical curves.csv"), ReadFileBytes(SharedDataPath("historical curves.csv")));
+    for (SaveFaultInjection::Step step : {SaveFaultInjection::Step::Write, SaveFaultInjection::Step::Fsync,
+                                          SaveFaultInjection::Step::Rename}) {
+        TempFolder other;
+        ScriptedMessageBoxes boxes;
+        SaveFaultInjection fault;
+        fault.failAt = step;
+        fault.failAfterBytes = 1000;
+        InstallSaveFaultInjection(fault);
+        panel.form->Setworkingfolder1Click(QString::fromStdString(other.Path()));
+        ClearSaveFaultInjection();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Error");
+        EXPECT_NE(boxes.shown[0].text.find(other.File("historical curves.csv")), std::string::npos);
+        EXPECT_NE(boxes.shown[0].text.find("No space left on device"), std::string::npos);
+        EXPECT_TRUE(fs::is_empty(other.Path()));
+        EXPECT_EQ(panel.form->WorkingFolderUtf8, other.Path());
+        panel.form->Setworkingfolder1Click(QString::fromStdString(panel.folder.Path()));
+    }
 }
