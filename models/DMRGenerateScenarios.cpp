@@ -10,9 +10,9 @@
 #include "data/ParallelFor.h"
 #include "data/RandomStream.h"
 #include "data/ScenarioSet.h"
+#include "models/DMRGenerationParts.h"
+#include "models/DenseCurveGrid.h"
 #include "models/StateVariableFitter.h"
-#include "models/VM20EquityGenerator.h"
-#include "models/VM20FixedFundGenerator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,26 +21,7 @@
 
 namespace {
 
-constexpr int kEquity = 4;
-constexpr int kFixed = 6;
-constexpr int kFadeMonths = 24;
-constexpr double kClaytonTheta = 1.6;
-// Ties of the volatility shocks (rows 0-3) and of the bond funds' spread shock (row 4) to the equity
-// return scores; row 4 is tied to the first equity fund's score.
-constexpr double kTie[5] = {-0.2488, -0.1572, -0.2756, -0.2843, -0.6};
-
-std::array<std::unique_ptr<VM20EquityGeneratorClass>, kEquity> FreshEquityFunds()
-{
-    return {std::make_unique<DiversifiedGeneratorClass>(), std::make_unique<InternationalGeneratorClass>(),
-            std::make_unique<IntermediateRiskGeneratorClass>(), std::make_unique<AggressiveGeneratorClass>()};
-}
-
-std::array<std::unique_ptr<VM20FixedFundGeneratorClass>, kFixed> FreshFixedFunds()
-{
-    return {std::make_unique<MoneyMarketGeneratorClass>(),  std::make_unique<IntermediateGovtGeneratorClass>(),
-            std::make_unique<LongCorpBondGeneratorClass>(), std::make_unique<HighYieldBondGeneratorClass>(),
-            std::make_unique<MidCorpBondGeneratorClass>(),  std::make_unique<ShortCorpBondGeneratorClass>()};
-}
+using namespace dmr_generation;
 
 // What a scenario's first phase leaves for the chain of spread states and the generator's end state.
 struct ScenarioOutcome {
@@ -55,19 +36,6 @@ void ThrowFirstFailure(const std::vector<ScenarioOutcome>& outcomes)
 {
     for (const ScenarioOutcome& o : outcomes)
         if (!o.error.empty()) throw std::runtime_error(o.error);
-}
-
-std::string RateFailure(int scenario, int month)
-{
-    return "Scenario generation stopped: the yield curve database gives a rate that is not a number in scenario " +
-           std::to_string(scenario + 1) + ", month " + std::to_string(month) + ".";
-}
-
-std::string StateFailure(int scenario, int month)
-{
-    return "Scenario generation stopped: the interest-rate model's state is no longer a number in scenario " +
-           std::to_string(scenario + 1) + ", month " + std::to_string(month) +
-           ". The parameters stored with the yield curve database cannot generate scenarios.";
 }
 
 } // namespace
@@ -117,6 +85,8 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(
         for (int i = 0; i < 10; ++i) misfit[i] = start[i] - c->GetParYield(i);
     }
     seed = 19;
+    // The node curves as one flat array: a month's rates without curve objects or map lookups.
+    const DenseCurveGridClass dense(database);
 
     const double rho = correlationOfShocks;
     const double independent = std::pow(1.0 - rho * rho, 0.5);
@@ -141,10 +111,11 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(
         model->r = rStart;
         model->m = mStart;
         model->v = vStart;
+        double spot[10];
         {
             double state[3] = {rStart, mStart, vStart};
-            std::unique_ptr<YieldCurveClass> c = database.CurveAt(state);
-            for (int i = 0; i < 10; ++i) scen.rate[i][0] = c->GetSpotRate(i) + misfit[i];
+            dense.SpotRatesAt(state, spot);
+            for (int i = 0; i < 10; ++i) scen.rate[i][0] = spot[i] + misfit[i];
             for (int i = 0; i < 10; ++i)
                 if (!std::isfinite(scen.rate[i][0])) {
                     out.error = RateFailure(s, 0);
@@ -165,9 +136,9 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(
                 return;
             }
             double state[3] = {model->r, model->m, model->v};
-            std::unique_ptr<YieldCurveClass> c = database.CurveAt(state);
+            dense.SpotRatesAt(state, spot);
             for (int i = 0; i < 10; ++i) {
-                double rate = c->GetSpotRate(i);
+                double rate = spot[i];
                 if (t < kFadeMonths) rate += misfit[i] * static_cast<double>(kFadeMonths - t) / kFadeMonths;
                 if (!std::isfinite(rate)) {
                     out.error = RateFailure(s, t);
@@ -209,24 +180,30 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(
         out.spreadShocks = std::move(W.rows[4]);
     };
 
-    // The bond funds of scenario s, from the spread states the previous scenarios left.
+    // The bond funds of scenario s, from the spread states the previous scenarios left. Each point's par
+    // yields are computed once, and each month starts from the yields and durations the month before ended on.
     auto secondPhase = [&](int s, const ScenarioOutcome& in, const double spreadStart[kFixed]) {
         auto fixed = FreshFixedFunds();
+        const IntScenarioClass& scen = *set->scenarios[s];
+        double spot[10];
+        YieldCurveClass curve;
+        for (int i = 0; i < 10; ++i) spot[i] = scen.rate[i][0];
+        curve.ParFromSpot(spot);
+        VM20FixedFundGeneratorClass::YieldAndDuration start[kFixed];
         for (int j = 0; j < kFixed; ++j) {
             fixed[j]->spreadState = spreadStart[j];
             fixedScenarios[j][s]->cumulative[0] = 1.0;
+            start[j] = fixed[j]->MonthStart(curve);
         }
-        const IntScenarioClass& scen = *set->scenarios[s];
-        YieldCurveClass curveNow = scen.CurveAt(0);
         for (int t = 0; t < T; ++t) {
-            YieldCurveClass curveNext = scen.CurveAt(t + 1);
+            for (int i = 0; i < 10; ++i) spot[i] = scen.rate[i][t + 1];
+            curve.ParFromSpot(spot);
             for (int j = 0; j < kFixed; ++j) {
                 FundScenarioClass& f = *fixedScenarios[j][s];
-                const double R = fixed[j]->NextReturn(curveNow, curveNext, in.spreadShocks[t]);
+                const double R = fixed[j]->NextReturnFrom(start[j], curve, in.spreadShocks[t]);
                 f.periodReturn[t + 1] = R;
                 f.cumulative[t + 1] = (R + 1.0) * f.cumulative[t];
             }
-            curveNow = curveNext;
         }
     };
 

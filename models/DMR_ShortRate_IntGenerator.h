@@ -82,6 +82,12 @@ public:
     std::unique_ptr<ScenarioSetClass> GenerateScenarios(int numScenarios, int numPeriods) override;
     void ResetEquityVols();
 
+    // --- straightforward reference ---
+    // The same results as GenerateScenarios by the plain sequential order: one stream for the run, a curve
+    // object per database lookup, both curves of a month built for the bond funds. Kept for the tests that
+    // check the fast path bit for bit and for the benchmark that measures it.
+    std::unique_ptr<ScenarioSetClass> GenerateScenariosStraightforward(int numScenarios, int numPeriods);
+
     // In model order: four equity funds, then six fixed-income funds. Owned by the model.
     std::array<FundReturnGeneratorClass*, kNumFunds> fundGenerators{};
     std::int32_t numEquityFunds = 4;

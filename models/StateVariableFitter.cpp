@@ -109,10 +109,8 @@ const YieldCurveClass& StateVariableFitterClass::NodeCurve(int32_t key) const
     return *c;
 }
 
-std::unique_ptr<YieldCurveClass> StateVariableFitterClass::CurveAt(double state[3]) const
+void StateVariableFitterClass::LocateCell(double state[3], int32_t index[3], double frac[3]) const
 {
-    int32_t index[3];
-    double frac[3];
     for (int d = 0; d < 3; ++d) {
         if (std::isnan(state[d]))
             throw std::domain_error("The model state (" + std::string(DimensionNames[d]) + ") is not a number");
@@ -127,19 +125,34 @@ std::unique_ptr<YieldCurveClass> StateVariableFitterClass::CurveAt(double state[
         index[d] = i;
         frac[d] = (state[d] - (i * step[d] + min[d])) / step[d];
     }
+}
 
-    static const int corners[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
-                                      {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
-    double sums[10] = {};
-    for (const auto& corner : corners) {
+void StateVariableFitterClass::InterpolateCorners(const double frac[3], const double* const cornerSpot[8],
+                                                  double sums[10])
+{
+    for (int k = 0; k < 10; ++k) sums[k] = 0.0;
+    for (int c = 0; c < 8; ++c) {
         double weight = 1.0;
-        for (int d = 0; d < 3; ++d) weight = weight * (corner[d] ? frac[d] : 1.0 - frac[d]);
-        const YieldCurveClass& c =
-            NodeCurve(KeyFromIndices(index[0] + corner[0], index[1] + corner[1], index[2] + corner[2]));
-        double buffer[10];
-        const double* spot = SpotRatesOf(c, buffer);
+        for (int d = 0; d < 3; ++d) weight = weight * (kCorners[c][d] ? frac[d] : 1.0 - frac[d]);
+        const double* spot = cornerSpot[c];
         for (int k = 0; k < 10; ++k) sums[k] += weight * spot[k];
     }
+}
+
+std::unique_ptr<YieldCurveClass> StateVariableFitterClass::CurveAt(double state[3]) const
+{
+    int32_t index[3];
+    double frac[3];
+    LocateCell(state, index, frac);
+    double buffers[8][10];
+    const double* cornerSpot[8];
+    for (int c = 0; c < 8; ++c) {
+        const YieldCurveClass& curve = NodeCurve(
+            KeyFromIndices(index[0] + kCorners[c][0], index[1] + kCorners[c][1], index[2] + kCorners[c][2]));
+        cornerSpot[c] = SpotRatesOf(curve, buffers[c]);
+    }
+    double sums[10];
+    InterpolateCorners(frac, cornerSpot, sums);
     auto result = std::make_unique<YieldCurveClass>();
     result->SetSpotRates(sums);
     return result;
@@ -325,4 +338,10 @@ std::string StateVariableFitterClass::IncompleteMessage(const std::string& fileN
     const std::string reason = IncompleteReason();
     if (reason.empty()) return "";
     return "The yield-curve database \"" + fileName + "\" cannot be used: " + reason + ".";
+}
+
+const double* StateVariableFitterClass::NodeSpotRates(int32_t i0, int32_t i1, int32_t i2, double buffer[10]) const
+{
+    const YieldCurveClass* c = FindCurve(KeyFromIndices(i0, i1, i2));
+    return c ? SpotRatesOf(*c, buffer) : nullptr;
 }

@@ -43,6 +43,16 @@ public:
     // grid, in the caller's array. Throws std::domain_error for a state that is not a number and
     // std::runtime_error when a node it needs is missing (callers check IsComplete first).
     std::unique_ptr<YieldCurveClass> CurveAt(double state[3]) const;
+    // The two halves of CurveAt, for code that keeps the node curves elsewhere. LocateCell clamps state
+    // in place and gives the cell's lower node and the fractions of the way to the upper one (errors as
+    // CurveAt); InterpolateCorners weights the spot rates of the cell's corners, in kCorners order, into sums.
+    static constexpr int kCorners[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                           {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    void LocateCell(double state[3], int32_t index[3], double frac[3]) const;
+    static void InterpolateCorners(const double frac[3], const double* const cornerSpot[8], double sums[10]);
+    // The spot rates of a node's curve (derived into buffer when it holds only par yields); nullptr when
+    // the node is missing.
+    const double* NodeSpotRates(int32_t i0, int32_t i1, int32_t i2, double buffer[10]) const;
     // Sum over the ten maturities of (spot rate - target)^2.
     static double CurveFitError(const YieldCurveClass& curve, const double target[10]);
     // The state (r, m, v) whose curve is closest to target (ten spot rates). Always set: when no node

@@ -42,23 +42,34 @@ double VM20FixedFundGeneratorClass::Duration(double maturity, double yield)
     return (h * S + n * std::pow(d, n)) / 2.0;
 }
 
-double VM20FixedFundGeneratorClass::NextReturn(const YieldCurveClass& curveNow, const YieldCurveClass& curveNext,
-                                               double z)
+VM20FixedFundGeneratorClass::YieldAndDuration VM20FixedFundGeneratorClass::MonthStart(const YieldCurveClass& curve) const
 {
-    const double s = spreadState;
-    const double spread0 = spreadMean * std::exp(s - 1.0);
-    const double s1 = NextSpreadState(s, z);
+    const double spread = spreadMean * std::exp(spreadState - 1.0);
+    const double y = curve.ParYieldAt(maturity) + spread;
+    return {y, Duration(maturity, y)};
+}
+
+double VM20FixedFundGeneratorClass::NextReturnFrom(YieldAndDuration& start, const YieldCurveClass& curveNext, double z)
+{
+    const double s1 = NextSpreadState(spreadState, z);
     spreadState = s1;
     const double spread1 = spreadMean * std::exp(s1 - 1.0);
-
-    const double y0 = curveNow.ParYieldAt(maturity) + spread0;
+    const double y0 = start.yield;
+    const double D0 = start.duration;
     const double y1 = curveNext.ParYieldAt(maturity) + spread1;
-    const double D0 = Duration(maturity, y0);
     const double D1 = Duration(maturity, y1);
 
     const double cost = costMin + spreadMultBelowKappa * std::min(spread1, kappa) +
                         spreadMultAboveKappa * std::max(spread1 - kappa, 0.0);
+    start = {y1, D1};
     return (y0 - cost) * timeStep + (y0 - y1) * (D0 + D1) / 2.0;
+}
+
+double VM20FixedFundGeneratorClass::NextReturn(const YieldCurveClass& curveNow, const YieldCurveClass& curveNext,
+                                               double z)
+{
+    YieldAndDuration start = MonthStart(curveNow);
+    return NextReturnFrom(start, curveNext, z);
 }
 
 //                                       maturity spreadMean rev  vol      costMin kappa    mult<   mult>

@@ -10,6 +10,17 @@ public:
     void LoadParameters();
     // One month from curveNow to curveNext with the spread shock z; advances the spread state.
     double NextReturn(const YieldCurveClass& curveNow, const YieldCurveClass& curveNext, double z);
+    // A month's yield (par yield at the fund's maturity plus spread) and the duration at it. A month
+    // starts where the previous one ended, so a run of months computes each only once.
+    struct YieldAndDuration {
+        double yield;
+        double duration;
+    };
+    // The start of a month on curve at the current spread state.
+    YieldAndDuration MonthStart(const YieldCurveClass& curve) const;
+    // NextReturn from a month start already known (only the par yields of the curves are read); start
+    // becomes the month's end, the next month's start.
+    double NextReturnFrom(YieldAndDuration& start, const YieldCurveClass& curveNext, double z);
     // The spread state a month after state s with the shock z (the step NextReturn takes).
     double NextSpreadState(double s, double z) const { return s + (1.0 - s) * spreadReversion + spreadVol * z; }
     // Macaulay duration in years of a par bond with half-yearly coupons (the closed form, for any maturity).
