@@ -5,10 +5,15 @@
 #include "data/NumberText.h"
 #include "data/RandomStream.h"
 #include "data/ThreadPool.h"
+#include "models/DMRPathBatch.h"
 #include "models/StateVariableFitter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <mutex>
@@ -43,6 +48,37 @@ private:
     std::string text;
 };
 
+// Nodes of one starting v, consecutive in the build's order: they share the volatility multiple's paths.
+struct NodeBatch {
+    int firstNode = 0;   // in the build's order (i0 outermost, i2 innermost)
+    std::vector<std::array<double, 3>> states;
+    std::vector<std::int32_t> keys;
+};
+
+// Batches of up to 128 nodes: enough states for the vector lanes to keep every worker busy, few enough
+// batches for the workers to share the last ones evenly.
+std::vector<NodeBatch> NodeBatches(const StateVariableFitterClass& grid)
+{
+    constexpr std::size_t kBatchNodes = 128;
+    std::vector<NodeBatch> batches;
+    for (int i2 = 0; i2 < grid.count[2]; ++i2) {
+        NodeBatch batch;
+        for (int i0 = 0; i0 < grid.count[0]; ++i0)
+            for (int i1 = 0; i1 < grid.count[1]; ++i1) {
+                if (batch.states.empty()) batch.firstNode = (i0 * grid.count[1] + i1) * grid.count[2] + i2;
+                const double x[3] = {grid.NodeValue(0, i0), grid.NodeValue(1, i1), grid.NodeValue(2, i2)};
+                batch.states.push_back({x[0], x[1], x[2]});
+                batch.keys.push_back(grid.KeyOf(x[0], x[1], x[2]));
+                if (batch.states.size() == kBatchNodes) {
+                    batches.push_back(std::move(batch));
+                    batch = NodeBatch();
+                }
+            }
+        if (!batch.states.empty()) batches.push_back(std::move(batch));
+    }
+    return batches;
+}
+
 std::string StateText(const double s[3])
 {
     return "r = " + FormatFixed(s[0], 4) + ", m = " + FormatFixed(s[1], 4) + ", v = " + FormatFixed(s[2], 4);
@@ -58,45 +94,10 @@ std::string DMR_ShortRate_IntGenerator::BuildEstimateText(int position, int max,
     return "Est. " + FormatFixed(minutes, 0) + " minutes to go";
 }
 
-std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurve(double rStart, double mStart, double vStart)
+std::array<double, 10> DMR_ShortRate_IntGenerator::CurveFromAccountSums(const double sum[kCurveMonths + 1], int paths)
 {
     static constexpr int kMaturityMonths[10] = {3, 6, 12, 24, 36, 60, 84, 120, 240, 360};
     static const double kAnnualPower[10] = {4.0, 2.0, 1.0, 0.5, 1.0 / 3.0, 0.2, 1.0 / 7.0, 0.1, 0.05, 1.0 / 30.0};
-
-    // The same draws at every call, so that curves of neighbouring states differ by their state only.
-    RandomStreamClass random(123);
-    const int paths = std::max(1, databaseSettings.paths);
-    std::array<double, kCurveMonths + 1> sum{};
-    if (pathProgress) {
-        pathProgress->SetMax(paths);
-        pathProgress->SetPosition(0);
-    }
-    const double rho = correlationOfShocks;
-    const double independent = std::pow(1.0 - rho * rho, 0.5);
-    for (int path = 0; path < paths; ++path) {
-        r = rStart;
-        m = mStart;
-        v = vStart;
-        double account = 1.0;
-        for (int t = 1; t <= kCurveMonths; ++t) {
-            const double za = random.Normal();
-            const double zb = random.Normal();
-            const double zc = random.Normal();
-            const double zm = rho * za + independent * zb;
-            const double rOld = r;
-            StepShortRate(za);
-            v = v + (meanOfVolMultiple - v) * revToVolMultipleMean + volOfVolMultiple * zc;
-            StepMeanReversionPoint(zm);
-            account = account * std::pow(std::max(shortRateFloor, (rOld + r) * 0.5) + 1.0, 0.08333333333333333);
-            sum[t] += account;
-        }
-        if (pathProgress) {
-            pathProgress->SetPosition(pathProgress->Position() + 1);
-            ProcessPendingMessages();
-        }
-    }
-    if (pathProgress) pathProgress->SetPosition(0);
-
     std::array<double, 10> spot{};
     for (int k = 0; k < 10; ++k) {
         const double mean = sum[kMaturityMonths[k]] / static_cast<double>(paths);
@@ -106,14 +107,39 @@ std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurve(double rStart
     return spot;
 }
 
-void DMR_ShortRate_IntGenerator::CurveDatabaseWorker(DMR_ShortRate_IntGenerator& copy)
+std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurve(double rStart, double mStart, double vStart)
 {
-    StateVariableFitterClass& grid = *copy.targetGrid;
-    const std::int32_t key = grid.KeyOf(copy.nodeState[0], copy.nodeState[1], copy.nodeState[2]);
-    const std::array<double, 10> rates = copy.MonteCarloCurve(copy.nodeState[0], copy.nodeState[1], copy.nodeState[2]);
-    auto curve = std::make_unique<YieldCurveClass>();
-    curve->SetSpotRates(rates.data());
-    grid.AddCurve(key, std::move(curve));
+    // The same draws at every call, so that curves of neighbouring states differ by their state only; the
+    // build's batches compute each state's curve the same way, so a node's curve is this one.
+    RandomStreamClass random(123);
+    const int paths = std::max(1, databaseSettings.paths);
+    if (pathProgress) {
+        pathProgress->SetMax(paths);
+        pathProgress->SetPosition(0);
+    }
+    const double rho = correlationOfShocks;
+    const double independent = std::pow(1.0 - rho * rho, 0.5);
+    DMRPathBatchClass batch(*this, {{rStart, mStart, vStart}});
+    double za[kCurveMonths], zm[kCurveMonths], zc[kCurveMonths];
+    for (int path = 0; path < paths; ++path) {
+        for (int t = 0; t < kCurveMonths; ++t) {
+            za[t] = random.Normal();
+            const double zb = random.Normal();
+            zc[t] = random.Normal();
+            zm[t] = rho * za[t] + independent * zb;
+        }
+        batch.RunPath(za, zm, zc);
+        if (pathProgress) {
+            pathProgress->SetPosition(pathProgress->Position() + 1);
+            ProcessPendingMessages();
+        }
+    }
+    if (pathProgress) pathProgress->SetPosition(0);
+    const std::array<double, 3> end = batch.EndState(0);
+    r = end[0];
+    m = end[1];
+    v = end[2];
+    return batch.Curve(0, paths);
 }
 
 bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const std::string& fileName)
@@ -148,51 +174,114 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
         ProcessPendingMessages();
     }
 
+    // Every node's model is built as a worker's own copy would be: the snapshot's values set by name into a
+    // fresh model (clamped to its bounds) and loaded.
+    DMR_ShortRate_IntGenerator nodeModel;
+    for (const auto& p : nodeModel.parameters->params) p->SetValue(snapshot.GetValue(p->name));
+    nodeModel.LoadParameters();
+    const int paths = std::max(1, settings.paths);
+    const std::vector<NodeBatch> batches = NodeBatches(*raw);
+    const int workers = std::max(1, std::min(static_cast<int>(batches.size()),
+                                             settings.threadLimit > 0 ? settings.threadLimit : ThreadPoolClass::HardwareLimit()));
+
+    // Fixed workers take batches of nodes in order; every batch reads the one set of draws, made first.
+    // This thread only moves the bar, node by node as the curves arrive, and keeps the windows alive.
     WorkerFailures failures;
-    {
-        ThreadPoolClass pool(settings.threadLimit > 0 ? settings.threadLimit : ThreadPoolClass::HardwareLimit());
-        int node = 0;
-        for (int i0 = 0; i0 < raw->count[0]; ++i0) {
-            for (int i1 = 0; i1 < raw->count[1]; ++i1) {
-                for (int i2 = 0; i2 < raw->count[2]; ++i2, ++node) {
-                    auto copy = std::make_unique<DMR_ShortRate_IntGenerator>();
-                    for (const auto& p : copy->parameters->params) p->SetValue(snapshot.GetValue(p->name));
-                    copy->LoadParameters();
-                    copy->databaseSettings = settings;
-                    copy->targetGrid = raw.get();
-                    copy->nodeState[0] = raw->NodeValue(0, i0);
-                    copy->nodeState[1] = raw->NodeValue(1, i1);
-                    copy->nodeState[2] = raw->NodeValue(2, i2);
-                    try {
-                        std::thread worker([copy = std::move(copy), node, &failures]() mutable {
-                            try {
-                                CurveDatabaseWorker(*copy);
-                            } catch (const std::exception& e) {
-                                failures.Record(node, std::string(e.what()) + " (at " + StateText(copy->nodeState) + ")");
-                            } catch (...) {
-                                failures.Record(node, "an unknown error (at " + StateText(copy->nodeState) + ")");
-                            }
-                        });
-                        pool.Add(std::move(worker));
-                    } catch (const std::exception& e) {
-                        failures.Record(node, std::string("no worker thread could be started: ") + e.what());
+    std::mutex lock;
+    std::condition_variable changed;
+    int nodesDone = 0;
+    int workersDone = 0;
+    std::atomic<int> nextBatch{0};
+    DMRPathDraws draws;
+    bool drawsReady = false;
+    auto work = [&](bool makeDraws) {
+        try {
+            if (makeDraws) {
+                DMRPathDraws made = DMRPathDraws::Generate(nodeModel, paths);
+                std::lock_guard<std::mutex> guard(lock);
+                draws = std::move(made);
+                drawsReady = true;
+                changed.notify_all();
+            }
+            for (;;) {
+                const int b = nextBatch.fetch_add(1);
+                if (b >= static_cast<int>(batches.size())) break;
+                const NodeBatch& batch = batches[static_cast<std::size_t>(b)];
+                try {
+                    DMRPathBatchClass runner(nodeModel, batch.states);
+                    for (int path = 0; path < paths; ++path)
+                        runner.RunPath(draws.ShortRate(path), draws.Point(path), draws.Multiple(path));
+                    for (int i = 0; i < runner.StateCount(); ++i) {
+                        const std::array<double, 10> rates = runner.Curve(i, paths);
+                        auto curve = std::make_unique<YieldCurveClass>();
+                        curve->SetSpotRates(rates.data());
+                        raw->AddCurve(batch.keys[static_cast<std::size_t>(i)], std::move(curve));
                     }
-                    if (scenarioProgress) scenarioProgress->SetPosition(scenarioProgress->Position() + 1);
-                    ProcessPendingMessages();
-                    if (scenarioProgress) {
-                        const int p = scenarioProgress->Position();
-                        if (p >= 201 && p % 20 == 0) {
-                            if (statusLabel)
-                                statusLabel->SetText(
-                                    BuildEstimateText(p, scenarioProgress->Max(), clockMicroseconds() - start));
-                            ProcessPendingMessages();
-                        }
+                } catch (const std::exception& e) {
+                    failures.Record(batch.firstNode, std::string(e.what()) + " (at " + StateText(batch.states[0].data()) + ")");
+                }
+                std::lock_guard<std::mutex> guard(lock);
+                nodesDone += static_cast<int>(batch.states.size());
+                changed.notify_all();
+            }
+        } catch (const std::exception& e) {
+            failures.Record(INT_MAX, e.what());
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        ++workersDone;
+        changed.notify_all();
+    };
+    std::vector<std::thread> pool;
+    int started = 0;
+    auto waitAndShow = [&](int untilWorkersDone) {
+        int shown = 0;
+        for (;;) {
+            int done, finished;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait_for(guard, std::chrono::milliseconds(50));
+                done = nodesDone;
+                finished = workersDone;
+            }
+            for (; shown < done; ++shown) {
+                if (scenarioProgress) scenarioProgress->SetPosition(scenarioProgress->Position() + 1);
+                ProcessPendingMessages();
+                if (scenarioProgress) {
+                    const int p = scenarioProgress->Position();
+                    if (p >= 201 && p % 20 == 0) {
+                        if (statusLabel)
+                            statusLabel->SetText(BuildEstimateText(p, scenarioProgress->Max(), clockMicroseconds() - start));
+                        ProcessPendingMessages();
                     }
                 }
             }
+            ProcessPendingMessages();
+            if (finished >= untilWorkersDone) return;
         }
-        pool.JoinAll();
+    };
+    try {
+        // The draws come first, on a worker, while this thread keeps the windows alive.
+        pool.emplace_back(work, true);
+        started = 1;
+        bool ready = false;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait_for(guard, std::chrono::milliseconds(50));
+                ready = drawsReady;
+                if (ready || workersDone > 0) break;
+            }
+            ProcessPendingMessages();
+        }
+        // Without draws (no memory for them) the first worker has ended and reported it.
+        if (ready)
+            for (; started < workers; ++started) pool.emplace_back(work, false);
+    } catch (const std::exception& e) {
+        // Fewer threads than asked for: the ones running finish the batches.
+        failures.Record(INT_MAX, std::string("no worker thread could be started: ") + e.what());
     }
+    waitAndShow(started);
+    for (std::thread& t : pool) t.join();
     if (scenarioProgress) {
         if (statusLabel) statusLabel->SetText("");
         scenarioProgress->SetPosition(0);

@@ -9,6 +9,7 @@
 #include "models/DMRGenerationParts.h"
 #include "models/StateVariableFitter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -124,4 +125,43 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenariosS
     }
     ShowProgress(0);
     return set;
+}
+
+std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurveStraightforward(double rStart, double mStart, double vStart)
+{
+    // The same draws at every call, so that curves of neighbouring states differ by their state only.
+    RandomStreamClass random(123);
+    const int paths = std::max(1, databaseSettings.paths);
+    std::array<double, kCurveMonths + 1> sum{};
+    if (pathProgress) {
+        pathProgress->SetMax(paths);
+        pathProgress->SetPosition(0);
+    }
+    const double rho = correlationOfShocks;
+    const double independent = std::pow(1.0 - rho * rho, 0.5);
+    for (int path = 0; path < paths; ++path) {
+        r = rStart;
+        m = mStart;
+        v = vStart;
+        double account = 1.0;
+        for (int t = 1; t <= kCurveMonths; ++t) {
+            const double za = random.Normal();
+            const double zb = random.Normal();
+            const double zc = random.Normal();
+            const double zm = rho * za + independent * zb;
+            const double rOld = r;
+            StepShortRate(za);
+            v = v + (meanOfVolMultiple - v) * revToVolMultipleMean + volOfVolMultiple * zc;
+            StepMeanReversionPoint(zm);
+            account = account * std::pow(std::max(shortRateFloor, (rOld + r) * 0.5) + 1.0, 0.08333333333333333);
+            sum[t] += account;
+        }
+        if (pathProgress) {
+            pathProgress->SetPosition(pathProgress->Position() + 1);
+            ProcessPendingMessages();
+        }
+    }
+    if (pathProgress) pathProgress->SetPosition(0);
+
+    return CurveFromAccountSums(sum.data(), paths);
 }

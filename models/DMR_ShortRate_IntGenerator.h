@@ -67,11 +67,11 @@ public:
     // the model to rates that are not numbers, an incomplete file to load, a file that could not be
     // written), each already shown to the user through a message box.
     bool BuildCurveDatabase(bool loadIfPresent, const std::string& fileName);
-    // Thread body of one node: the copy's Monte Carlo curve stored in its target grid.
-    static void CurveDatabaseWorker(DMR_ShortRate_IntGenerator& copy);
     // Spot rates at the ten standard maturities from the mean accumulation of a money-market account over
     // databaseSettings.paths paths of 360 months started at (r, m, v); the same draws (seed 123) every call.
     std::array<double, 10> MonteCarloCurve(double rStart, double mStart, double vStart);
+    // The ten spot rates from the money-market account summed over paths paths, months 0 .. 360.
+    static std::array<double, 10> CurveFromAccountSums(const double sum[kCurveMonths + 1], int paths);
     // "Est. N minutes to go" for the bar at position out of max after elapsedMicroseconds: the nodes left
     // (counting the 100 whose workers may still run) at the pace of the nodes past the first 100.
     static std::string BuildEstimateText(int position, int max, std::int64_t elapsedMicroseconds);
@@ -87,6 +87,9 @@ public:
     // object per database lookup, both curves of a month built for the bond funds. Kept for the tests that
     // check the fast path bit for bit and for the benchmark that measures it.
     std::unique_ptr<ScenarioSetClass> GenerateScenariosStraightforward(int numScenarios, int numPeriods);
+    // MonteCarloCurve one state at a time with std::pow, the per-node computation the build's curves stay
+    // within 1e-13 of.
+    std::array<double, 10> MonteCarloCurveStraightforward(double rStart, double mStart, double vStart);
 
     // In model order: four equity funds, then six fixed-income funds. Owned by the model.
     std::array<FundReturnGeneratorClass*, kNumFunds> fundGenerators{};
