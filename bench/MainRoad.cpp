@@ -1,0 +1,190 @@
+// The main road in one run: DMR generation (straightforward against fast on one thread, and on all
+// threads), a full request (generate, convert to bond rates, write the twenty files) with its peak memory,
+// reading the files back, and the yield-curve database build (node-steps per second of the one-state
+// computation against the batches, parallel efficiency, projected full build).
+// Usage: bench_MainRoad [scenarios=10000] [months=1200] [database.curves]
+// Without a database file one is built with few paths (the curves' shape matters here, not their
+// precision). Files go under $BENCH_FOLDER when set, else the temporary folder.
+#include "data/ParallelFor.h"
+#include "data/ScenarioSet.h"
+#include "data/ScenarioSetFiles.h"
+#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/StateVariableFitter.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Timing {
+    double wall = 0.0;
+    double processor = 0.0;   // all threads of the process
+};
+
+double ProcessorSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+Timing Time(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu = ProcessorSeconds();
+    work();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ProcessorSeconds() - cpu};
+}
+
+void Line(const char* what, Timing t) { std::printf("  %-52s %8.2f s wall %8.2f s processor\n", what, t.wall, t.processor); }
+
+double Efficiency(double oneThread, double allThreads, int threads) { return oneThread / (allThreads * threads); }
+
+// Runs work in a child process (so that its peak memory is its own); returns the child's peak in bytes.
+double PeakOfChild(const std::function<bool()>& work)
+{
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) _exit(work() ? 0 : 1);
+    int status = 0;
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("  THE CHILD FAILED\n");
+    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+void UseDatabase(DMR_ShortRate_IntGenerator& g, const std::string& curvesFile)
+{
+    g.LoadParameters();
+    if (!curvesFile.empty()) {
+        g.BuildCurveDatabase(true, curvesFile);
+        std::printf("Database read from %s\n", curvesFile.c_str());
+        return;
+    }
+    g.databaseSettings.paths = 20;
+    const std::string file = (fs::temp_directory_path() / ("bench-main-road-" + std::to_string(getpid()) + ".curves")).string();
+    const Timing t = Time([&] { g.BuildCurveDatabase(false, file); });
+    fs::remove(file);
+    std::printf("Database of %d nodes built with 20 paths in %.1f s\n", g.curveDatabase->CurveCount(), t.wall);
+}
+
+void Generation(DMR_ShortRate_IntGenerator& g, int months, int threads)
+{
+    const int small = 200;
+    std::printf("\nGeneration of %d scenarios x %d months\n", small, months);
+    g.generationThreads = 1;
+    const Timing plain = Time([&] { g.GenerateScenariosStraightforward(small, months); });
+    const Timing fast = Time([&] { g.GenerateScenarios(small, months); });
+    Line("straightforward order, one thread", plain);
+    Line("fast, one thread", fast);
+    std::printf("  fast takes %.2f of the straightforward time (processor %.2f)\n", fast.wall / plain.wall,
+                fast.processor / plain.processor);
+
+    const int scaled = 100 * threads;
+    std::printf("\nGeneration of %d scenarios x %d months\n", scaled, months);
+    const Timing one = Time([&] { g.GenerateScenarios(scaled, months); });
+    g.generationThreads = threads;
+    const Timing all = Time([&] { g.GenerateScenarios(scaled, months); });
+    Line("fast, one thread", one);
+    char what[64];
+    std::snprintf(what, sizeof what, "fast, %d threads", threads);
+    Line(what, all);
+    std::printf("  parallel efficiency %.2f\n", Efficiency(one.wall, all.wall, threads));
+}
+
+void FullRequest(DMR_ShortRate_IntGenerator& g, int scenarios, int months, int threads, const std::string& folder)
+{
+    const double setBytes = static_cast<double>(ScenarioSetClass::SeriesBytes(scenarios, months, 10));
+    std::printf("\nFull request: %d scenarios x %d months on %d threads (the set holds %.2f GB)\n", scenarios, months,
+                threads, setBytes / 1e9);
+    const double peak = PeakOfChild([&] {
+        g.generationThreads = threads;
+        std::unique_ptr<ScenarioSetClass> set;
+        bool ok = true;
+        const auto start = std::chrono::steady_clock::now();
+        Line("generate", Time([&] { set = g.GenerateScenarios(scenarios, months); }));
+        Line("convert to bond rates", Time([&] { set->ConvertSpotToParYields(nullptr, threads); }));
+        set->name = "Bench";
+        set->fileThreads = threads;
+        Line("write the twenty files", Time([&] { ok = set->WriteScenarios(folder); }));
+        std::printf("  %-52s %8.2f s wall\n", "whole request",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        return ok;
+    });
+    std::printf("  peak memory %.2f GB, %.1f%% above the set's own size\n", peak / 1e9, 100.0 * (peak / setBytes - 1.0));
+
+    ScenarioSetClass rates, funds;
+    rates.fileThreads = funds.fileThreads = threads;
+    Line("read the ten rate files", Time([&] { rates.ReadInterestScenarios(folder); }));
+    Line("read the ten fund files", Time([&] { funds.ReadFundScenarios(folder); }));
+}
+
+void Build(DMR_ShortRate_IntGenerator& g, int threads)
+{
+    std::printf("\nYield-curve database build\n");
+    const double full = 13725.0 * 50000.0 * DMR_ShortRate_IntGenerator::kCurveMonths;
+    g.databaseSettings.paths = 1000;
+    const Timing plain = Time([&] {
+        g.MonteCarloCurveStraightforward(0.03, 0.04, 1.0);
+        g.MonteCarloCurveStraightforward(0.1, 0.02, 0.5);
+    });
+    const double plainRate = 2.0 * 1000 * DMR_ShortRate_IntGenerator::kCurveMonths / plain.processor;
+    std::printf("  one-state computation, one thread: %.3g node-steps/s\n", plainRate);
+
+    // The whole grid with few paths, through the build itself: batches, workers, second pass and file.
+    const int paths = 200;
+    g.databaseSettings.paths = paths;
+    const std::string file = (fs::temp_directory_path() / ("bench-build-" + std::to_string(getpid()) + ".curves")).string();
+    g.databaseSettings.threadLimit = 1;
+    const Timing one = Time([&] { g.BuildCurveDatabase(false, file); });
+    g.databaseSettings.threadLimit = threads;
+    const Timing all = Time([&] { g.BuildCurveDatabase(false, file); });
+    fs::remove(file);
+    const double steps = 13725.0 * paths * DMR_ShortRate_IntGenerator::kCurveMonths;
+    std::printf("  batches, one thread: %.3g node-steps/s (%.1f times the one-state computation)\n",
+                steps / one.processor, steps / one.processor / plainRate);
+    std::printf("  batches, %d threads: %.3g node-steps/s, parallel efficiency %.2f\n", threads, steps / all.wall,
+                Efficiency(one.wall, all.wall, threads));
+    std::printf("  projected full build (13,725 nodes x 50,000 paths x 360 months) on %d threads: %.1f minutes\n",
+                threads, all.wall * full / steps / 60.0);
+    std::printf("  the same with the one-state computation on %d threads: %.1f hours\n", threads,
+                full / (plainRate * threads) / 3600.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int scenarios = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int months = argc > 2 ? std::atoi(argv[2]) : 1200;
+    const std::string curvesFile = argc > 3 ? argv[3] : "";
+    const int threads = DefaultThreadCount();
+    double load[1] = {0.0};
+    getloadavg(load, 1);
+    std::printf("Main road: %d hardware threads, load %.1f\n", threads, load[0]);
+
+    DMR_ShortRate_IntGenerator g;
+    UseDatabase(g, curvesFile);
+    if (!g.curveDatabase) return 1;
+    Generation(g, months, threads);
+
+    const char* root = std::getenv("BENCH_FOLDER");
+    const fs::path base = (root ? fs::path(root) : fs::temp_directory_path()) / ("bench-main-road-" + std::to_string(getpid()));
+    const std::string folder = (base / "Bench").string();
+    fs::create_directories(folder);
+    FullRequest(g, scenarios, months, threads, folder);
+    fs::remove_all(base);
+
+    Build(g, threads);
+    return 0;
+}
