@@ -223,6 +223,7 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     panelLayout->addWidget(SaveAsButton);
     panelLayout->addStretch(1);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(PageControl1, 1);
     layout->addWidget(Panel1);
 
@@ -285,8 +286,14 @@ void TParametersForm::BuildInterestRatePage()
     CurrentMeanParmsGrid = new TStringGrid(2, 7, page, "CurrentMeanParmsGrid");
     VolatilityMultParmsGrid = new TStringGrid(2, 7, page, "VolatilityMultParmsGrid");
     TabulatedVolatilityGrid = new TStringGrid(3, 7, page, "TabulatedVolatilityGrid");
-    for (TStringGrid* grid : {ShortRateParmsGrid, CurrentMeanParmsGrid, VolatilityMultParmsGrid})
+    for (TStringGrid* grid : {ShortRateParmsGrid, CurrentMeanParmsGrid, VolatilityMultParmsGrid}) {
         grid->SetColWidth(0, 150);
+        grid->SetColWidth(1, 60);
+    }
+    // Four grids side by side fill the page: the table's columns are kept narrow.
+    TabulatedVolatilityGrid->SetColWidth(0, 52);
+    TabulatedVolatilityGrid->SetColWidth(1, 60);
+    TabulatedVolatilityGrid->SetColWidth(2, 60);
     ShortRateDistButton = NewButton(page, "ShortRateDistButton", "Probability Distribution");
     CurrentMeanDistButton = NewButton(page, "CurrentMeanDistButton", "Probability Distribution");
     VolMultDistButton = NewButton(page, "VolMultDistButton", "Probability Distribution");
@@ -308,10 +315,12 @@ void TParametersForm::BuildInterestRatePage()
     ProgressLabel1 = NewLabel(page, "ProgressLabel1", "");
     ProgressLabel1->setStyleSheet("color: #800000;");
     AbortButton = NewButton(page, "AbortButton", "Abort");
+    AbortButton->setFixedWidth(150);
     AbortMemo = NewMemo(page, "AbortMemo", {"Clicking Abort will", "exit the program,", "closing all open", "windows."});
     AbortMemo->setFixedSize(150, 80);
 
     auto* grids = new QGridLayout;
+    grids->setHorizontalSpacing(4);
     const QLabel* headings[4] = {Label1, Label2, Label3, Label4};
     TStringGrid* rateGrids[4] = {ShortRateParmsGrid, CurrentMeanParmsGrid, VolatilityMultParmsGrid,
                                  TabulatedVolatilityGrid};
@@ -341,6 +350,7 @@ void TParametersForm::BuildInterestRatePage()
     lower->addLayout(build);
 
     auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(grids);
     layout->addLayout(lower, 1);
 }

@@ -18,7 +18,6 @@ TStringGrid::TStringGrid(int colCount, int rowCount, QWidget* parent, const QStr
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int row = 0; row < rowCount; ++row)
         for (int col = 0; col < colCount; ++col) Item(col, row);
-    if (rowCount > 1 && colCount > 1) setCurrentCell(1, 1);
     SetEditable(true);
     FitToCells();
 }
@@ -43,7 +42,13 @@ QString TStringGrid::Cells(int col, int row) const
     return cell ? cell->text() : QString();
 }
 
-void TStringGrid::SetCells(int col, int row, const QString& text) { Item(col, row)->setText(text); }
+void TStringGrid::SetCells(int col, int row, const QString& text)
+{
+    Item(col, row)->setText(text);
+    // A label or value wider than its column (fonts differ from one desktop to another) widens it.
+    const int needed = fontMetrics().horizontalAdvance(text) + 12;
+    if (needed > columnWidth(col)) SetColWidth(col, needed);
+}
 
 void TStringGrid::SetColWidth(int col, int width)
 {

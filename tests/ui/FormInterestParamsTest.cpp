@@ -10,6 +10,7 @@
 #include "ui/StringGrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QChartView>
 #include <QLabel>
 #include <QLineEdit>
@@ -520,4 +521,28 @@ TEST(ParameterEditorAbort, AClickOrACharacterKeyEndsTheProgramAtOnceWithStatusZe
         EXPECT_FALSE(fs::exists(e.panel.File("set.curves")));
         EXPECT_NE(ReadFileBytes(settingsFile).find("Pending=flushed"), std::string::npos);
     }
+}
+
+TEST(ParameterEditor, ValueCellsTakeTypingAndHeadingsDoNot)
+{
+    Editor e;
+    TStringGrid& grid = *e.form->CurrentMeanParmsGrid;
+    e.form->show();
+    QApplication::setActiveWindow(e.form.get());
+    grid.setFocus();
+    grid.setCurrentCell(1, 1);
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "0.061");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();   // the cell takes the text when the editor closes
+    EXPECT_EQ(grid.Cells(1, 1), "0.061");
+    e.form->ReadAllGrids();
+    EXPECT_DOUBLE_EQ(e.Rate("Ult. mean rev. point"), 0.061);
+
+    for (const auto& [col, row] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}})
+        EXPECT_FALSE(grid.item(row, col)->flags() & Qt::ItemIsEditable) << col << "," << row;
+    EXPECT_FALSE(e.form->PercentilesGrid->item(1, 1)->flags() & Qt::ItemIsEditable);
 }
