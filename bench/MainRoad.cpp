@@ -55,7 +55,11 @@ double PeakOfChild(const std::function<bool()>& work)
 {
     std::fflush(stdout);
     const pid_t child = fork();
-    if (child == 0) _exit(work() ? 0 : 1);
+    if (child == 0) {
+        const bool ok = work();
+        std::fflush(stdout);
+        _exit(ok ? 0 : 1);
+    }
     int status = 0;
     struct rusage usage {};
     wait4(child, &status, 0, &usage);

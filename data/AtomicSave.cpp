@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// Bytes written between two requests to start writing them to the disk.
+constexpr long long kWritebackStep = 8 << 20;
 
 std::mutex injectionLock;
 SaveFaultInjection injection;
@@ -125,6 +127,7 @@ bool AtomicFileClass::Open()
     faultAfterBytes = planned.afterBytes;
     faultError = planned.error;
     faultWritten = 0;
+    written = kickedUpTo = 0;
     int error = 0;
     if (InjectAt(faultStep, faultError, SaveFaultInjection::Step::Open, error)) return Fail("open", error);
 
@@ -144,18 +147,18 @@ bool AtomicFileClass::Open()
     return true;
 }
 
-bool AtomicFileClass::WriteBuffered()
+bool AtomicFileClass::WriteBytes(const char* data, std::size_t size)
 {
     std::size_t done = 0;
     const bool writeFault = faultStep == static_cast<int>(SaveFaultInjection::Step::Write);
-    while (done < buffer.size()) {
-        std::size_t chunk = buffer.size() - done;
+    while (done < size) {
+        std::size_t chunk = size - done;
         if (writeFault) {
             long long room = faultAfterBytes < 0 ? 0 : faultAfterBytes - faultWritten;
             if (room <= 0) return Fail("write", faultError);
             if (static_cast<long long>(chunk) > room) chunk = static_cast<std::size_t>(room);
         }
-        ssize_t n = ::write(fd, buffer.data() + done, chunk);
+        ssize_t n = ::write(fd, data + done, chunk);
         if (n < 0) {
             if (errno == EINTR) continue;
             return Fail("write", errno);
@@ -164,6 +167,19 @@ bool AtomicFileClass::WriteBuffered()
         done += static_cast<std::size_t>(n);
         faultWritten += n;
     }
+    // Start putting what was written on the disk now, so that the disk works while the caller prepares
+    // more and the fsync at the end waits only for the rest. A hint: its errors show at the fsync.
+    written += static_cast<long long>(size);
+    if (written - kickedUpTo >= kWritebackStep) {
+        ::sync_file_range(fd, kickedUpTo, written - kickedUpTo, SYNC_FILE_RANGE_WRITE);
+        kickedUpTo = written;
+    }
+    return true;
+}
+
+bool AtomicFileClass::WriteBuffered()
+{
+    if (!WriteBytes(buffer.data(), buffer.size())) return false;
     buffer.clear();
     return true;
 }
@@ -175,10 +191,8 @@ bool AtomicFileClass::Write(std::string_view bytes)
     if (buffer.size() + bytes.size() > kBufferSize && !buffer.empty()) {
         if (!WriteBuffered()) return false;
     }
-    if (bytes.size() >= kBufferSize) {
-        buffer.assign(bytes.data(), bytes.size());
-        return WriteBuffered();
-    }
+    // Large pieces go to the file as they are, without a copy through the buffer.
+    if (bytes.size() >= kBufferSize) return WriteBytes(bytes.data(), bytes.size());
     buffer.append(bytes.data(), bytes.size());
     return true;
 }

@@ -44,6 +44,7 @@ private:
     friend class AtomicFileGroupClass;
     bool Fail(const char* step, int error);
     bool WriteBuffered();
+    bool WriteBytes(const char* data, std::size_t size);
     bool Rename();
 
     std::string target;     // as the caller named it
@@ -60,6 +61,8 @@ private:
     long long faultAfterBytes = -1;
     int faultError = 0;
     long long faultWritten = 0;
+    long long written = 0;      // bytes written to the temporary so far
+    long long kickedUpTo = 0;   // bytes the disk has been asked to take
 };
 
 // Several files saved together (a scenario set): nothing is renamed until every file is complete.

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +20,48 @@ locale_t CLocale()
 
 } // namespace
 
+namespace {
+
+constexpr double kPowersOfTen[9] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// The digits of "%.<decimals>f" for the ordinary values of the scenario files, by integer arithmetic: the
+// value scaled by 10^decimals is one correctly rounded product, so its nearest integer is the printed one
+// unless the product lies within its own rounding error of a half (a tie or nearly one: the caller then
+// takes the exact path). Returns nullptr when it cannot answer; last - first must be at least 40.
+char* WriteFixedQuickly(char* first, double value, int decimals)
+{
+    if (decimals < 1 || decimals > 8) return nullptr;
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e7)) return nullptr;   // also NaN and infinities
+    const double scaled = magnitude * kPowersOfTen[decimals];
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;   // exact: scaled < 2^52
+    if (std::fabs(fraction - 0.5) <= scaled * 0x1p-50) return nullptr;
+    std::uint64_t n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char digits[24];
+    int count = 0;
+    for (int d = 0; d < decimals; ++d) {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    do {
+        digits[count++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n);
+    char* p = first;
+    if (std::signbit(value)) *p++ = '-';
+    for (int k = count - 1; k >= decimals; --k) *p++ = digits[k];
+    *p++ = '.';
+    for (int k = decimals - 1; k >= 0; --k) *p++ = digits[k];
+    return p;
+}
+
+} // namespace
+
 char* WriteFixed(char* first, char* last, double value, int decimals)
 {
+    if (last - first >= 40)
+        if (char* end = WriteFixedQuickly(first, value, decimals)) return end;
     auto result = std::to_chars(first, last, value, std::chars_format::fixed, decimals);
     if (result.ec == std::errc()) return result.ptr;
     // Only for huge values that do not fit the caller's buffer: fall back to snprintf in the C locale.
@@ -33,6 +75,10 @@ char* WriteFixed(char* first, char* last, double value, int decimals)
 void AppendFixed(std::string& out, double value, int decimals)
 {
     char buffer[64];
+    if (char* end = WriteFixedQuickly(buffer, value, decimals)) {
+        out.append(buffer, end);
+        return;
+    }
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (result.ec == std::errc()) {
         out.append(buffer, result.ptr);

@@ -18,10 +18,10 @@ int PointsFor(int numPeriods)
 
 ScenarioClass::ScenarioClass(int numPeriods) : numPoints(PointsFor(numPeriods)) {}
 
-std::unique_ptr<double[]> ScenarioClass::AllocateZeros(std::size_t count)
+ZeroedSeriesPtr ScenarioClass::AllocateZeros(std::size_t count)
 {
     try {
-        return std::unique_ptr<double[]>(new double[count]());
+        return ZeroedSeriesPtr(AllocateZeroedSeries(count));
     } catch (const std::bad_alloc&) {
         throw ScenarioMemoryError("There is not enough memory for a scenario of " + std::to_string(count) +
                                   " values.");

@@ -5,6 +5,7 @@
 // (GetSeries, or rate[i] / periodReturn / cumulative directly) and then index it.
 //
 // Scenarios cannot be copied or moved: the map and the series pointers refer to the scenario's own storage.
+#include "data/SeriesMemory.h"
 #include "data/YieldCurve.h"
 
 #include <cstddef>
@@ -59,7 +60,7 @@ protected:
     ~ScenarioClass() = default;
 
     // count zeros in one block; throws ScenarioMemoryError when the block cannot be had.
-    static std::unique_ptr<double[]> AllocateZeros(std::size_t count);
+    static ZeroedSeriesPtr AllocateZeros(std::size_t count);
 
 protected:
     // The registered series, or std::out_of_range naming it.
@@ -93,7 +94,7 @@ public:
     bool spotRates = false;
 
 private:
-    std::unique_ptr<double[]> storage;   // the ten series, one after another
+    ZeroedSeriesPtr storage;   // the ten series, one after another
 };
 
 // One path of one fund: "Period return" (point 0 carries no return) and "Cumulative return" (the wealth
@@ -107,5 +108,5 @@ public:
     double* cumulative = nullptr;
 
 private:
-    std::unique_ptr<double[]> storage;   // period returns, then the wealth index
+    ZeroedSeriesPtr storage;   // period returns, then the wealth index
 };

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,4 +81,33 @@ TEST(NumberText, IgnoresACommaDecimalLocale)
     EXPECT_EQ(FormatFixed(0.0475, 7), "0.0475000");
     EXPECT_EQ(ParseDouble("0.0475"), 0.0475);
     EXPECT_EQ(ParseDouble("0,0475"), 0.0);
+}
+
+TEST(NumberText, FixedDigitsEqualToCharsEverywhereIncludingNearTies)
+{
+    // The quick integer path must give the exact digits of "%.Nf": random values of the files' sizes,
+    // values at and around the halves of the last decimal, signs, zeros and the edges of its range.
+    std::mt19937_64 engine(11);
+    std::vector<double> values = {0.0, -0.0, 1e-300, -1e-300, 0.00005, -0.00005, 0.00015, 0.5, 1.0, 9999999.99999,
+                                  1e7, -1e7, 1e7 * (1 - 1e-16), 123456.78905, 2.5e-5, std::nextafter(1e7, 0.0),
+                                  0.25, -0.125, 0.375, 0.0625, 1.03125, 0.00048828125};   // exact binary ties
+    for (int n = 0; n < 40000; ++n) {
+        const double u = static_cast<double>(engine() >> 11) * 0x1p-53;
+        values.push_back((u - 0.3) * 0.2);                   // rates
+        values.push_back(std::exp(8 * u - 2));               // wealth
+        const double tie = (std::floor(u * 2e6) + 0.5) / 1e4; // a half of the fourth decimal, and its neighbours
+        values.push_back(tie);
+        values.push_back(std::nextafter(tie, 0.0));
+        values.push_back(std::nextafter(tie, 1e9));
+        values.push_back(-tie);
+    }
+    char mine[64], exact[512];
+    for (int decimals : {1, 4, 6, 8}) {
+        for (double v : values) {
+            const char* end = WriteFixed(mine, mine + sizeof mine, v, decimals);
+            const auto r = std::to_chars(exact, exact + sizeof exact, v, std::chars_format::fixed, decimals);
+            ASSERT_EQ(std::string(mine, static_cast<std::size_t>(end - mine)), std::string(exact, static_cast<std::size_t>(r.ptr - exact))) << v << " " << decimals;
+            ASSERT_EQ(FormatFixed(v, decimals), std::string(exact, r.ptr));
+        }
+    }
 }

@@ -1,0 +1,87 @@
+#include "data/SeriesMemory.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+
+double* AllocateZeroedSeries(std::size_t count) { return new double[count](); }
+void ReleaseZeroedSeries(double* values) { delete[] values; }
+
+#else
+
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kChunkBytes = std::size_t{64} << 20;
+constexpr std::size_t kAlign = 64;
+
+struct Chunk {
+    void* mapping = nullptr;
+    std::size_t mappingBytes = 0;
+    char* base = nullptr;       // huge-page aligned start of the usable part
+    std::size_t size = 0;
+    std::size_t used = 0;
+    std::size_t live = 0;       // arrays cut from it and not yet released
+};
+
+std::mutex lock;
+std::map<std::uintptr_t, Chunk> chunks;   // by base address
+Chunk* current = nullptr;                 // the chunk new arrays are cut from
+
+Chunk& Map(std::size_t bytes)
+{
+    const std::size_t mappingBytes = bytes + kHugePage;
+    void* mapping = mmap(nullptr, mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) throw std::bad_alloc();
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(mapping) + kHugePage - 1) & ~(kHugePage - 1);
+    char* base = reinterpret_cast<char*>(start);
+    // Only a hint: without huge pages the memory works the same, in small pages.
+    madvise(base, bytes, MADV_HUGEPAGE);
+    Chunk& c = chunks[start];
+    c.mapping = mapping;
+    c.mappingBytes = mappingBytes;
+    c.base = base;
+    c.size = bytes;
+    return c;
+}
+
+} // namespace
+
+double* AllocateZeroedSeries(std::size_t count)
+{
+    if (count > (SIZE_MAX - kHugePage) / sizeof(double) - kAlign) throw std::bad_alloc();
+    const std::size_t bytes = (count * sizeof(double) + kAlign - 1) / kAlign * kAlign;
+    std::lock_guard<std::mutex> guard(lock);
+    Chunk* chunk;
+    if (bytes > kChunkBytes / 8) {
+        chunk = &Map(bytes);   // a large array has a mapping of its own
+    } else {
+        if (!current || current->size - current->used < bytes) current = &Map(kChunkBytes);
+        chunk = current;
+    }
+    char* block = chunk->base + chunk->used;
+    chunk->used += bytes;
+    ++chunk->live;
+    return reinterpret_cast<double*>(block);
+}
+
+void ReleaseZeroedSeries(double* values)
+{
+    if (!values) return;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = chunks.upper_bound(reinterpret_cast<std::uintptr_t>(values));
+    if (it == chunks.begin()) return;
+    --it;
+    Chunk& c = it->second;
+    if (--c.live > 0) return;
+    // Nothing of it is in use: give it back, so that no array is ever handed out twice without being zero.
+    if (current == &c) current = nullptr;
+    munmap(c.mapping, c.mappingBytes);
+    chunks.erase(it);
+}
+
+#endif
