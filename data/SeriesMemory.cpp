@@ -8,8 +8,8 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 
-double* AllocateZeroedSeries(std::size_t count) { return new double[count](); }
-void ReleaseZeroedSeries(double* values) { delete[] values; }
+double* AllocateZeroedSeries(std::size_t count) { return new (std::align_val_t{64}) double[count](); }
+void ReleaseZeroedSeries(double* values) { ::operator delete[](values, std::align_val_t{64}); }
 
 #else
 
