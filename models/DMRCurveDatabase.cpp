@@ -2,6 +2,7 @@
 // threads, then the market-price-of-risk pass, then the ".curves" file.
 #include "models/DMR_ShortRate_IntGenerator.h"
 
+#include "data/AtomicSave.h"
 #include "data/NumberText.h"
 #include "data/RandomStream.h"
 #include "data/ThreadPool.h"
@@ -350,7 +351,8 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
     const bool written = priced->WriteFile(title, fileName, snapshot);
     if (scenarioProgress) scenarioProgress->SetPosition(0);
     if (!written) {
-        ShowBuildError("The yield curve database was built but could not be written to " + fileName + ".");
+        // The built grid stays installed: the caller can still generate from it.
+        ReportSaveFailure(LastSaveFailure());
         return false;
     }
     return true;

@@ -310,7 +310,11 @@ TEST(DMRCurveDatabase, AFailedWriteLeavesTheEarlierFileIntact)
     const bool written = second.BuildCurveDatabase(false, file);
     ClearSaveFaultInjection();
     EXPECT_FALSE(written);
-    EXPECT_EQ(boxes.shown.size(), 1u);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Error");
+    EXPECT_NE(boxes.shown[0].text.find(file), std::string::npos);
+    EXPECT_NE(boxes.shown[0].text.find("No space left on device"), std::string::npos);
+    EXPECT_NE(second.curveDatabase, nullptr) << "the built grid is kept in memory";
     EXPECT_EQ(ReadFileBytes(file), before);
     // No temporary file is left beside it.
     int files = 0;
