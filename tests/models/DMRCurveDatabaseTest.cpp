@@ -265,7 +265,8 @@ TEST(DMRCurveDatabase, AFileThatCannotBeWrittenIsReported)
     g.databaseSettings = SmallBuild(2, 2);
     EXPECT_FALSE(g.BuildCurveDatabase(false, folder.File("missing folder/x.curves")));
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("could not be written"), std::string::npos);
+    EXPECT_NE(boxes.shown[0].text.find(folder.File("missing folder/x.curves")), std::string::npos);
+    EXPECT_NE(boxes.shown[0].text.find("No such file or directory"), std::string::npos);
     EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
     // The built grid stays in the generator all the same.
     ASSERT_NE(g.curveDatabase, nullptr);
