@@ -3,6 +3,7 @@
 // reading the files back, and the yield-curve database build (node-steps per second of the one-state
 // computation against the batches, parallel efficiency, projected full build).
 // Usage: bench_MainRoad [scenarios=10000] [months=1200] [database.curves]
+// The smaller timings are medians of three runs; the full request runs once.
 // Without a database file one is built with few paths (the curves' shape matters here, not their
 // precision). Files go under $BENCH_FOLDER when set, else the temporary folder.
 #include "data/ParallelFor.h"
@@ -11,6 +12,7 @@
 #include "models/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +46,15 @@ Timing Time(const std::function<void()>& work)
     const double cpu = ProcessorSeconds();
     work();
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ProcessorSeconds() - cpu};
+}
+
+// The median of three runs, wall and processor time each: the machine is shared and its pace drifts.
+Timing Median(const std::function<void()>& work)
+{
+    Timing t[3];
+    for (Timing& one : t) one = Time(work);
+    auto middle = [](double a, double b, double c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); };
+    return {middle(t[0].wall, t[1].wall, t[2].wall), middle(t[0].processor, t[1].processor, t[2].processor)};
 }
 
 void Line(const char* what, Timing t) { std::printf("  %-52s %8.2f s wall %8.2f s processor\n", what, t.wall, t.processor); }
@@ -87,8 +98,8 @@ void Generation(DMR_ShortRate_IntGenerator& g, int months, int threads)
     const int small = 200;
     std::printf("\nGeneration of %d scenarios x %d months\n", small, months);
     g.generationThreads = 1;
-    const Timing plain = Time([&] { g.GenerateScenariosStraightforward(small, months); });
-    const Timing fast = Time([&] { g.GenerateScenarios(small, months); });
+    const Timing plain = Median([&] { g.GenerateScenariosStraightforward(small, months); });
+    const Timing fast = Median([&] { g.GenerateScenarios(small, months); });
     Line("straightforward order, one thread", plain);
     Line("fast, one thread", fast);
     std::printf("  fast takes %.2f of the straightforward time (processor %.2f)\n", fast.wall / plain.wall,
@@ -96,14 +107,15 @@ void Generation(DMR_ShortRate_IntGenerator& g, int months, int threads)
 
     const int scaled = 100 * threads;
     std::printf("\nGeneration of %d scenarios x %d months\n", scaled, months);
-    const Timing one = Time([&] { g.GenerateScenarios(scaled, months); });
+    const Timing one = Median([&] { g.GenerateScenarios(scaled, months); });
     g.generationThreads = threads;
-    const Timing all = Time([&] { g.GenerateScenarios(scaled, months); });
+    const Timing all = Median([&] { g.GenerateScenarios(scaled, months); });
     Line("fast, one thread", one);
     char what[64];
     std::snprintf(what, sizeof what, "fast, %d threads", threads);
     Line(what, all);
-    std::printf("  parallel efficiency %.2f\n", Efficiency(one.wall, all.wall, threads));
+    std::printf("  parallel efficiency %.2f (processor time of one thread over that of all: %.2f)\n",
+                Efficiency(one.wall, all.wall, threads), one.processor / all.processor);
 }
 
 void FullRequest(DMR_ShortRate_IntGenerator& g, int scenarios, int months, int threads, const std::string& folder)
@@ -146,19 +158,19 @@ void Build(DMR_ShortRate_IntGenerator& g, int threads)
     std::printf("  one-state computation, one thread: %.3g node-steps/s\n", plainRate);
 
     // The whole grid with few paths, through the build itself: batches, workers, second pass and file.
-    const int paths = 200;
+    const int paths = 100;
     g.databaseSettings.paths = paths;
     const std::string file = (fs::temp_directory_path() / ("bench-build-" + std::to_string(getpid()) + ".curves")).string();
     g.databaseSettings.threadLimit = 1;
-    const Timing one = Time([&] { g.BuildCurveDatabase(false, file); });
+    const Timing one = Median([&] { g.BuildCurveDatabase(false, file); });
     g.databaseSettings.threadLimit = threads;
-    const Timing all = Time([&] { g.BuildCurveDatabase(false, file); });
+    const Timing all = Median([&] { g.BuildCurveDatabase(false, file); });
     fs::remove(file);
     const double steps = 13725.0 * paths * DMR_ShortRate_IntGenerator::kCurveMonths;
     std::printf("  batches, one thread: %.3g node-steps/s (%.1f times the one-state computation)\n",
                 steps / one.processor, steps / one.processor / plainRate);
-    std::printf("  batches, %d threads: %.3g node-steps/s, parallel efficiency %.2f\n", threads, steps / all.wall,
-                Efficiency(one.wall, all.wall, threads));
+    std::printf("  batches, %d threads: %.3g node-steps/s, parallel efficiency %.2f (processor time ratio %.2f)\n",
+                threads, steps / all.wall, Efficiency(one.wall, all.wall, threads), one.processor / all.processor);
     std::printf("  projected full build (13,725 nodes x 50,000 paths x 360 months) on %d threads: %.1f minutes\n",
                 threads, all.wall * full / steps / 60.0);
     std::printf("  the same with the one-state computation on %d threads: %.1f hours\n", threads,
