@@ -2,7 +2,7 @@
 // threads), a full request (generate, convert to bond rates, write the twenty files) with its peak memory,
 // reading the files back, and the yield-curve database build (node-steps per second of the one-state
 // computation against the batches, parallel efficiency, projected full build).
-// Usage: bench_MainRoad [scenarios=10000] [months=1200] [database.curves]
+// Usage: bench_MainRoad [scenarios=10000] [months=1200] [database.curves] [parts=generation,request,build]
 // The smaller timings are medians of three runs; the full request runs once.
 // Without a database file one is built with few paths (the curves' shape matters here, not their
 // precision). Files go under $BENCH_FOLDER when set, else the temporary folder.
@@ -158,7 +158,7 @@ void Build(DMR_ShortRate_IntGenerator& g, int threads)
     std::printf("  one-state computation, one thread: %.3g node-steps/s\n", plainRate);
 
     // The whole grid with few paths, through the build itself: batches, workers, second pass and file.
-    const int paths = 100;
+    const int paths = 300;
     g.databaseSettings.paths = paths;
     const std::string file = (fs::temp_directory_path() / ("bench-build-" + std::to_string(getpid()) + ".curves")).string();
     g.databaseSettings.threadLimit = 1;
@@ -183,7 +183,9 @@ int main(int argc, char** argv)
 {
     const int scenarios = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int months = argc > 2 ? std::atoi(argv[2]) : 1200;
-    const std::string curvesFile = argc > 3 ? argv[3] : "";
+    const std::string curvesFile = argc > 3 && argv[3][0] ? argv[3] : "";
+    const std::string parts = argc > 4 ? argv[4] : "generation,request,build";
+    auto part = [&](const char* name) { return parts.find(name) != std::string::npos; };
     const int threads = DefaultThreadCount();
     double load[1] = {0.0};
     getloadavg(load, 1);
@@ -192,15 +194,16 @@ int main(int argc, char** argv)
     DMR_ShortRate_IntGenerator g;
     UseDatabase(g, curvesFile);
     if (!g.curveDatabase) return 1;
-    Generation(g, months, threads);
+    if (part("generation")) Generation(g, months, threads);
 
     const char* root = std::getenv("BENCH_FOLDER");
     const fs::path base = (root ? fs::path(root) : fs::temp_directory_path()) / ("bench-main-road-" + std::to_string(getpid()));
     const std::string folder = (base / "Bench").string();
-    fs::create_directories(folder);
-    FullRequest(g, scenarios, months, threads, folder);
-    fs::remove_all(base);
-
-    Build(g, threads);
+    if (part("request")) {
+        fs::create_directories(folder);
+        FullRequest(g, scenarios, months, threads, folder);
+        fs::remove_all(base);
+    }
+    if (part("build")) Build(g, threads);
     return 0;
 }

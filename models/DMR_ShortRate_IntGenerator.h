@@ -69,6 +69,7 @@ public:
     bool BuildCurveDatabase(bool loadIfPresent, const std::string& fileName);
     // Spot rates at the ten standard maturities from the mean accumulation of a money-market account over
     // databaseSettings.paths paths of 360 months started at (r, m, v); the same draws (seed 123) every call.
+    // Computed as a build computes a node (DMRPathBatchClass), so it is that node's raw curve to the last bit.
     std::array<double, 10> MonteCarloCurve(double rStart, double mStart, double vStart);
     // The ten spot rates from the money-market account summed over paths paths, months 0 .. 360.
     static std::array<double, 10> CurveFromAccountSums(const double sum[kCurveMonths + 1], int paths);
