@@ -195,7 +195,9 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
     std::atomic<int> nextBatch{0};
     DMRPathDraws draws;
     bool drawsReady = false;
-    auto work = [&](bool makeDraws) {
+    // The worker body: the first worker makes the shared draws, then every worker takes batches in order.
+    // A failure is caught here and reported by the calling thread, never ends the process.
+    auto CurveDatabaseWorker = [&](bool makeDraws) {
         try {
             if (makeDraws) {
                 DMRPathDraws made = DMRPathDraws::Generate(nodeModel, paths);
@@ -262,7 +264,7 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
     };
     try {
         // The draws come first, on a worker, while this thread keeps the windows alive.
-        pool.emplace_back(work, true);
+        pool.emplace_back(CurveDatabaseWorker, true);
         started = 1;
         bool ready = false;
         for (;;) {
@@ -276,7 +278,7 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
         }
         // Without draws (no memory for them) the first worker has ended and reported it.
         if (ready)
-            for (; started < workers; ++started) pool.emplace_back(work, false);
+            for (; started < workers; ++started) pool.emplace_back(CurveDatabaseWorker, false);
     } catch (const std::exception& e) {
         // Fewer threads than asked for: the ones running finish the batches.
         failures.Record(INT_MAX, std::string("no worker thread could be started: ") + e.what());
