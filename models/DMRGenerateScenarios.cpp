@@ -50,21 +50,15 @@ void DMR_ShortRate_IntGenerator::MakeFreshFunds()
     for (int i = 0; i < kNumFunds; ++i) fundGenerators[i] = runFunds[i].get();
 }
 
-std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(int numScenarios, int numPeriods)
+std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::StartGeneration(const StateVariableFitterClass& database,
+                                                                             int numScenarios, int numPeriods,
+                                                                             double misfit[10])
 {
-    if (!curveDatabase)
-        throw std::runtime_error("No yield curve database is loaded: scenarios cannot be generated without one.");
-    const std::string incomplete = curveDatabase->IncompleteReason();
-    if (!incomplete.empty())
-        throw std::runtime_error("The yield curve database cannot be used to generate scenarios: " + incomplete + ".");
-    const StateVariableFitterClass& database = *curveDatabase;
-    const int T = numPeriods;
-
     std::vector<std::string> fundNames;
     for (const auto& entry : funds) fundNames.push_back(entry.first);
     // Generation always uses the funds' built-in parameters; the fund map keeps the edited ones.
     MakeFreshFunds();
-    auto set = std::make_unique<ScenarioSetClass>(numScenarios, T, fundNames);
+    auto set = std::make_unique<ScenarioSetClass>(numScenarios, numPeriods, fundNames);
     LoadParameters();
     if (scenarioProgress) {
         scenarioProgress->SetPosition(0);
@@ -78,13 +72,25 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(
     for (int i = 0; i < 10; ++i) start[i] = stateVariables->GetValue(kStartingRateNames[i]);
     const std::array<double, 3> fitted = database.FitState(start);
     for (int d = 0; d < 3; ++d) startState[d] = fitted[d];
-    const double rStart = fitted[0], mStart = fitted[1], vStart = fitted[2];
-    double misfit[10];
-    {
-        std::unique_ptr<YieldCurveClass> c = database.CurveAt(startState);
-        for (int i = 0; i < 10; ++i) misfit[i] = start[i] - c->GetParYield(i);
-    }
+    std::unique_ptr<YieldCurveClass> c = database.CurveAt(startState);
+    for (int i = 0; i < 10; ++i) misfit[i] = start[i] - c->GetParYield(i);
     seed = 19;
+    return set;
+}
+
+std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(int numScenarios, int numPeriods)
+{
+    if (!curveDatabase)
+        throw std::runtime_error("No yield curve database is loaded: scenarios cannot be generated without one.");
+    const std::string incomplete = curveDatabase->IncompleteReason();
+    if (!incomplete.empty())
+        throw std::runtime_error("The yield curve database cannot be used to generate scenarios: " + incomplete + ".");
+    const StateVariableFitterClass& database = *curveDatabase;
+    const int T = numPeriods;
+
+    double misfit[10];
+    auto set = StartGeneration(database, numScenarios, T, misfit);
+    const double rStart = startState[0], mStart = startState[1], vStart = startState[2];
     // The node curves as one flat array: a month's rates without curve objects or map lookups.
     const DenseCurveGridClass dense(database);
 

@@ -24,28 +24,9 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenariosS
     const int T = numPeriods;
     RandomStreamClass random;
 
-    std::vector<std::string> fundNames;
-    for (const auto& entry : funds) fundNames.push_back(entry.first);
-    MakeFreshFunds();
-    auto set = std::make_unique<ScenarioSetClass>(numScenarios, T, fundNames);
-    LoadParameters();
-    if (scenarioProgress) {
-        scenarioProgress->SetPosition(0);
-        scenarioProgress->SetMax(numScenarios);
-        ProcessPendingMessages();
-    }
-
-    double start[10];
-    for (int i = 0; i < 10; ++i) start[i] = stateVariables->GetValue(kStartingRateNames[i]);
-    const std::array<double, 3> fitted = database.FitState(start);
-    for (int d = 0; d < 3; ++d) startState[d] = fitted[d];
-    const double rStart = fitted[0], mStart = fitted[1], vStart = fitted[2];
     double misfit[10];
-    {
-        std::unique_ptr<YieldCurveClass> c = database.CurveAt(startState);
-        for (int i = 0; i < 10; ++i) misfit[i] = start[i] - c->GetParYield(i);
-    }
-    seed = 19;
+    auto set = StartGeneration(database, numScenarios, T, misfit);
+    const double rStart = startState[0], mStart = startState[1], vStart = startState[2];
 
     const double rho = correlationOfShocks;
     const double independent = std::pow(1.0 - rho * rho, 0.5);

@@ -147,6 +147,11 @@ public:
 private:
     // Ten new fund generators with their built-in parameters become fundGenerators (not the fund map's).
     void MakeFreshFunds();
+    // What every generation run does first: fresh funds, the empty set, loaded parameters, the progress bar
+    // reset, the starting state fitted to the starting bond yields (into startState) and the misfit that
+    // fades out over two years; the seed counter restarts.
+    std::unique_ptr<ScenarioSetClass> StartGeneration(const StateVariableFitterClass& database, int numScenarios,
+                                                      int numPeriods, double misfit[10]);
     // The 22 loaded fields in parameter order.
     std::array<double*, 22> RateFields();
     // A new model with this one's loaded rate fields and build settings, to step a state of its own.
