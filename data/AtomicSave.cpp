@@ -197,6 +197,15 @@ bool AtomicFileClass::Write(std::string_view bytes)
     return true;
 }
 
+bool AtomicFileClass::Flush()
+{
+    if (finished || failed) return !failed;
+    if (fd < 0) return Fail("write", EBADF);
+    if (!WriteBuffered()) return false;
+    std::string().swap(buffer);
+    return true;
+}
+
 bool AtomicFileClass::Finish()
 {
     if (finished) return !failed;

@@ -28,6 +28,9 @@ public:
     // Buffered; false once any write has failed (later writes are dropped).
     bool Write(std::string_view bytes);
     bool Write(const char* data, std::size_t size) { return Write(std::string_view(data, size)); }
+    // Writes what is buffered to the temporary and frees the buffer; the fsync is left to Finish, so
+    // a group's members go to the disk in the background while the next ones are written.
+    bool Flush();
     // Flushes, fsyncs and closes the temporary without renaming it.
     bool Finish();
     // Finish, then rename over the target (the file a symbolic link points to, not the link).

@@ -73,7 +73,8 @@ bool CSVWriterClass::Close()
         failed = true;
         return false;
     }
-    bool ok = inGroup ? file->Finish() : file->Commit();
+    // A group's member is made durable when the group commits.
+    bool ok = inGroup ? file->Flush() : file->Commit();
     if (!ok) lastFailure = file->Failure();
     failed = !ok;
     file = nullptr;

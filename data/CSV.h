@@ -31,7 +31,8 @@ public:
     CSVWriterClass& operator=(const CSVWriterClass&) = delete;
 
     // False when the file could not be created; later rows are then dropped. A writer opened in a group
-    // only completes its file on Close: the group renames its files together (AtomicFileGroupClass).
+    // only writes out its file on Close: the group makes its files durable and renames them together
+    // (AtomicFileGroupClass), so a failure of the disk may show only when the group commits.
     bool Open(const std::string& fileName, AtomicFileGroupClass* group = nullptr);
     bool WriteRow(const CSVRowClass& row);
     // Writes an already joined line (without its end) followed by CR LF.

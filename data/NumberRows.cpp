@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -100,26 +102,62 @@ bool WriteRowsInBlocks(CSVWriterClass& writer, int rows, std::size_t bytesPerRow
     const int rowsPerBlock =
         static_cast<int>(std::clamp<std::size_t>(kBlockBytes / std::max<std::size_t>(bytesPerRowEstimate, 1), 1, 1 << 20));
     const int blocks = (rows - 1) / rowsPerBlock + 1;
-    const int blocksPerBatch = std::min(blocks, 2 * workers);
+    // A ring of blocks: the workers format the blocks ahead while this thread writes the oldest, so the
+    // writes no longer wait for a whole batch and the formatting no longer waits for the writes.
+    const int ring = std::min(blocks, 2 * workers);
     // The calling thread keeps its blocks from file to file: fresh memory costs a page fault per 4 KB.
     thread_local std::vector<TextBlockClass> kept;
-    if (kept.size() < static_cast<std::size_t>(blocksPerBatch)) kept.resize(static_cast<std::size_t>(blocksPerBatch));
+    if (kept.size() < static_cast<std::size_t>(ring)) kept.resize(static_cast<std::size_t>(ring));
     std::vector<TextBlockClass>& texts = kept;   // the workers must see this thread's blocks, not their own
+
+    std::mutex lock;
+    std::condition_variable written;
+    int writtenBlocks = 0;   // blocks 0 .. writtenBlocks - 1 are in the file
+    bool abandoned = false;  // a write or a row failed: the blocks still to come are not wanted
     bool ok = true;
-    for (int first = 0; first < blocks; first += blocksPerBatch) {
-        const int n = std::min(blocksPerBatch, blocks - first);
-        ParallelFor(0, n, workers, [&](int k) {
-            TextBlockClass& text = texts[static_cast<std::size_t>(k)];
-            text.Clear();
-            const int begin = (first + k) * rowsPerBlock;
-            const int end = std::min(rows, begin + rowsPerBlock);
-            text.Reserve(static_cast<std::size_t>(end - begin) * bytesPerRowEstimate + 1024);
-            for (int row = begin; row < end; ++row) formatRow(row, text);
+    auto abandon = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        abandoned = true;
+        written.notify_all();
+    };
+    ParallelForInOrder(
+        0, blocks, workers,
+        [&](int b) {
+            {
+                // Block b takes the place of block b - ring, which must be in the file first.
+                std::unique_lock<std::mutex> guard(lock);
+                written.wait(guard, [&] { return abandoned || writtenBlocks > b - ring; });
+                if (abandoned) return;
+            }
+            try {
+                TextBlockClass& text = texts[static_cast<std::size_t>(b % ring)];
+                text.Clear();
+                const int begin = b * rowsPerBlock;
+                const int end = std::min(rows, begin + rowsPerBlock);
+                text.Reserve(static_cast<std::size_t>(end - begin) * bytesPerRowEstimate + 1024);
+                for (int row = begin; row < end; ++row) formatRow(row, text);
+            } catch (...) {
+                abandon();
+                throw;
+            }
+        },
+        [&](int b) {
+            if (!ok) return;
+            try {
+                ok = writer.WriteRaw(texts[static_cast<std::size_t>(b % ring)].View());
+            } catch (...) {
+                ok = false;
+                abandon();
+                throw;
+            }
+            if (!ok) {
+                abandon();
+                return;
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            writtenBlocks = b + 1;
+            written.notify_all();
         });
-        for (int k = 0; k < n; ++k)
-            if (!writer.WriteRaw(texts[static_cast<std::size_t>(k)].View())) ok = false;
-        if (!ok) break;
-    }
     // Blocks that grew for rows of huge numbers are not kept.
     for (TextBlockClass& text : texts)
         if (text.Capacity() > 4 * kBlockBytes) text.Release();

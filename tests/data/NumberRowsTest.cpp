@@ -1,3 +1,4 @@
+#include "data/AtomicSave.h"
 #include "data/LineBlockReader.h"
 #include "data/NumberRows.h"
 #include "data/NumberText.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 TEST(NumberRows, FieldsAndValuesFollowTheCSVLayerAndParseDouble)
 {
@@ -76,6 +78,45 @@ TEST(NumberRows, BlockWritesGiveTheSameBytesForEveryThreadCount)
             ASSERT_TRUE(writer.Close());
             EXPECT_EQ(ReadFileBytes(dir.File("rows.csv")), expected) << threads << " threads";
         }
+    }
+}
+
+// Many more blocks than the ring the workers format into: the blocks are still written in order, and a
+// write that fails while the workers are far ahead ends the file without waiting for them forever.
+TEST(NumberRows, BlockWritesThroughARingKeepTheOrderAndStopOnAFailedWrite)
+{
+    TempFolder dir;
+    const int rows = 2000;
+    auto row = [](int r, TextBlockClass& block) {
+        double v[2] = {static_cast<double>(r), r * 0.25};
+        block.AppendRow(v, 2, 2);
+    };
+    std::string expected;
+    for (int r = 0; r < rows; ++r) {
+        TextBlockClass one;
+        row(r, one);
+        expected += std::string(one.View());
+    }
+    for (int threads : {1, 2, 8}) {
+        CSVWriterClass writer;
+        ASSERT_TRUE(writer.Open(dir.File("ring.csv")));
+        ASSERT_TRUE(WriteRowsInBlocks(writer, rows, std::size_t(1) << 19, threads, row));   // two rows a block
+        ASSERT_TRUE(writer.Close());
+        EXPECT_EQ(ReadFileBytes(dir.File("ring.csv")), expected) << threads << " threads";
+
+        SaveFaultInjection fault;
+        fault.failAt = SaveFaultInjection::Step::Write;
+        fault.failAfterBytes = 100;
+        InstallSaveFaultInjection(fault);
+        CSVWriterClass failing;
+        ASSERT_TRUE(failing.Open(dir.File("ring.csv")));
+        // Rows of about 250 KB, one a block: the first megabyte reaches the file and fails there.
+        const std::vector<double> wide(50000, 1.0);
+        EXPECT_FALSE(WriteRowsInBlocks(failing, 400, std::size_t(1) << 20, threads,
+                                       [&](int, TextBlockClass& block) { block.AppendRow(wide.data(), 50000, 2); }));
+        ClearSaveFaultInjection();
+        EXPECT_FALSE(failing.Close());
+        EXPECT_EQ(ReadFileBytes(dir.File("ring.csv")), expected) << threads << " threads";
     }
 }
 
