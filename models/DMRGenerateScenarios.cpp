@@ -219,45 +219,77 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(
     auto spreadChain = FreshFixedFunds();
     double spread[kFixed];
     for (int j = 0; j < kFixed; ++j) spread[j] = spreadChain[j]->spreadState;
-    std::vector<ScenarioOutcome> outcomes;
-    std::vector<std::array<double, kFixed>> spreadStarts;
-    for (int first = 0; first < numScenarios; first += blockSize) {
-        const int count = std::min(blockSize, numScenarios - first);
-        outcomes.assign(static_cast<std::size_t>(count), ScenarioOutcome{});
-        ParallelFor(0, count, threads, [&](int k) {
-            try {
-                firstPhase(first + k, outcomes[k]);
-            } catch (const std::exception& e) {
-                outcomes[k].error = e.what();
-            }
-        });
-        ThrowFirstFailure(outcomes);
-
-        spreadStarts.resize(static_cast<std::size_t>(count));
-        for (int k = 0; k < count; ++k) {
-            for (int j = 0; j < kFixed; ++j) {
-                spreadStarts[k][j] = spread[j];
-                for (int t = 0; t < T; ++t) spread[j] = spreadChain[j]->NextSpreadState(spread[j], outcomes[k].spreadShocks[t]);
-            }
+    // Two blocks are under way at once: the second phase of one and the first phase of the next run on the
+    // workers together, while this thread chains the next block's spread states in scenario order as its
+    // first phases come in. Each block keeps its own outcomes and spread starts.
+    std::vector<ScenarioOutcome> outcomes[2];
+    std::vector<std::array<double, kFixed>> spreadStarts[2];
+    bool chainBroken = false;   // a failed first phase ends the chain; its failure is thrown in order
+    auto blockCount = [&](int b) { return std::min(blockSize, numScenarios - b * blockSize); };
+    auto startBlock = [&](int b) {
+        outcomes[b % 2].assign(static_cast<std::size_t>(blockCount(b)), ScenarioOutcome{});
+        spreadStarts[b % 2].resize(static_cast<std::size_t>(blockCount(b)));
+    };
+    auto runFirstPhase = [&](int b, int k) {
+        try {
+            firstPhase(b * blockSize + k, outcomes[b % 2][k]);
+        } catch (const std::exception& e) {
+            outcomes[b % 2][k].error = e.what();
         }
-        ParallelFor(0, count, threads, [&](int k) {
-            try {
-                secondPhase(first + k, outcomes[k], spreadStarts[k].data());
-            } catch (const std::exception& e) {
-                outcomes[k].error = e.what();
-            }
-        });
-        ThrowFirstFailure(outcomes);
+    };
+    auto chainSpreads = [&](int b, int k) {
+        const ScenarioOutcome& out = outcomes[b % 2][k];
+        if (chainBroken || !out.error.empty()) {
+            chainBroken = true;
+            return;
+        }
+        for (int j = 0; j < kFixed; ++j) {
+            spreadStarts[b % 2][k][j] = spread[j];
+            for (int t = 0; t < T; ++t) spread[j] = spreadChain[j]->NextSpreadState(spread[j], out.spreadShocks[t]);
+        }
+    };
+    const int blocks = numScenarios > 0 ? (numScenarios - 1) / blockSize + 1 : 0;
+    if (blocks > 0) {
+        startBlock(0);
+        ParallelForInOrder(
+            0, blockCount(0), threads, [&](int k) { runFirstPhase(0, k); }, [&](int k) { chainSpreads(0, k); });
+        ThrowFirstFailure(outcomes[0]);
+    }
+    for (int b = 0; b < blocks; ++b) {
+        const int count = blockCount(b);
+        const bool next = b + 1 < blocks;
+        const int nextCount = next ? blockCount(b + 1) : 0;
+        if (next) startBlock(b + 1);
+        std::vector<ScenarioOutcome>& current = outcomes[b % 2];
+        ParallelForInOrder(
+            0, count + nextCount, threads,
+            [&](int i) {
+                if (i < count) {
+                    try {
+                        secondPhase(b * blockSize + i, current[i], spreadStarts[b % 2][i].data());
+                    } catch (const std::exception& e) {
+                        current[i].error = e.what();
+                    }
+                } else {
+                    runFirstPhase(b + 1, i - count);
+                }
+            },
+            [&](int i) {
+                if (i >= count) chainSpreads(b + 1, i - count);
+            });
+        ThrowFirstFailure(current);
 
-        const ScenarioOutcome& last = outcomes.back();
+        const ScenarioOutcome& last = current.back();
         r = last.endState[0];
         m = last.endState[1];
         v = last.endState[2];
         for (int j = 0; j < kEquity; ++j) static_cast<VM20EquityGeneratorClass*>(fundGenerators[j])->currentVol = last.endVol[j];
+        const int first = b * blockSize;
         for (int k = 0; k < count; ++k) {
             seed = seed + 1;
             ShowProgress(first + k + 1);
         }
+        if (next) ThrowFirstFailure(outcomes[(b + 1) % 2]);
     }
     for (int j = 0; j < kFixed; ++j) static_cast<VM20FixedFundGeneratorClass*>(fundGenerators[kEquity + j])->spreadState = spread[j];
     ShowProgress(0);
