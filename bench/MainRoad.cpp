@@ -6,6 +6,7 @@
 // The smaller timings are medians of three runs; the full request runs once.
 // Without a database file one is built with few paths (the curves' shape matters here, not their
 // precision). Files go under $BENCH_FOLDER when set, else the temporary folder.
+#include "BenchTiming.h"
 #include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFiles.h"
@@ -27,26 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Timing {
-    double wall = 0.0;
-    double processor = 0.0;   // all threads of the process
-};
-
-double ProcessorSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-Timing Time(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = ProcessorSeconds();
-    work();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ProcessorSeconds() - cpu};
-}
 
 // The median of three runs, wall and processor time each: the machine is shared and its pace drifts.
 Timing Median(const std::function<void()>& work)

@@ -2,6 +2,7 @@
 // against the plain row-by-row CSV shape on one rate file. Usage:
 //   bench_ScenarioFiles [scenarios=10000] [months=1200] [funds=10] [threads=0: all]
 // The folder goes under $BENCH_FOLDER when set, else the temporary folder.
+#include "BenchTiming.h"
 #include "data/CSV.h"
 #include "data/NumberText.h"
 #include "data/ParallelFor.h"
@@ -20,26 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Timing {
-    double wall = 0.0;
-    double processor = 0.0;   // all threads: on a busy machine it shows the work apart from the waiting
-};
-
-double ProcessorSeconds()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-Timing Time(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = ProcessorSeconds();
-    work();
-    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ProcessorSeconds() - cpu};
-}
 
 double FundBytes(const std::string& folder, const std::vector<std::string>& funds)
 {
