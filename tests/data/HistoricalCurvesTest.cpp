@@ -37,12 +37,12 @@ TEST(HistoricalCurves, RealHistoryLoadsEveryMonthAndSavesBackByteForByte)
     };
     const Case cases[] = {
         {"historical curves.csv", 526, 198109, 202506},
-        {"reference/historical_curves_observed_months_only.csv", 397, 198109, 202506},
+        {"historical_curves_observed_months_only.csv", 397, 198109, 202506},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         TempFolder dir;
-        const std::string original = ReadFileBytes(SharedDataPath(c.file));
+        const std::string original = ReadFileBytes(FixturePath(c.file));
         WriteFileBytes(dir.File("historical curves.csv"), original);
         ScopedWorkingFolder working(dir.Path());
 
@@ -60,7 +60,7 @@ TEST(HistoricalCurves, RealHistoryLoadsEveryMonthAndSavesBackByteForByte)
 TEST(HistoricalCurves, RealHistoryHoldsTheFiguresOfItsRows)
 {
     HistoricalCurvesClass db;
-    ASSERT_TRUE(db.Load(SharedDataPath("historical curves.csv")));
+    ASSERT_TRUE(db.Load(FixturePath("historical curves.csv")));
     const YieldCurveClass* first = db.GetCurve(198109);
     ASSERT_NE(first, nullptr);
     EXPECT_DOUBLE_EQ(first->GetParYield(0), 0.1505);
@@ -71,7 +71,7 @@ TEST(HistoricalCurves, RealHistoryHoldsTheFiguresOfItsRows)
     EXPECT_FALSE(zero->SpotValid()) << "spot rates are bootstrapped only when asked for";
 
     HistoricalCurvesClass gaps;
-    ASSERT_TRUE(gaps.Load(SharedDataPath("reference/historical_curves_observed_months_only.csv")));
+    ASSERT_TRUE(gaps.Load(FixturePath("historical_curves_observed_months_only.csv")));
     EXPECT_EQ(gaps.GetCurve(199001), nullptr);
     EXPECT_EQ(gaps.GetCurve(200401), nullptr);
     EXPECT_EQ(gaps.Count(), 397) << "asking for a month in a gap must not add it";

@@ -25,7 +25,7 @@ public:
     }
     std::string ParameterFile() const { return folder.File("cir3.param"); }
     std::string HistoryFile() const { return folder.File("historical curves.csv"); }
-    void CopyRealHistory() const { WriteFileBytes(HistoryFile(), ReadFileBytes(SharedDataPath("historical curves.csv"))); }
+    void CopyRealHistory() const { WriteFileBytes(HistoryFile(), ReadFileBytes(FixturePath("historical curves.csv"))); }
     // Months from 200001 on, one per par curve.
     void WriteHistory(const std::vector<std::vector<double>>& parCurves) const
     {

@@ -224,7 +224,7 @@ TEST(DMRFitMeasure, MeasuresRealMonthsOnABuiltDatabase)
 {
     TempFolder folder;
     ScopedWorkingFolder scoped(folder.Path());
-    const std::string history = ReadFileBytes(SharedDataPath("historical curves.csv"));
+    const std::string history = ReadFileBytes(FixturePath("historical curves.csv"));
     const std::size_t from = history.find("\r\n2020,1,") + 2, to = history.find("2021,1,");
     WriteFileBytes(folder.File("historical curves.csv"), history.substr(0, history.find("\r\n") + 2) + history.substr(from, to - from));
 

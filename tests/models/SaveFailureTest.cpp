@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -60,14 +61,15 @@ std::vector<Writer> AllWriters()
         {"history",
          [](const std::string& target, int variant) {
              HistoricalCurvesClass history;
-             history.Load(SharedDataPath("historical curves.csv"));
+             if (!history.Load(FixturePath("historical curves.csv")) || history.curves.empty())
+                 throw std::runtime_error("the history fixture did not load");
              if (variant) history.curves.erase(history.curves.begin());
              return history.Save(target);
          }},
         {"file copy",
          [](const std::string& target, int variant) {
-             return CopyFileTo(SharedDataPath(variant ? "historical curves.csv"
-                                                      : "reference/historical_curves_observed_months_only.csv"),
+             return CopyFileTo(FixturePath(variant ? "historical curves.csv"
+                                                      : "historical_curves_observed_months_only.csv"),
                                target);
          }},
     };

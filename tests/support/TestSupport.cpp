@@ -13,7 +13,6 @@
 
 namespace fs = std::filesystem;
 
-std::string SharedDataPath(const std::string& name) { return std::string(GEN_SHARED_DATA_DIR) + "/" + name; }
 std::string FixturePath(const std::string& name) { return std::string(GEN_FIXTURES_DIR) + "/" + name; }
 
 std::string ReadFileBytes(const std::string& path)

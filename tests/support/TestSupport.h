@@ -10,7 +10,6 @@
 
 class StateVariableFitterClass;
 
-std::string SharedDataPath(const std::string& name);   // ../shared/data/<name>
 std::string FixturePath(const std::string& name);      // tests/fixtures/<name>
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

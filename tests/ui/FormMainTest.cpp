@@ -312,7 +312,7 @@ TEST(MainPanel, ANewWorkingFolderReceivesTheOldHistoryRewritten)
 TEST(MainPanel, TheRealHistoryIsCopiedByteForByte)
 {
     PanelInFolder panel;
-    const std::string real = ReadFileBytes(SharedDataPath("historical curves.csv"));
+    const std::string real = ReadFileBytes(FixturePath("historical curves.csv"));
     WriteFileBytes(panel.folder.File("historical curves.csv"), real);
     TempFolder other;
     panel.form->Setworkingfolder1Click(QString::fromStdString(other.Path()));
@@ -322,7 +322,7 @@ TEST(MainPanel, TheRealHistoryIsCopiedByteForByte)
 TEST(MainPanel, WhatAlreadyBearsTheHistoryNameIsNeverReplaced)
 {
     PanelInFolder panel;
-    WriteFileBytes(panel.folder.File("historical curves.csv"), ReadFileBytes(SharedDataPath("historical curves.csv")));
+    WriteFileBytes(panel.folder.File("historical curves.csv"), ReadFileBytes(FixturePath("historical curves.csv")));
     TempFolder withFile;
     WriteFileBytes(withFile.File("historical curves.csv"), "the user's own history");
     panel.form->Setworkingfolder1Click(QString::fromStdString(withFile.Path()));
@@ -452,7 +452,7 @@ TEST(MainPanel, CancelInTheScenarioPickerReadsNothing)
 TEST(MainPanel, AFailedHistoryCopyIsReportedAndLeavesNoFile)
 {
     PanelInFolder panel;
-    WriteFileBytes(panel.folder.File("historical curves.csv"), ReadFileBytes(SharedDataPath("historical curves.csv")));
+    WriteFileBytes(panel.folder.File("historical curves.csv"), ReadFileBytes(FixturePath("historical curves.csv")));
     for (SaveFaultInjection::Step step : {SaveFaultInjection::Step::Write, SaveFaultInjection::Step::Fsync,
                                           SaveFaultInjection::Step::Rename}) {
         TempFolder other;
