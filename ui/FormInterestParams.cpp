@@ -3,6 +3,7 @@
 #include "data/UiSeams.h"
 #include "models/DMR_ShortRate_IntGenerator.h"
 #include "ui/CellNumber.h"
+#include "ui/Charts.h"
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
 #include "ui/ProgramEnd.h"
@@ -131,16 +132,6 @@ QPlainTextEdit* NewMemo(QWidget* parent, const char* name, const QStringList& li
     memo->setReadOnly(true);
     memo->setPlainText(lines.join('\n'));
     return memo;
-}
-
-QChartView* NewChart(QWidget* parent, const char* name, const QString& title)
-{
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->legend()->hide();
-    auto* view = new QChartView(chart, parent);
-    view->setObjectName(name);
-    return view;
 }
 
 bool Confirmed(const std::string& text, const std::string& caption)

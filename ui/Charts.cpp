@@ -1,0 +1,111 @@
+#include "ui/Charts.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
+
+namespace {
+
+QValueAxis* ValueAxis(QChart* chart, Qt::Orientation orientation)
+{
+    for (QAbstractAxis* axis : chart->axes(orientation))
+        if (auto* value = qobject_cast<QValueAxis*>(axis)) return value;
+    return nullptr;
+}
+
+QValueAxis* MakeValueAxis(QChart* chart, Qt::Orientation orientation)
+{
+    if (QValueAxis* axis = ValueAxis(chart, orientation)) return axis;
+    for (QAbstractAxis* axis : chart->axes(orientation)) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    auto* axis = new QValueAxis(chart);
+    axis->setRange(0.0, 1.0);
+    chart->addAxis(axis, orientation == Qt::Horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    return axis;
+}
+
+QValueAxis* SetAxis(QChart* chart, Qt::Orientation orientation, double min, double max, const QString& title,
+                    int ticks)
+{
+    QValueAxis* axis = MakeValueAxis(chart, orientation);
+    axis->setRange(min, max);
+    axis->setTitleText(title);
+    axis->setTickCount(ticks);
+    return axis;
+}
+
+}
+
+QChartView* NewChart(QWidget* parent, const char* name, const QString& title)
+{
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->legend()->hide();
+    auto* view = new QChartView(chart, parent);
+    view->setObjectName(name);
+    return view;
+}
+
+QValueAxis* SetXAxis(QChart* chart, double min, double max, const QString& title, int ticks)
+{
+    return SetAxis(chart, Qt::Horizontal, min, max, title, ticks);
+}
+
+QValueAxis* SetYAxis(QChart* chart, double min, double max, const QString& title, int ticks)
+{
+    return SetAxis(chart, Qt::Vertical, min, max, title, ticks);
+}
+
+QValueAxis* XAxisOf(QChart* chart) { return ValueAxis(chart, Qt::Horizontal); }
+QValueAxis* YAxisOf(QChart* chart) { return ValueAxis(chart, Qt::Vertical); }
+
+QLineSeries* AddLineSeries(QChart* chart, const QString& name)
+{
+    auto* series = new QLineSeries(chart);
+    series->setName(name);
+    chart->addSeries(series);
+    series->attachAxis(MakeValueAxis(chart, Qt::Horizontal));
+    series->attachAxis(MakeValueAxis(chart, Qt::Vertical));
+    return series;
+}
+
+QLineSeries* AddLineSeries(QChart* chart, const QString& name, const std::vector<QPointF>& points)
+{
+    QLineSeries* series = AddLineSeries(chart, name);
+    series->replace(QList<QPointF>(points.begin(), points.end()));
+    return series;
+}
+
+void ClearSeries(QChart* chart) { chart->removeAllSeries(); }
+
+QBarSet* ShowHistogram(QChart* chart, const QString& name, const std::vector<double>& counts,
+                       const QStringList& labels, double yMax, const QString& yTitle)
+{
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    auto* set = new QBarSet(name);
+    for (double c : counts) set->append(c);
+    auto* series = new QBarSeries(chart);
+    series->append(set);
+    series->setBarWidth(1.0);
+    chart->addSeries(series);
+    auto* categories = new QBarCategoryAxis(chart);
+    categories->append(labels);
+    chart->addAxis(categories, Qt::AlignBottom);
+    series->attachAxis(categories);
+    auto* values = new QValueAxis(chart);
+    values->setRange(0.0, yMax);
+    values->setTitleText(yTitle);
+    chart->addAxis(values, Qt::AlignLeft);
+    series->attachAxis(values);
+    return set;
+}

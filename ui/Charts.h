@@ -1,0 +1,36 @@
+#pragma once
+// Chart helpers every window uses: a chart view, value axes with ranges set by code (never from the data),
+// line series attached to those axes, and bar histograms over a category axis.
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QBarSet;
+class QChart;
+class QChartView;
+class QLineSeries;
+class QPointF;
+class QValueAxis;
+class QWidget;
+
+// A chart view named name (its objectName), titled title, legend hidden.
+QChartView* NewChart(QWidget* parent, const char* name, const QString& title);
+
+// The chart's horizontal or vertical value axis, made on first use; range, title and tick count set here.
+QValueAxis* SetXAxis(QChart* chart, double min, double max, const QString& title = QString(), int ticks = 5);
+QValueAxis* SetYAxis(QChart* chart, double min, double max, const QString& title = QString(), int ticks = 5);
+QValueAxis* XAxisOf(QChart* chart);
+QValueAxis* YAxisOf(QChart* chart);
+
+// A line series added to the chart and attached to its value axes (made with a 0..1 range when missing).
+QLineSeries* AddLineSeries(QChart* chart, const QString& name);
+QLineSeries* AddLineSeries(QChart* chart, const QString& name, const std::vector<QPointF>& points);
+
+// Removes every series (and keeps the axes).
+void ClearSeries(QChart* chart);
+
+// One bar set of counts over a category axis labelled labels (one label per bar), the value axis from 0
+// to yMax. Replaces what the chart held.
+QBarSet* ShowHistogram(QChart* chart, const QString& name, const std::vector<double>& counts,
+                       const QStringList& labels, double yMax, const QString& yTitle = QString());
