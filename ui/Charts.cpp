@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QLegend>
 #include <QLineSeries>
 #include <QValueAxis>
 
@@ -78,11 +79,22 @@ QLineSeries* AddLineSeries(QChart* chart, const QString& name)
 QLineSeries* AddLineSeries(QChart* chart, const QString& name, const std::vector<QPointF>& points)
 {
     QLineSeries* series = AddLineSeries(chart, name);
-    series->replace(QList<QPointF>(points.begin(), points.end()));
+    ReplacePoints(series, points);
     return series;
 }
 
 void ClearSeries(QChart* chart) { chart->removeAllSeries(); }
+
+void ReplacePoints(QLineSeries* series, const std::vector<QPointF>& points)
+{
+    series->replace(QList<QPointF>(points.begin(), points.end()));
+}
+
+void ShowLegendBelow(QChart* chart)
+{
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->show();
+}
 
 QBarSet* ShowHistogram(QChart* chart, const QString& name, const std::vector<double>& counts,
                        const QStringList& labels, double yMax, const QString& yTitle)

@@ -30,6 +30,12 @@ QLineSeries* AddLineSeries(QChart* chart, const QString& name, const std::vector
 // Removes every series (and keeps the axes).
 void ClearSeries(QChart* chart);
 
+// Replaces the series' points (none: an empty series that stays on the chart).
+void ReplacePoints(QLineSeries* series, const std::vector<QPointF>& points);
+
+// Shows the chart's legend below the plot area.
+void ShowLegendBelow(QChart* chart);
+
 // One bar set of counts over a category axis labelled labels (one label per bar), the value axis from 0
 // to yMax. Replaces what the chart held.
 QBarSet* ShowHistogram(QChart* chart, const QString& name, const std::vector<double>& counts,

@@ -5,6 +5,7 @@
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
+#include "ui/FormCurveFromStateVars.h"
 #include "ui/FormGenerateScenarios.h"
 #include "ui/FormInterestParams.h"
 #include "ui/FormSelectScenarios.h"
@@ -114,7 +115,7 @@ void TForm1::BuildMenu()
 
     // These open windows that are not part of the program yet; each item is enabled with its window.
     for (QAction* pending : {Updatehistoricaldata1, FromAIRG1, FromConning, Measuregoodnessoffit1,
-                             Fithistoricalcurves1, Curvefromstatevariables1, Intratescenarios1,
+                             Fithistoricalcurves1, Intratescenarios1,
                              Investmentfundscenarios1, CIR31, Aboutthisprogram1, Userguide1, Emailsupport1,
                              Showstartupmessage1})
         pending->setEnabled(false);
@@ -123,6 +124,7 @@ void TForm1::BuildMenu()
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(Showparms1, &QAction::triggered, this, &TForm1::Showparms1Click);
     connect(Generatescenarios1, &QAction::triggered, this, &TForm1::Generatescenarios1Click);
+    connect(Curvefromstatevariables1, &QAction::triggered, this, &TForm1::Curvefromstatevariables1Click);
 }
 
 void TForm1::ReadConfiguration()
@@ -272,6 +274,19 @@ void TForm1::Generatescenarios1Click()
 {
     auto* form = new TFormGenerateScen(this);
     ExecModal(*form);
+}
+
+void TForm1::Curvefromstatevariables1Click()
+{
+    Picker().Label2->setText("for generating yield curves");
+    const std::string path = SelectParameterSet();
+    if (path.empty()) return;
+    try {
+        (new TCurveFromStateVarsForm(this, path))->show();
+    } catch (const std::exception& e) {
+        // A parameter file the reader rejects opens no window.
+        ShowMessageBox(std::string("The parameter file cannot be opened.\n") + e.what(), "Error", MessageIcon::Error);
+    }
 }
 
 void TForm1::BrowseForFolder1Execute()

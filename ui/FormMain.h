@@ -47,6 +47,7 @@ public:
     void Exit1Click();
     void Showparms1Click();
     void Generatescenarios1Click();
+    void Curvefromstatevariables1Click();
 
     // Whether start-up asks for the start-up window: only the exact text "Yes" does.
     bool StartupWindowWanted() const { return ShowStartupScreen == "Yes"; }

@@ -145,7 +145,7 @@ TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
         {"Showparms1", "&Show parms...", true},
         {"Measuregoodnessoffit1", "&Measure overall goodness of fit to history...", false},
         {"Fithistoricalcurves1", "&Fit a historical curve...", false},
-        {"Curvefromstatevariables1", "&Calc curve from state variables...", false},
+        {"Curvefromstatevariables1", "&Calc curve from state variables...", true},
         {"Generatescenarios1", "Generate &scenarios...", true},
         {"Intratescenarios1", "Interest rate scenarios...", false},
         {"Investmentfundscenarios1", "Fund scenarios...", false},

@@ -1,0 +1,307 @@
+#include "UiTestSupport.h"
+#include "data/ParameterList.h"
+#include "data/YieldCurve.h"
+#include "models/DMR_ShortRate_IntGenerator.h"
+#include "ui/CellNumber.h"
+#include "ui/Charts.h"
+#include "ui/FormCurveFromStateVars.h"
+#include "ui/FormMain.h"
+#include "ui/LongCommand.h"
+#include "ui/StringGrid.h"
+
+#include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTimer>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Few paths keep an update quick; every rule of the update is the same for any number of paths.
+constexpr int kPaths = 300;
+
+// The default parameter set saved as name in folder, with the given rate parameters changed.
+std::string WriteParameterSet(const std::string& folder, const std::string& name,
+                              const std::map<std::string, double>& changes = {})
+{
+    DMR_ShortRate_IntGenerator generator;
+    generator.ReadParameters(FixturePath("dmr_default.param"));
+    for (const auto& [parameter, value] : changes) generator.parameters->SetValue(parameter, value);
+    const std::string path = folder + "/" + name;
+    EXPECT_TRUE(generator.SaveParameters(path));
+    return path;
+}
+
+const std::map<std::string, double> kNoVolatility = {
+    {"MRP vol at 2%", 0.0}, {"MRP vol at 6%", 0.0}, {"MRP vol at 14%", 0.0}, {"Vol at 2%", 0.0},
+    {"Vol at 6%", 0.0},     {"Vol at 14%", 0.0},    {"Vol of vol multiple", 0.0}};
+
+struct CurveWindow {
+    ControlPanelInFolder panel;
+    std::unique_ptr<TCurveFromStateVarsForm> form;
+    explicit CurveWindow(const std::map<std::string, double>& changes = {})
+    {
+        form = std::make_unique<TCurveFromStateVarsForm>(&panel.Panel(),
+                                                          WriteParameterSet(panel.Folder(), "set.param", changes));
+        form->Generator->databaseSettings.paths = kPaths;
+    }
+    void Type(const QString& r, const QString& m, const QString& vm)
+    {
+        form->StateVarsGrid->SetCells(1, 1, r);
+        form->StateVarsGrid->SetCells(1, 2, m);
+        form->StateVarsGrid->SetCells(1, 3, vm);
+    }
+    QString Cell(int col, int row) const { return form->CurveValuesGrid->Cells(col, row); }
+    std::vector<QString> Column(int col) const
+    {
+        std::vector<QString> cells;
+        for (int row = 1; row <= 10; ++row) cells.push_back(Cell(col, row));
+        return cells;
+    }
+};
+
+std::vector<QPointF> PointsOf(const QLineSeries* series)
+{
+    const QList<QPointF> points = series->points();
+    return std::vector<QPointF>(points.begin(), points.end());
+}
+
+} // namespace
+
+TEST(CurveFromStateWindow, OpensOnTheUltimateMeanWithEmptyResults)
+{
+    CurveWindow w;
+    TCurveFromStateVarsForm& f = *w.form;
+    EXPECT_EQ(f.windowTitle(), "Curve from state variables");
+    EXPECT_EQ(f.size(), QSize(658, 521));
+    EXPECT_EQ(f.Label1->text(), "Using parameters from:");
+    EXPECT_EQ(f.ParameterFileLabel->text().toStdString(), w.panel.File("set.param"));
+    EXPECT_TRUE(f.ParameterFileLabel->font().bold());
+    EXPECT_EQ(f.UpdateButton->text(), "Update curve");
+    EXPECT_EQ(f.CalculatingLabel->text(), "Calculating...");
+    EXPECT_TRUE(f.CalculatingLabel->isHidden());
+    EXPECT_TRUE(f.CalculatingLabel->font().bold() && f.CalculatingLabel->font().italic());
+
+    const char* const stateCells[4][2] = {{"State var", "Value"},
+                                          {"Short rate", "0.0475"},
+                                          {"Current mean", "0.0475"},
+                                          {"Current vol mult", "1.0"}};
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 2; ++col) EXPECT_EQ(f.StateVarsGrid->Cells(col, row), stateCells[row][col]);
+    EXPECT_TRUE(f.StateVarsGrid->Editable());
+    EXPECT_GE(f.StateVarsGrid->columnWidth(0), 150);
+
+    EXPECT_FALSE(f.CurveValuesGrid->Editable());
+    EXPECT_EQ(f.CurveValuesGrid->Cells(1, 0), "Bond rate");
+    EXPECT_EQ(f.CurveValuesGrid->Cells(2, 0), "Term prem");
+    const char* const maturities[10] = {"3mo", "6mo", "1yr", "2yr", "3yr", "5yr", "7yr", "10yr", "20yr", "30yr"};
+    for (int row = 1; row <= 10; ++row) {
+        EXPECT_EQ(f.CurveValuesGrid->Cells(0, row), maturities[row - 1]);
+        EXPECT_TRUE(w.Cell(1, row).isEmpty() && w.Cell(2, row).isEmpty());
+    }
+
+    QChart* chart = f.Chart1->chart();
+    EXPECT_EQ(chart->title(), "Bond rate curve based on state variables");
+    EXPECT_TRUE(chart->legend()->isVisible());
+    EXPECT_EQ(chart->legend()->alignment(), Qt::AlignBottom);
+    ASSERT_NE(YAxisOf(chart), nullptr);
+    EXPECT_EQ(YAxisOf(chart)->min(), -0.02);
+    EXPECT_EQ(YAxisOf(chart)->max(), 0.2);
+    EXPECT_EQ(f.Series1->name(), "Bond curve");
+    EXPECT_EQ(f.Series2->name(), "Excl term premiums");
+    EXPECT_EQ(f.Series1->count(), 0);
+    EXPECT_EQ(f.Series2->count(), 0);
+}
+
+// Without volatility the state stays where it starts: a flat spot curve at U, whose par yields are U at
+// 3 and 6 months (copied) and 2((1 + U)^0.5 - 1) from one year on; the shocked state is the state itself,
+// so the term premiums are exactly zero.
+TEST(CurveFromStateWindow, WithoutVolatilityTheCurveIsTheFlatCurveOfTheUltimateMean)
+{
+    CurveWindow w(kNoVolatility);
+    w.form->OnClickUpdateButton();
+    const double u = 0.0475;
+    const double parOfFlat = 2.0 * (std::sqrt(1.0 + u) - 1.0);
+    for (int row = 1; row <= 10; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(w.Cell(1, row), row <= 2 ? "0.0475" : "0.0469");
+        EXPECT_EQ(w.Cell(2, row), "0.0000");
+    }
+    const std::vector<QPointF> bond = PointsOf(w.form->Series1);
+    const std::vector<QPointF> excluded = PointsOf(w.form->Series2);
+    ASSERT_EQ(bond.size(), 10u);
+    EXPECT_EQ(bond, excluded);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(bond[i].x(), MaturityYears[i]);
+        EXPECT_NEAR(bond[i].y(), i < 2 ? u : parOfFlat, 1e-12) << "maturity " << MaturityYears[i];
+    }
+}
+
+// The term premiums from the Monte Carlo curves of the state and of its one-year shock, computed here
+// from the model's own curves and the rule of the premium: the shocked short rate moves by the
+// volatility at the model's mean multiple, whatever multiple is typed.
+TEST(CurveFromStateWindow, TermPremiumsComeFromTheShockAtTheMeanMultiple)
+{
+    CurveWindow w;
+    w.Type("0.03", "0.05", "2.0");
+    w.form->OnClickUpdateButton();
+
+    DMR_ShortRate_IntGenerator model;
+    model.ReadParameters(w.panel.File("set.param"));
+    model.databaseSettings.paths = kPaths;
+    const double r = 0.03, m = 0.05, v = std::log(2.0) + 1.0;
+    const std::array<double, 10> a = model.MonteCarloCurve(r, m, v);
+    const std::array<double, 10> b = model.MonteCarloCurve(r + model.VolAt(r) * std::sqrt(12.0) * std::exp(1.0 - 1.0),
+                                                           m + std::sqrt(12.0) * model.MrpVolAt(m) * 0.2, v);
+    double shifted[10];
+    for (int i = 0; i < 10; ++i)
+        shifted[i] = a[i] + 0.3 * (std::pow(1.0 + a[i], -MaturityYears[i]) - std::pow(1.0 + b[i], -MaturityYears[i]));
+    double parA[10], parC[10];
+    ParYieldsFromSpotRates(a.data(), parA);
+    ParYieldsFromSpotRates(shifted, parC);
+
+    const std::vector<QPointF> bond = PointsOf(w.form->Series1);
+    const std::vector<QPointF> excluded = PointsOf(w.form->Series2);
+    ASSERT_EQ(bond.size(), 10u);
+    ASSERT_EQ(excluded.size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(bond[i].y(), parC[i], 1e-14);
+        EXPECT_NEAR(excluded[i].y(), parA[i], 1e-14);
+        EXPECT_EQ(w.Cell(1, i + 1), CellText4(parC[i]));
+        EXPECT_EQ(w.Cell(2, i + 1), CellText4(parC[i] - parA[i]));
+    }
+    // A rise of the short rate lowers bond prices: the premiums raise the curve at every maturity.
+    EXPECT_GT(bond[9].y() - excluded[9].y(), 0.0005);
+}
+
+TEST(CurveFromStateWindow, NoMarketPriceOfRiskMeansNoTermPremium)
+{
+    CurveWindow w({{"Market price of risk", 0.0}});
+    w.form->OnClickUpdateButton();
+    for (int row = 1; row <= 10; ++row) EXPECT_EQ(w.Cell(2, row), "0.0000") << row;
+    EXPECT_EQ(PointsOf(w.form->Series1), PointsOf(w.form->Series2));
+    // The curve itself is no flat line: the premiums are zero because of the price, not of the curve.
+    EXPECT_NE(w.Cell(1, 1), w.Cell(1, 10));
+}
+
+TEST(CurveFromStateWindow, TheSameStateGivesTheSameCurveAndAnotherStateReplacesIt)
+{
+    CurveWindow w;
+    w.form->OnClickUpdateButton();
+    const std::vector<QString> first = w.Column(1);
+    const std::vector<QString> firstPremiums = w.Column(2);
+    const std::vector<QPointF> firstPoints = PointsOf(w.form->Series1);
+    w.Type("0.08", "0.06", "1.5");
+    w.form->OnClickUpdateButton();
+    EXPECT_NE(w.Column(1), first);
+    EXPECT_EQ(w.form->Series1->count(), 10);
+    w.Type("0.0475", "0.0475", "1.0");
+    w.form->OnClickUpdateButton();
+    EXPECT_EQ(w.Column(1), first);
+    EXPECT_EQ(w.Column(2), firstPremiums);
+    EXPECT_EQ(PointsOf(w.form->Series1), firstPoints);
+}
+
+// A multiple without a logarithm would make the state infinite or undefined: refused, nothing updated.
+TEST(CurveFromStateWindow, AMultipleThatIsNotAPositiveNumberIsRefused)
+{
+    CurveWindow w;
+    for (const char* typed : {"0", "abc", "-1", "nan", "inf", ""}) {
+        SCOPED_TRACE(typed);
+        w.form->StateVarsGrid->SetCells(1, 3, typed);
+        ScriptedMessageBoxes boxes;
+        w.form->OnClickUpdateButton();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Error");
+        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
+        EXPECT_NE(boxes.shown[0].text.find("vol mult"), std::string::npos);
+        EXPECT_TRUE(w.Cell(1, 1).isEmpty());
+        EXPECT_EQ(w.form->Series1->count(), 0);
+        EXPECT_TRUE(w.form->UpdateButton->isEnabled());
+        EXPECT_FALSE(w.form->UpdateRunning());
+    }
+    // Text after a number is ignored, as in every grid: "0.5x" is the multiple 0.5.
+    w.form->StateVarsGrid->SetCells(1, 3, "0.5x");
+    ScriptedMessageBoxes boxes;
+    w.form->OnClickUpdateButton();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(w.form->Series1->count(), 10);
+}
+
+TEST(CurveFromStateWindow, DuringAnUpdateASecondClickAndEveryCloseAreRefused)
+{
+    CurveWindow w;
+    w.form->show();
+    bool looked = false;
+    QTimer::singleShot(0, w.form.get(), [&] {
+        looked = true;
+        TCurveFromStateVarsForm& f = *w.form;
+        EXPECT_TRUE(f.CalculatingLabel->isVisible());
+        EXPECT_FALSE(f.UpdateButton->isEnabled());
+        EXPECT_TRUE(LongCommandRunning());
+        f.OnClickUpdateButton();
+        // A second update would have ended by hiding the label and enabling the button again.
+        EXPECT_TRUE(f.CalculatingLabel->isVisible());
+        EXPECT_FALSE(f.UpdateButton->isEnabled());
+        EXPECT_FALSE(f.close());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_NE(f.Generator, nullptr);
+        EXPECT_FALSE(w.panel.Panel().close());
+    });
+    w.form->OnClickUpdateButton();
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(w.form->UpdateRunning());
+    EXPECT_FALSE(LongCommandRunning());
+    EXPECT_TRUE(w.form->CalculatingLabel->isHidden());
+    EXPECT_TRUE(w.form->UpdateButton->isEnabled());
+    EXPECT_EQ(w.form->Series1->count(), 10);
+
+    EXPECT_TRUE(w.form->close());
+    EXPECT_EQ(w.form->Generator, nullptr);
+    w.form->OnClickUpdateButton();   // a closed window has nothing to compute with
+}
+
+TEST(CurveFromStateWindow, TheMenuCommandOpensTheChosenSet)
+{
+    ControlPanelInFolder panel;
+    const std::string path = WriteParameterSet(panel.Folder(), "chosen.param");
+    WriteParameterSet(panel.Folder(), "other.param");
+    ScriptedDialogs dialogs;
+    PickerView view;
+    dialogs.QueueModal(PickEntry("chosen.param", &view));
+    ASSERT_TRUE(panel.Panel().Curvefromstatevariables1->isEnabled());
+    panel.Panel().Curvefromstatevariables1->trigger();
+    EXPECT_EQ(view.caption, "Available parameter sets");
+    EXPECT_EQ(view.label2, "for generating yield curves");
+    ASSERT_NE(CurveFromStateVarsForm, nullptr);
+    EXPECT_EQ(CurveFromStateVarsForm->parent(), &panel.Panel());
+    EXPECT_TRUE(CurveFromStateVarsForm->isVisible());
+    EXPECT_EQ(CurveFromStateVarsForm->ParameterFileLabel->text().toStdString(), path);
+}
+
+TEST(CurveFromStateWindow, AParameterFileTheReaderRejectsOpensNoWindow)
+{
+    ControlPanelInFolder panel;
+    WriteFileBytes(panel.File("broken.param"), "");
+    ScriptedDialogs dialogs;
+    dialogs.QueueModal(PickEntry("broken.param"));
+    ScriptedMessageBoxes boxes;
+    panel.Panel().Curvefromstatevariables1->trigger();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Error");
+    EXPECT_NE(boxes.shown[0].text.find(panel.File("broken.param")), std::string::npos);
+    EXPECT_EQ(panel.Panel().findChild<TCurveFromStateVarsForm*>(), nullptr);
+}

@@ -1,0 +1,209 @@
+#include "ui/FormCurveFromStateVars.h"
+
+#include "data/UiSeams.h"
+#include "data/YieldCurve.h"
+#include "models/DMR_ShortRate_IntGenerator.h"
+#include "ui/CellNumber.h"
+#include "ui/Charts.h"
+#include "ui/FormGenerateScenarios.h"
+#include "ui/LongCommand.h"
+#include "ui/StringGrid.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <vector>
+
+TCurveFromStateVarsForm* CurveFromStateVarsForm = nullptr;
+
+namespace {
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+enum StateRow { kShortRateRow = 1, kCurrentMeanRow = 2, kVolMultRow = 3 };
+
+} // namespace
+
+// While an update runs: the button is disabled, the wait cursor shown, and the window and the control
+// panel refuse to close, since the one pump of the update could otherwise free the generator in use.
+// Ends with the status text hidden, however the update ends.
+class TCurveFromStateVarsForm::UpdateScope {
+public:
+    explicit UpdateScope(TCurveFromStateVarsForm& form) : form(form)
+    {
+        form.updateRunning = true;
+        form.UpdateButton->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~UpdateScope()
+    {
+        form.CalculatingLabel->hide();
+        QApplication::restoreOverrideCursor();
+        form.UpdateButton->setEnabled(true);
+        form.updateRunning = false;
+    }
+
+private:
+    TCurveFromStateVarsForm& form;
+    LongCommandGuard guard;
+};
+
+TCurveFromStateVarsForm::TCurveFromStateVarsForm(QWidget* owner, const std::string& path)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint)
+{
+    Generator = std::make_unique<DMR_ShortRate_IntGenerator>();
+    Generator->ReadParameters(path);
+
+    setObjectName("CurveFromStateVarsForm");
+    setWindowTitle("Curve from state variables");
+
+    Label1 = NewLabel(this, "Label1", "Using parameters from:");
+    ParameterFileLabel = NewLabel(this, "ParameterFileLabel", QString::fromStdString(path));
+    QFont bold = ParameterFileLabel->font();
+    bold.setBold(true);
+    ParameterFileLabel->setFont(bold);
+    ParameterFileLabel->setWordWrap(true);
+
+    StateVarsGrid = new TStringGrid(2, 4, this, "StateVarsGrid");
+    StateVarsGrid->SetColWidth(0, 150);
+    UpdateButton = new QPushButton("Update curve", this);
+    UpdateButton->setObjectName("UpdateButton");
+    CalculatingLabel = NewLabel(this, "CalculatingLabel", "Calculating...");
+    QFont alarm = CalculatingLabel->font();
+    alarm.setBold(true);
+    alarm.setItalic(true);
+    CalculatingLabel->setFont(alarm);
+    CalculatingLabel->setStyleSheet("color: red");
+    CalculatingLabel->hide();
+
+    CurveValuesGrid = new TStringGrid(3, 11, this, "CurveValuesGrid");
+    CurveValuesGrid->SetEditable(false);
+    CurveValuesGrid->SetColWidth(2, 67);
+
+    Chart1 = NewChart(this, "Chart1", "Bond rate curve based on state variables");
+    QChart* chart = Chart1->chart();
+    ShowLegendBelow(chart);
+    SetXAxis(chart, 0.0, 30.0);
+    SetYAxis(chart, -0.02, 0.2);
+    Series1 = AddLineSeries(chart, "Bond curve");
+    Series1->setObjectName("Series1");
+    Series2 = AddLineSeries(chart, "Excl term premiums");
+    Series2->setObjectName("Series2");
+
+    auto* source = new QHBoxLayout;
+    source->addWidget(Label1);
+    source->addWidget(ParameterFileLabel, 1);
+    auto* state = new QVBoxLayout;
+    state->addWidget(StateVarsGrid);
+    state->addWidget(UpdateButton, 0, Qt::AlignLeft);
+    state->addWidget(CalculatingLabel);
+    state->addStretch(1);
+    auto* upper = new QHBoxLayout;
+    upper->addLayout(state);
+    upper->addStretch(1);
+    upper->addWidget(CurveValuesGrid, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(source);
+    layout->addLayout(upper);
+    layout->addWidget(Chart1, 1);
+    setFixedSize(658, 521);
+
+    StateVarsGrid->SetCells(0, 0, "State var");
+    StateVarsGrid->SetCells(1, 0, "Value");
+    StateVarsGrid->SetCells(0, kShortRateRow, "Short rate");
+    StateVarsGrid->SetCells(0, kCurrentMeanRow, "Current mean");
+    StateVarsGrid->SetCells(0, kVolMultRow, "Current vol mult");
+    CurveValuesGrid->SetCells(1, 0, "Bond rate");
+    CurveValuesGrid->SetCells(2, 0, "Term prem");
+    for (int i = 0; i < 10; ++i) CurveValuesGrid->SetCells(0, i + 1, TFormGenerateScen::kRowLabels[i]);
+
+    const QString ultimate = CellText4(Generator->ultMeanRevPoint);
+    StateVarsGrid->SetCells(1, kShortRateRow, ultimate);
+    StateVarsGrid->SetCells(1, kCurrentMeanRow, ultimate);
+    StateVarsGrid->SetCells(1, kVolMultRow, "1.0");
+
+    connect(UpdateButton, &QPushButton::clicked, this, &TCurveFromStateVarsForm::OnClickUpdateButton);
+    CurveFromStateVarsForm = this;
+}
+
+TCurveFromStateVarsForm::~TCurveFromStateVarsForm()
+{
+    if (CurveFromStateVarsForm == this) CurveFromStateVarsForm = nullptr;
+}
+
+void TCurveFromStateVarsForm::OnClickUpdateButton()
+{
+    if (updateRunning || !Generator) return;
+    const double r = StrToDouble(StateVarsGrid->Cells(1, kShortRateRow));
+    const double m = StrToDouble(StateVarsGrid->Cells(1, kCurrentMeanRow));
+    const double vm = StrToDouble(StateVarsGrid->Cells(1, kVolMultRow));
+    // The model's state is the multiple's logarithm: without one the state would be infinite or undefined.
+    if (!(std::isfinite(vm) && vm > 0.0)) {
+        ShowMessageBox("The current vol mult must be a number above 0.", "Error", MessageIcon::Error);
+        return;
+    }
+    const double v = std::log(vm) + 1.0;
+
+    UpdateScope scope(*this);
+    CalculatingLabel->show();
+    ProcessPendingMessages();
+
+    DMR_ShortRate_IntGenerator& g = *Generator;
+    const std::array<double, 10> spotA = g.MonteCarloCurve(r, m, v);
+    // The one-year shock of the short rate at the model's mean volatility, and its correlated part in the
+    // mean-reversion point; the volatility state itself is not shocked.
+    const double r1 = r + g.VolAt(r) * g.sqrt12 * std::exp(g.meanOfVolMultiple - 1.0);
+    const double m1 = m + g.sqrt12 * g.MrpVolAt(m) * g.correlationOfShocks;
+    const std::array<double, 10> spotB = g.MonteCarloCurve(r1, m1, v);
+
+    // The fall of each zero-coupon bond's price from the state to the shocked state, priced by the market.
+    double premium[10];
+    for (int i = 0; i < 10; ++i) {
+        const double t = MaturityYears[i];
+        premium[i] = (std::pow(1.0 + spotA[i], -t) - std::pow(1.0 + spotB[i], -t)) * g.marketPriceOfRisk;
+    }
+    YieldCurveClass withoutPremiums;
+    withoutPremiums.SetSpotRates(spotA.data());
+    YieldCurveClass withPremiums;
+    withPremiums.SetSpotRates(spotA.data());
+    withPremiums.ShiftSpotRates(premium);
+    CalculatingLabel->hide();
+
+    std::vector<QPointF> bond;
+    std::vector<QPointF> excluded;
+    for (int i = 0; i < 10; ++i) {
+        const double c = withPremiums.GetParYield(i);
+        const double a = withoutPremiums.GetParYield(i);
+        CurveValuesGrid->SetCells(1, i + 1, CellText4(c));
+        CurveValuesGrid->SetCells(2, i + 1, CellText4(c - a));
+        bond.emplace_back(MaturityYears[i], c);
+        excluded.emplace_back(MaturityYears[i], a);
+    }
+    ReplacePoints(Series1, bond);
+    ReplacePoints(Series2, excluded);
+}
+
+void TCurveFromStateVarsForm::closeEvent(QCloseEvent* event)
+{
+    // The update still uses the generator: the window stays until it returns.
+    if (updateRunning) {
+        event->ignore();
+        return;
+    }
+    Generator.reset();
+    event->accept();
+}
