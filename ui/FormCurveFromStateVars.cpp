@@ -1,12 +1,13 @@
 #include "ui/FormCurveFromStateVars.h"
 
+#include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "data/YieldCurve.h"
 #include "models/DMR_ShortRate_IntGenerator.h"
 #include "ui/CellNumber.h"
 #include "ui/Charts.h"
-#include "ui/FormGenerateScenarios.h"
 #include "ui/LongCommand.h"
+#include "ui/NewWidgets.h"
 #include "ui/StringGrid.h"
 
 #include <QApplication>
@@ -25,13 +26,6 @@
 TCurveFromStateVarsForm* CurveFromStateVarsForm = nullptr;
 
 namespace {
-
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
 
 enum StateRow { kShortRateRow = 1, kCurrentMeanRow = 2, kVolMultRow = 3 };
 
@@ -129,7 +123,7 @@ TCurveFromStateVarsForm::TCurveFromStateVarsForm(QWidget* owner, const std::stri
     StateVarsGrid->SetCells(0, kVolMultRow, "Current vol mult");
     CurveValuesGrid->SetCells(1, 0, "Bond rate");
     CurveValuesGrid->SetCells(2, 0, "Term prem");
-    for (int i = 0; i < 10; ++i) CurveValuesGrid->SetCells(0, i + 1, TFormGenerateScen::kRowLabels[i]);
+    for (int i = 0; i < 10; ++i) CurveValuesGrid->SetCells(0, i + 1, QString::fromStdString(ScenarioSetClass::maturityLabels[i]));
 
     const QString ultimate = CellText4(Generator->ultMeanRevPoint);
     StateVarsGrid->SetCells(1, kShortRateRow, ultimate);

@@ -2,16 +2,18 @@
 
 #include "data/HistoricalCurves.h"
 #include "data/PlatformHelpers.h"
+#include "data/ScenarioSet.h"
 #include "data/ScenarioSetName.h"
 #include "data/UiSeams.h"
 #include "models/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 #include "ui/CellNumber.h"
-#include "ui/FormMain.h"
-#include "ui/FormSelectScenarios.h"
 #include "ui/LongCommand.h"
 #include "ui/MonthSpinEdit.h"
+#include "ui/NewWidgets.h"
+#include "ui/Pickers.h"
 #include "ui/StringGrid.h"
+#include "ui/Utf8Text.h"
 #include "ui/WidgetAdapters.h"
 
 #include <QGridLayout>
@@ -29,39 +31,7 @@
 
 TFormGenerateScen* FormGenerateScen = nullptr;
 
-const char* const TFormGenerateScen::kRowLabels[10] = {"3mo", "6mo", "1yr",  "2yr",  "3yr",
-                                                       "5yr", "7yr", "10yr", "20yr", "30yr"};
-
 namespace {
-
-// At most maxBytes bytes of text as UTF-8, never ending inside a character.
-std::string Utf8Prefix(const QString& text, std::size_t maxBytes)
-{
-    std::string bytes = text.toStdString();
-    if (bytes.size() <= maxBytes) return bytes;
-    std::size_t end = maxBytes;
-    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
-    return bytes.substr(0, end);
-}
-
-QSpinBox* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int step, int value)
-{
-    auto* edit = new QSpinBox(parent);
-    edit->setObjectName(name);
-    edit->setRange(min, max);
-    edit->setSingleStep(step);
-    edit->setValue(value);
-    // A typed value outside the range is brought into it when the field loses the focus.
-    edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    return edit;
-}
-
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
 
 void Information(const std::string& text) { ShowMessageBox(text, "Information", MessageIcon::Information); }
 void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
@@ -163,7 +133,7 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     DatabasePathLabel->setText("Not selected");
     InitialCurveStringGrid->SetCells(0, 0, "Term");
     InitialCurveStringGrid->SetCells(1, 0, "Rate");
-    for (int i = 0; i < 10; ++i) InitialCurveStringGrid->SetCells(0, i + 1, kRowLabels[i]);
+    for (int i = 0; i < 10; ++i) InitialCurveStringGrid->SetCells(0, i + 1, QString::fromStdString(ScenarioSetClass::maturityLabels[i]));
 
     HistoricalCurves = std::make_unique<HistoricalCurvesClass>();
     if (HistoricalCurves->Empty()) {
@@ -195,9 +165,7 @@ void TFormGenerateScen::done(int result)
 
 void TFormGenerateScen::SelectDatabaseButtonClick()
 {
-    if (!Form1) return;
-    Form1->Picker().Label2->setText("to generate scenarios");
-    const std::string path = Form1->SelectCurveDatabase();
+    const std::string path = SelectCurveDatabase("to generate scenarios");
     if (path.empty()) return;
     CurveDatabasePath = path;
     DatabasePathLabel->setText(QString::fromStdString(path));

@@ -56,8 +56,6 @@ public:
     std::string WorkingFolder;
     std::unique_ptr<HistoricalCurvesClass> HistoricalCurves;
 
-    static const char* const kRowLabels[10];
-
 public slots:
     // Every way of closing the window ends here; refused while a request runs.
     void done(int result) override;

@@ -6,6 +6,7 @@
 #include "ui/Charts.h"
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
+#include "ui/NewWidgets.h"
 #include "ui/ProgramEnd.h"
 #include "ui/StringGrid.h"
 #include "ui/WidgetAdapters.h"
@@ -111,29 +112,6 @@ int ColumnOf(const FundColumn (&columns)[N], const std::string& fund)
     return -1;
 }
 
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QPlainTextEdit* NewMemo(QWidget* parent, const char* name, const QStringList& lines)
-{
-    auto* memo = new QPlainTextEdit(parent);
-    memo->setObjectName(name);
-    memo->setReadOnly(true);
-    memo->setPlainText(lines.join('\n'));
-    return memo;
-}
-
 bool Confirmed(const std::string& text, const std::string& caption)
 {
     return ShowMessageBox(text, caption, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
@@ -143,16 +121,6 @@ bool FileExists(const std::string& path)
 {
     std::error_code error;
     return std::filesystem::exists(std::filesystem::path(path), error);
-}
-
-// At most 259 bytes of text as UTF-8, never ending inside a character.
-std::string PathUtf8(const QString& text)
-{
-    std::string bytes = text.toStdString();
-    if (bytes.size() <= 259) return bytes;
-    std::size_t end = 259;
-    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
-    return bytes.substr(0, end);
 }
 
 } // namespace
@@ -232,7 +200,7 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
 
     Generator = std::make_unique<DMR_ShortRate_IntGenerator>();
     if (!path.isEmpty()) {
-        ParameterPath = PathUtf8(path);
+        ParameterPath = path.toStdString();
         Generator->ReadParameters(ParameterPath);
     }
     RateParameters = Generator->parameters.get();
@@ -530,7 +498,7 @@ void TParametersForm::SaveAsButtonClick()
     request.defaultSuffix = "param";
     const std::optional<QString> chosen = ChooseSaveFile(this, request);
     if (!chosen) return;
-    const std::string path = PathUtf8(*chosen);
+    const std::string path = chosen->toStdString();
     if (FileExists(path) && !Confirmed(kFileExistsQuestion, "File exists")) return;
     // The window keeps its file and caption unless the new file was written completely.
     if (!SaveParametersTo(path)) return;

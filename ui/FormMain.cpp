@@ -5,6 +5,7 @@
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
+#include "ui/Configuration.h"
 #include "ui/FormCurveFromStateVars.h"
 #include "ui/FormGenerateScenarios.h"
 #include "ui/FormInterestParams.h"
@@ -63,7 +64,7 @@ TForm1::TForm1(QWidget* owner)
     HelpFolder = ProgramFolder + "/Help";
     if (ShowStartupScreen.isEmpty()) {
         ShowStartupScreen = "Yes";
-        WriteValue(StartupScreenValue, ShowStartupScreen);
+        WriteValue(*Registry, StartupScreenValue, ShowStartupScreen);
     }
     // The start-up window opens here, once it exists, when StartupWindowWanted().
 }
@@ -129,94 +130,31 @@ void TForm1::BuildMenu()
 
 void TForm1::ReadConfiguration()
 {
-    Registry = std::make_unique<QSettings>("Kestrane", "Generator");
+    Registry = OpenConfigurationStore();
     // Checking writability creates the folder of the store, as creating the key would.
     if (!Registry->isWritable())
         ShowMessageBox("Unable to create registry key!", "Error", MessageIcon::Error);
-    WorkingFolder = ReadValue(WorkingFolderValue);
-    ShowStartupScreen = ReadValue(StartupScreenValue);
+    WorkingFolder = ReadValue(*Registry, WorkingFolderValue);
+    ShowStartupScreen = ReadValue(*Registry, StartupScreenValue);
     WorkingFolderUtf8 = WorkingFolder.toStdString();
     if (WorkingFolder.isEmpty()) {
         WorkingFolderUtf8 = Utf8FromPath(PathFromUtf8(ProgramFolder).parent_path() / "Scenarios");
         WorkingFolder = QString::fromStdString(WorkingFolderUtf8);
-        WriteValue(WorkingFolderValue, WorkingFolder);
+        WriteValue(*Registry, WorkingFolderValue, WorkingFolder);
     }
-}
-
-QString TForm1::ReadValue(const QString& name) const
-{
-    if (!Registry) return QString();
-    // Value names are matched without regard to case, as the registry does.
-    for (const QString& key : Registry->childKeys())
-        if (key.compare(name, Qt::CaseInsensitive) == 0) return Registry->value(key).toString();
-    return QString();
-}
-
-void TForm1::WriteValue(const QString& name, const QString& value)
-{
-    if (!Registry || !Registry->isWritable()) return;
-    QString key = name;
-    for (const QString& existing : Registry->childKeys())
-        if (existing.compare(name, Qt::CaseInsensitive) == 0) key = existing;
-    Registry->setValue(key, value);
-    // Qt writes the store atomically; a store that could not be written keeps its previous contents.
-    Registry->sync();
-    if (Registry->status() != QSettings::NoError)
-        ReportSaveFailure({Registry->fileName().toStdString(), Registry->status() == QSettings::AccessError
-                                                                   ? "the settings file could not be written"
-                                                                   : "the settings file is not in the expected format"});
 }
 
 void TForm1::ShowWorkingFolder() { StatusPanel->setText("Working folder: " + WorkingFolder); }
 
 QString TForm1::StatusText() const { return StatusPanel->text(); }
 
-TSelectScenariosForm& TForm1::Picker()
-{
-    if (!SelectScenariosForm) SelectScenariosForm = new TSelectScenariosForm(this);
-    return *SelectScenariosForm;
-}
+std::string TForm1::SelectParameterSet() { return ::SelectParameterSet(SharedPicker().Label2->text()); }
 
-std::string TForm1::RunPicker(const std::vector<std::string>& names, const QString& caption, const QString& label1)
-{
-    TSelectScenariosForm& picker = Picker();
-    picker.setWindowTitle(caption);
-    picker.Label1->setText(label1);
-    picker.FillList(names);
-    picker.ShowModal();
-    return picker.Selection;
-}
-
-std::string TForm1::SelectFile(const std::string& extension, const QString& caption, const QString& label1,
-                               const std::string& emptyMessage)
-{
-    std::vector<std::string> names = ListFilesWithExtension(WorkingFolderUtf8, extension);
-    if (names.empty()) {
-        ShowMessageBox(emptyMessage, "Information", MessageIcon::Information);
-        return std::string();
-    }
-    std::string selection = RunPicker(names, caption, label1);
-    if (selection.empty()) return std::string();
-    return WorkingFolderUtf8 + "/" + selection;
-}
-
-std::string TForm1::SelectParameterSet()
-{
-    return SelectFile(".param", "Available parameter sets", "Select a parameter set",
-                      "There are no parameter files in the working folder.");
-}
-
-std::string TForm1::SelectCurveDatabase()
-{
-    return SelectFile(".curves", "Available yeild curve databases", "Select a curve database",
-                      "There are no yield curve databases in the working folder.  To create one, use the "
-                      "Calibrate | Show parms... menu item then click the button to create a yield curve database.");
-}
+std::string TForm1::SelectCurveDatabase() { return ::SelectCurveDatabase(SharedPicker().Label2->text()); }
 
 std::optional<std::string> TForm1::ChooseParameterSetToEdit()
 {
-    Picker().Label2->setText("to view / edit");
-    std::string path = SelectParameterSet();
+    std::string path = ::SelectParameterSet("to view / edit");
     if (!path.empty()) return path;
     if (ShowMessageBox("Do you want to create a set of parameters?", "Confirm", MessageIcon::Question,
                        MessageButtons::YesNo) == MessageAnswer::Yes)
@@ -226,36 +164,10 @@ std::optional<std::string> TForm1::ChooseParameterSetToEdit()
 
 std::unique_ptr<ScenarioSetClass> TForm1::SelectAndReadScenarioSet(ScenarioKind kind)
 {
-    std::vector<std::string> folders = ListSubfolders(WorkingFolderUtf8);
-    if (folders.empty()) {
-        ShowMessageBox("There are no scenario sets in the working folder.  To generate scenarios, use the menu's "
-                       "Generate command.",
-                       "Information", MessageIcon::Information);
-        return nullptr;
-    }
-    Picker().Label2->setText("for analysis");
-    std::string selection = RunPicker(folders, "Available scenario folders", "Select a set of scenarios");
-    if (selection.empty()) return nullptr;
-    const std::string folder = WorkingFolderUtf8 + "/" + selection;
-    auto set = std::make_unique<ScenarioSetClass>();
-    const bool read = kind == ScenarioKind::InterestRates ? set->ReadInterestScenarios(folder)
-                                                          : set->ReadFundScenarios(folder);
-    if (!read) return nullptr;
-    set->name = ScenarioSetClass::NameFromPath(folder);
-    return set;
+    return ::SelectAndReadScenarioSet(kind);
 }
 
-std::optional<std::string> TForm1::ChooseCIR3ParameterFile()
-{
-    FileDialogRequest request;
-    request.caption = "Open";
-    request.folder = WorkingFolder;
-    request.filter = "parameter files (*.param)";
-    request.defaultSuffix = "param";
-    std::optional<QString> file = ChooseOpenFile(this, request);
-    if (!file) return std::nullopt;
-    return file->toStdString();
-}
+std::optional<std::string> TForm1::ChooseCIR3ParameterFile() { return ::ChooseCIR3ParameterFile(this); }
 
 void TForm1::Showparms1Click()
 {
@@ -278,8 +190,7 @@ void TForm1::Generatescenarios1Click()
 
 void TForm1::Curvefromstatevariables1Click()
 {
-    Picker().Label2->setText("for generating yield curves");
-    const std::string path = SelectParameterSet();
+    const std::string path = ::SelectParameterSet("for generating yield curves");
     if (path.empty()) return;
     try {
         (new TCurveFromStateVarsForm(this, path))->show();
@@ -300,7 +211,7 @@ void TForm1::Setworkingfolder1Click(const QString& folder)
     // Loaded before the change, so that it holds the old folder's history.
     HistoricalCurvesClass history;
     WorkingFolder = folder;
-    WriteValue(WorkingFolderValue, WorkingFolder);
+    if (Registry) WriteValue(*Registry, WorkingFolderValue, WorkingFolder);
     ShowWorkingFolder();
     WorkingFolderUtf8 = WorkingFolder.toStdString();
     // A new folder starts with the old history; whatever already bears the name is the user's and stays.

@@ -2,6 +2,8 @@
 // The main control panel: a menu bar over a status bar, from which every other window is opened. It holds
 // the configuration (working folder, start-up flag), the program, help and working folders that the other
 // windows read, and the pickers of a parameter set, a yield-curve database and a scenario set.
+#include "ui/Pickers.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -15,9 +17,6 @@ class QLabel;
 class QMenu;
 class QSettings;
 class ScenarioSetClass;
-class TSelectScenariosForm;
-
-enum class ScenarioKind { InterestRates, Funds };
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -25,18 +24,14 @@ public:
     explicit TForm1(QWidget* owner = nullptr);
     ~TForm1() override;
 
-    // The full path of the chosen file of the working folder, or an empty text when there is nothing to
-    // choose or the user cancels. The caller sets the picker's Label2 first.
-    // The shared list picker (made on first use); callers set its Label2 before a choice.
-    TSelectScenariosForm& Picker();
+    // The pickers of ui/Pickers.h, for the menu's commands: the caller sets the shared picker's Label2
+    // first. Other windows call the pickers themselves.
     std::string SelectParameterSet();
     std::string SelectCurveDatabase();
 
     // "&Show parms...": the parameter file the editor opens, an empty path for a new set, or nothing.
     std::optional<std::string> ChooseParameterSetToEdit();
-    // The Analyze commands' picker and reader: the set of the chosen scenario folder, read with the reader
-    // of kind and named after the folder; nothing when there is no folder, the user cancels or the
-    // reader fails (it reports why itself). The statistics window takes the set.
+    // The Analyze commands' picker and reader; the statistics window takes the set.
     std::unique_ptr<ScenarioSetClass> SelectAndReadScenarioSet(ScenarioKind kind);
     // The hidden "&CIR3" item: the parameter file chosen in the file dialog, or nothing.
     std::optional<std::string> ChooseCIR3ParameterFile();
@@ -93,11 +88,6 @@ private:
     void BuildMenu();
     void ReadConfiguration();
     void ShowWorkingFolder();
-    QString ReadValue(const QString& name) const;
-    void WriteValue(const QString& name, const QString& value);
-    std::string RunPicker(const std::vector<std::string>& names, const QString& caption, const QString& label1);
-    std::string SelectFile(const std::string& extension, const QString& caption, const QString& label1,
-                           const std::string& emptyMessage);
 
     QLabel* StatusPanel;
 };

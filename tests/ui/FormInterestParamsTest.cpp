@@ -312,6 +312,25 @@ TEST(ParameterEditor, SaveAsWritesTheGridsAndAsksBeforeReplacingAFile)
     EXPECT_EQ(e.form->ParameterPath, e.panel.File("other.param"));
 }
 
+TEST(ParameterEditor, APathLongerThanTheOldBuffersIsSavedAndOpenedWhole)
+{
+    Editor e;
+    ScriptedDialogs dialogs;
+    const std::string folder = e.panel.File(std::string(120, 'a')) + "/" + std::string(120, 'b');
+    fs::create_directories(folder);
+    const std::string path = folder + "/" + std::string(40, 'c') + ".param";
+    ASSERT_GT(path.size(), 259u);
+    e.form->CurrentMeanParmsGrid->SetCells(1, 1, "0.06");
+    dialogs.QueueSaveFile(QString::fromStdString(path));
+    e.form->SaveAsButtonClick();
+    EXPECT_EQ(e.form->ParameterPath, path);
+    EXPECT_EQ(FileNamesIn(folder), std::vector<std::string>{std::string(40, 'c') + ".param"});
+
+    TParametersForm reopened(&e.panel.Panel(), QString::fromStdString(path));
+    EXPECT_EQ(reopened.ParameterPath, path);
+    EXPECT_DOUBLE_EQ(reopened.RateParameters->GetValue("Ult. mean rev. point"), 0.06);
+}
+
 TEST(ParameterEditor, SaveAsNoKeepsTheFileTheCaptionAndThePath)
 {
     Editor e("set.param");

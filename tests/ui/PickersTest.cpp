@@ -1,0 +1,72 @@
+#include "UiTestSupport.h"
+#include "data/ScenarioSet.h"
+#include "ui/FormMain.h"
+#include "ui/Pickers.h"
+#include "ui/QtSeams.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// A working folder given straight to the engine's seam, with no control panel behind it; the panel's
+// provider is back afterwards for the tests that follow in the same program.
+struct FolderWithoutPanel {
+    TempFolder temp;
+    std::string folder;
+    std::unique_ptr<ScopedWorkingFolder> scope;
+    explicit FolderWithoutPanel(const std::string& name = std::string())
+        : folder(name.empty() ? temp.Path() : temp.File(name)), scope(std::make_unique<ScopedWorkingFolder>(folder))
+    {
+    }
+    ~FolderWithoutPanel()
+    {
+        scope.reset();
+        InstallControlPanelWorkingFolder();
+    }
+};
+
+} // namespace
+
+TEST(Pickers, AnyWindowChoosesFromTheWorkingFolderWithoutTheControlPanel)
+{
+    ASSERT_EQ(Form1, nullptr);
+    FolderWithoutPanel f;
+    WriteFileBytes(f.temp.File("a.curves"), "");
+    WriteFileBytes(f.temp.File("b.param"), "");
+    ScriptedDialogs dialogs;
+    PickerView curves, params;
+    dialogs.QueueModal(PickEntry("a.curves", &curves));
+    dialogs.QueueModal(PickEntry("b.param", &params));
+    EXPECT_EQ(SelectCurveDatabase("to generate scenarios"), f.temp.File("a.curves"));
+    EXPECT_EQ(SelectParameterSet("for generating yield curves"), f.temp.File("b.param"));
+    EXPECT_EQ(curves.caption, "Available yeild curve databases");
+    EXPECT_EQ(curves.label2, "to generate scenarios");
+    EXPECT_EQ(params.caption, "Available parameter sets");
+    EXPECT_EQ(params.label2, "for generating yield curves");
+
+    dialogs.QueueOpenFile(QString::fromStdString(f.temp.File("b.param")));
+    EXPECT_EQ(ChooseCIR3ParameterFile(nullptr), std::optional<std::string>(f.temp.File("b.param")));
+    ASSERT_EQ(dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(dialogs.openRequests[0].folder.toStdString(), f.folder);
+}
+
+TEST(Pickers, AMissingWorkingFolderIsSaidPlainlyInAnErrorBoxAndNothingIsChosen)
+{
+    FolderWithoutPanel f("gone");
+    const std::function<bool()> pickers[] = {
+        [] { return SelectParameterSet("to view / edit").empty(); },
+        [] { return SelectCurveDatabase("to generate scenarios").empty(); },
+        [] { return SelectAndReadScenarioSet(ScenarioKind::InterestRates) == nullptr; },
+        [] { return SelectAndReadScenarioSet(ScenarioKind::Funds) == nullptr; },
+    };
+    for (const auto& pick : pickers) {
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(pick());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, "The working folder " + f.folder + " does not exist");
+        EXPECT_EQ(boxes.shown[0].caption, "Error");
+        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
+    }
+}

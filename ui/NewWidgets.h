@@ -1,0 +1,17 @@
+#pragma once
+// Named controls made in one line: every window gives its components the names the tests find them by.
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption);
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption);
+// A read-only memo holding lines.
+QPlainTextEdit* NewMemo(QWidget* parent, const char* name, const QStringList& lines);
+// A spin edit that brings a typed value outside [min, max] into the range when it loses the focus.
+QSpinBox* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int step, int value);
