@@ -8,6 +8,7 @@
 #include "ui/Configuration.h"
 #include "ui/FormCurveFromStateVars.h"
 #include "ui/FormGenerateScenarios.h"
+#include "ui/FormHistCurves.h"
 #include "ui/FormInterestParams.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/LongCommand.h"
@@ -115,8 +116,7 @@ void TForm1::BuildMenu()
     Showstartupmessage1 = AddItem(Help1, "Showstartupmessage1", "&Show startup message");
 
     // These open windows that are not part of the program yet; each item is enabled with its window.
-    for (QAction* pending : {Updatehistoricaldata1, FromAIRG1, FromConning, Measuregoodnessoffit1,
-                             Fithistoricalcurves1, Intratescenarios1,
+    for (QAction* pending : {Updatehistoricaldata1, FromAIRG1, FromConning, Measuregoodnessoffit1, Intratescenarios1,
                              Investmentfundscenarios1, CIR31, Aboutthisprogram1, Userguide1, Emailsupport1,
                              Showstartupmessage1})
         pending->setEnabled(false);
@@ -126,6 +126,7 @@ void TForm1::BuildMenu()
     connect(Showparms1, &QAction::triggered, this, &TForm1::Showparms1Click);
     connect(Generatescenarios1, &QAction::triggered, this, &TForm1::Generatescenarios1Click);
     connect(Curvefromstatevariables1, &QAction::triggered, this, &TForm1::Curvefromstatevariables1Click);
+    connect(Fithistoricalcurves1, &QAction::triggered, this, &TForm1::Fithistoricalcurves1Click);
 }
 
 void TForm1::ReadConfiguration()
@@ -197,6 +198,18 @@ void TForm1::Curvefromstatevariables1Click()
     } catch (const std::exception& e) {
         // A parameter file the reader rejects opens no window.
         ShowMessageBox(std::string("The parameter file cannot be opened.\n") + e.what(), "Error", MessageIcon::Error);
+    }
+}
+
+void TForm1::Fithistoricalcurves1Click()
+{
+    const std::string path = ::SelectCurveDatabase("for fitting yield curves");
+    if (path.empty()) return;
+    try {
+        (new THistoricalCurvesForm(this, path))->show();
+    } catch (const std::runtime_error& e) {
+        // A database without every node cannot be fitted: no window.
+        ShowMessageBox(e.what(), "File read error", MessageIcon::Error);
     }
 }
 

@@ -43,6 +43,7 @@ public:
     void Showparms1Click();
     void Generatescenarios1Click();
     void Curvefromstatevariables1Click();
+    void Fithistoricalcurves1Click();
 
     // Whether start-up asks for the start-up window: only the exact text "Yes" does.
     bool StartupWindowWanted() const { return ShowStartupScreen == "Yes"; }

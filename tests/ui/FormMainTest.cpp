@@ -144,7 +144,7 @@ TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
         {"Exit1", "E&xit", true},
         {"Showparms1", "&Show parms...", true},
         {"Measuregoodnessoffit1", "&Measure overall goodness of fit to history...", false},
-        {"Fithistoricalcurves1", "&Fit a historical curve...", false},
+        {"Fithistoricalcurves1", "&Fit a historical curve...", true},
         {"Curvefromstatevariables1", "&Calc curve from state variables...", true},
         {"Generatescenarios1", "Generate &scenarios...", true},
         {"Intratescenarios1", "Interest rate scenarios...", false},
