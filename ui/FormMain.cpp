@@ -10,6 +10,7 @@
 #include "ui/FormGenerateScenarios.h"
 #include "ui/FormHistCurves.h"
 #include "ui/FormInterestParams.h"
+#include "ui/FormMeasureFit.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
@@ -116,7 +117,7 @@ void TForm1::BuildMenu()
     Showstartupmessage1 = AddItem(Help1, "Showstartupmessage1", "&Show startup message");
 
     // These open windows that are not part of the program yet; each item is enabled with its window.
-    for (QAction* pending : {Updatehistoricaldata1, FromAIRG1, FromConning, Measuregoodnessoffit1, Intratescenarios1,
+    for (QAction* pending : {Updatehistoricaldata1, FromAIRG1, FromConning, Intratescenarios1,
                              Investmentfundscenarios1, CIR31, Aboutthisprogram1, Userguide1, Emailsupport1,
                              Showstartupmessage1})
         pending->setEnabled(false);
@@ -127,6 +128,7 @@ void TForm1::BuildMenu()
     connect(Generatescenarios1, &QAction::triggered, this, &TForm1::Generatescenarios1Click);
     connect(Curvefromstatevariables1, &QAction::triggered, this, &TForm1::Curvefromstatevariables1Click);
     connect(Fithistoricalcurves1, &QAction::triggered, this, &TForm1::Fithistoricalcurves1Click);
+    connect(Measuregoodnessoffit1, &QAction::triggered, this, &TForm1::Measuregoodnessoffit1Click);
 }
 
 void TForm1::ReadConfiguration()
@@ -211,6 +213,22 @@ void TForm1::Fithistoricalcurves1Click()
         // A database without every node cannot be fitted: no window.
         ShowMessageBox(e.what(), "File read error", MessageIcon::Error);
     }
+}
+
+void TForm1::Measuregoodnessoffit1Click()
+{
+    const std::string path = ::SelectCurveDatabase("for measuring historical fit");
+    if (path.empty()) return;
+    TMeasureFitForm* form = nullptr;
+    try {
+        form = new TMeasureFitForm(this, QString::fromStdString(path));
+    } catch (const std::runtime_error& e) {
+        // A database without every node cannot be fitted: no window.
+        ShowMessageBox(e.what(), "File read error", MessageIcon::Error);
+        return;
+    }
+    form->show();
+    form->Calculate();
 }
 
 void TForm1::BrowseForFolder1Execute()

@@ -44,6 +44,7 @@ public:
     void Generatescenarios1Click();
     void Curvefromstatevariables1Click();
     void Fithistoricalcurves1Click();
+    void Measuregoodnessoffit1Click();
 
     // Whether start-up asks for the start-up window: only the exact text "Yes" does.
     bool StartupWindowWanted() const { return ShowStartupScreen == "Yes"; }

@@ -143,7 +143,7 @@ TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
         {"FromConning", "From Conning...", false},
         {"Exit1", "E&xit", true},
         {"Showparms1", "&Show parms...", true},
-        {"Measuregoodnessoffit1", "&Measure overall goodness of fit to history...", false},
+        {"Measuregoodnessoffit1", "&Measure overall goodness of fit to history...", true},
         {"Fithistoricalcurves1", "&Fit a historical curve...", true},
         {"Curvefromstatevariables1", "&Calc curve from state variables...", true},
         {"Generatescenarios1", "Generate &scenarios...", true},

@@ -1,0 +1,180 @@
+#include "ui/FormMeasureFit.h"
+
+#include "data/UiSeams.h"
+#include "models/DMRFitMeasure.h"
+#include "ui/CellNumber.h"
+#include "ui/Charts.h"
+#include "ui/LongCommand.h"
+#include "ui/NewWidgets.h"
+#include "ui/WidgetAdapters.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+TMeasureFitForm* MeasureFitForm = nullptr;
+
+namespace {
+
+// An average as the labels show it; a history without months has none.
+QString AverageText(bool measured, double value) { return measured ? CellText4(value) : QString("n/a"); }
+
+} // namespace
+
+struct TMeasureFitForm::ChartSettings {
+    const char* title;
+    double yMin;
+    double yMax;
+    const char* yTitle;
+    double FitRecordClass::*value;
+};
+
+// While the calculation runs and pumps: the window and the control panel refuse to close, since either
+// would free the measure in use.
+class TMeasureFitForm::CalculationScope {
+public:
+    explicit CalculationScope(TMeasureFitForm& form) : form(form) { form.calculationRunning = true; }
+    ~CalculationScope() { form.calculationRunning = false; }
+
+private:
+    TMeasureFitForm& form;
+    LongCommandGuard guard;
+};
+
+TMeasureFitForm::TMeasureFitForm(QWidget* owner, const QString& path)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint)
+{
+    setObjectName("MeasureFitForm");
+    setWindowTitle("Goodness of fit measures");
+
+    PathNameLabel = NewLabel(this, "PathNameLabel", "Using " + path);
+    PathNameLabel->setWordWrap(true);
+    CalculationLabel = NewLabel(this, "CalculationLabel", "");
+    QFont alarm = CalculationLabel->font();
+    alarm.setBold(true);
+    alarm.setItalic(true);
+    CalculationLabel->setFont(alarm);
+    CalculationLabel->setStyleSheet("color: red");
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName("ProgressBar1");
+    Label2 = NewLabel(this, "Label2", "Avg. curve shape fitting error:");
+    YieldCurveFitLabel = NewLabel(this, "YieldCurveFitLabel", "Not yet calculated");
+    Label3 = NewLabel(this, "Label3", "Avg. historical noise vs signal:");
+    NoiseValueLabel = NewLabel(this, "NoiseValueLabel", "Not yet calculated");
+    ChartFitErrorButton = NewButton(this, "ChartFitErrorButton", "Chart Historical Curve Fit Error by month");
+    ChartNoiseButton = NewButton(this, "ChartNoiseButton", "Chart Historical Noise given model signal by month");
+    Chart1 = NewChart(this, "Chart1", QString());
+    Series1 = AddLineSeries(Chart1->chart(), "Historical");
+    Series1->setObjectName("Series1");
+    Series2 = AddLineSeries(Chart1->chart(), "Model calibration");
+    Series2->setObjectName("Series2");
+
+    auto* averages = new QGridLayout;
+    averages->addWidget(Label2, 0, 0);
+    averages->addWidget(YieldCurveFitLabel, 0, 1);
+    averages->addWidget(Label3, 1, 0);
+    averages->addWidget(NoiseValueLabel, 1, 1);
+    averages->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ChartFitErrorButton);
+    buttons->addWidget(ChartNoiseButton);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PathNameLabel);
+    layout->addWidget(CalculationLabel);
+    layout->addWidget(ProgressBar1);
+    layout->addLayout(averages);
+    layout->addLayout(buttons);
+    layout->addWidget(Chart1, 1);
+    setFixedSize(612, 416);
+
+    DatabasePath = path.toStdString();
+    FitMeasure = std::make_unique<DMRFitMeasureClass>(DatabasePath);
+    progress = std::make_unique<QProgressBarAdapter>(ProgressBar1);
+    FitMeasure->progressBar = progress.get();
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    CalculationLabel->hide();
+    Chart1->hide();
+    ChartFitErrorButton->setEnabled(false);
+    ChartNoiseButton->setEnabled(false);
+
+    connect(ChartFitErrorButton, &QPushButton::clicked, this, &TMeasureFitForm::ChartFitErrorButtonClick);
+    connect(ChartNoiseButton, &QPushButton::clicked, this, &TMeasureFitForm::ChartNoiseButtonClick);
+    MeasureFitForm = this;
+}
+
+TMeasureFitForm::~TMeasureFitForm()
+{
+    if (MeasureFitForm == this) MeasureFitForm = nullptr;
+}
+
+void TMeasureFitForm::Calculate()
+{
+    if (calculationRunning || !FitMeasure) return;
+    CalculationScope scope(*this);
+    CalculationLabel->setText("Calculating historical curve shape fit and movement noise...");
+    CalculationLabel->show();
+    ProcessPendingMessages();
+    const bool measured = FitMeasure->MeasureFit();
+    YieldCurveFitLabel->setText(AverageText(measured, FitMeasure->avgFitError));
+    ProcessPendingMessages();
+    NoiseValueLabel->setText(AverageText(measured, FitMeasure->avgNoise));
+    ProcessPendingMessages();
+    CalculationLabel->hide();
+    ProgressBar1->hide();
+    ChartFitErrorButton->setEnabled(true);
+    ChartNoiseButton->setEnabled(true);
+    ChartFitErrorButtonClick();
+    ProcessPendingMessages();
+}
+
+void TMeasureFitForm::ChartFitErrorButtonClick()
+{
+    ShowChart({"Historical curve fit error by month", 0.0, 10.0, "error measure", &FitRecordClass::fitError});
+}
+
+void TMeasureFitForm::ChartNoiseButtonClick()
+{
+    ShowChart({"Historical noise filtered from model signal by month", -6.0, 6.0, "std errors",
+               &FitRecordClass::noise});
+}
+
+void TMeasureFitForm::ShowChart(const ChartSettings& settings)
+{
+    if (!FitMeasure) return;
+    QChart* chart = Chart1->chart();
+    Chart1->show();
+    chart->setTitle(settings.title);
+    chart->legend()->hide();
+    SetYAxis(chart, settings.yMin, settings.yMax, settings.yTitle);
+    // Months are counted from 1 in ascending order: the x value is a month's place in the history.
+    std::vector<QPointF> points;
+    for (const auto& [month, record] : FitMeasure->records)
+        points.emplace_back(static_cast<double>(points.size() + 1), (*record).*settings.value);
+    SetXAxis(chart, 1.0, std::max(2.0, static_cast<double>(points.size())), "historical month");
+    ReplacePoints(Series1, points);
+    ReplacePoints(Series2, {});
+}
+
+void TMeasureFitForm::closeEvent(QCloseEvent* event)
+{
+    if (calculationRunning) {
+        event->ignore();
+        return;
+    }
+    FitMeasure.reset();
+    event->accept();
+}
