@@ -7,7 +7,11 @@
 #include <QChartView>
 #include <QLegend>
 #include <QLineSeries>
+#include <QScatterSeries>
 #include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -120,4 +124,73 @@ QBarSet* ShowHistogram(QChart* chart, const QString& name, const std::vector<dou
     chart->addAxis(values, Qt::AlignLeft);
     series->attachAxis(values);
     return set;
+}
+
+void UseBoldTitle(QChart* chart, int pixelHeight)
+{
+    QFont font = chart->titleFont();
+    font.setBold(true);
+    font.setPixelSize(pixelHeight);
+    chart->setTitleFont(font);
+}
+
+QScatterSeries* AddScatterSeries(QChart* chart, const QString& name, double markerSize)
+{
+    auto* series = new QScatterSeries(chart);
+    series->setName(name);
+    series->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+    series->setMarkerSize(markerSize);
+    series->setPen(QPen(Qt::NoPen));
+    chart->addSeries(series);
+    series->attachAxis(MakeValueAxis(chart, Qt::Horizontal));
+    series->attachAxis(MakeValueAxis(chart, Qt::Vertical));
+    return series;
+}
+
+void ReplacePointsInXOrder(QXYSeries* series, std::vector<QPointF> points)
+{
+    std::erase_if(points, [](const QPointF& p) { return !std::isfinite(p.x()) || !std::isfinite(p.y()); });
+    std::stable_sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+    series->replace(QList<QPointF>(points.begin(), points.end()));
+}
+
+std::vector<QBarSet*> AddBarSets(QChart* chart, const QStringList& names, const QStringList& labels,
+                                 const QStringList& objectNames)
+{
+    auto* series = new QBarSeries(chart);
+    std::vector<QBarSet*> sets;
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        auto* set = new QBarSet(names[k]);
+        if (k < objectNames.size()) set->setObjectName(objectNames[k]);
+        series->append(set);
+        sets.push_back(set);
+    }
+    chart->addSeries(series);
+    QBarCategoryAxis* categories = CategoryAxisOf(chart);
+    if (!categories) {
+        for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) {
+            chart->removeAxis(axis);
+            delete axis;
+        }
+        categories = new QBarCategoryAxis(chart);
+        chart->addAxis(categories, Qt::AlignBottom);
+    }
+    categories->clear();
+    categories->append(labels);
+    series->attachAxis(categories);
+    series->attachAxis(MakeValueAxis(chart, Qt::Vertical));
+    return sets;
+}
+
+QBarCategoryAxis* CategoryAxisOf(QChart* chart)
+{
+    for (QAbstractAxis* axis : chart->axes(Qt::Horizontal))
+        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) return categories;
+    return nullptr;
+}
+
+void FillBarSet(QBarSet* set, const std::vector<double>& values)
+{
+    if (set->count() > 0) set->remove(0, set->count());
+    set->append(QList<qreal>(values.begin(), values.end()));
 }

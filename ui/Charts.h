@@ -6,12 +6,15 @@
 
 #include <vector>
 
+class QBarCategoryAxis;
 class QBarSet;
 class QChart;
 class QChartView;
 class QLineSeries;
 class QPointF;
+class QScatterSeries;
 class QValueAxis;
+class QXYSeries;
 class QWidget;
 
 // A chart view named name (its objectName), titled title, legend hidden.
@@ -40,3 +43,24 @@ void ShowLegendBelow(QChart* chart);
 // to yMax. Replaces what the chart held.
 QBarSet* ShowHistogram(QChart* chart, const QString& name, const std::vector<double>& counts,
                        const QStringList& labels, double yMax, const QString& yTitle = QString());
+
+// The chart's title in a bold font pixelHeight pixels high.
+void UseBoldTitle(QChart* chart, int pixelHeight = 16);
+
+// A point series (markers of markerSize pixels without outline) added to the chart and attached to its
+// value axes, as AddLineSeries.
+QScatterSeries* AddScatterSeries(QChart* chart, const QString& name, double markerSize);
+
+// Replaces the series' points by points in ascending order of x (ties keep their order); points that
+// cannot be drawn (a NaN or an infinite coordinate) are left out.
+void ReplacePointsInXOrder(QXYSeries* series, std::vector<QPointF> points);
+
+// Bar sets side by side, one per name, over a category axis labelled labels (one label per bar) and the
+// chart's vertical value axis (made with a 0..1 range when missing). The sets stay the chart's across
+// refills (FillBarSet); each set's objectName is objectNames[k] when given.
+std::vector<QBarSet*> AddBarSets(QChart* chart, const QStringList& names, const QStringList& labels,
+                                 const QStringList& objectNames = {});
+// The chart's category axis, or nullptr.
+QBarCategoryAxis* CategoryAxisOf(QChart* chart);
+// Replaces the bar set's values.
+void FillBarSet(QBarSet* set, const std::vector<double>& values);

@@ -9,6 +9,7 @@
 #include "ui/FormCurveFromStateVars.h"
 #include "ui/FormGenerateScenarios.h"
 #include "ui/FormHistCurves.h"
+#include "ui/FormIntScenarioStats.h"
 #include "ui/FormInterestParams.h"
 #include "ui/FormMeasureFit.h"
 #include "ui/FormSelectScenarios.h"
@@ -117,7 +118,7 @@ void TForm1::BuildMenu()
     Showstartupmessage1 = AddItem(Help1, "Showstartupmessage1", "&Show startup message");
 
     // These open windows that are not part of the program yet; each item is enabled with its window.
-    for (QAction* pending : {Updatehistoricaldata1, FromAIRG1, FromConning, Intratescenarios1,
+    for (QAction* pending : {Updatehistoricaldata1, FromAIRG1, FromConning,
                              Investmentfundscenarios1, CIR31, Aboutthisprogram1, Userguide1, Emailsupport1,
                              Showstartupmessage1})
         pending->setEnabled(false);
@@ -129,6 +130,7 @@ void TForm1::BuildMenu()
     connect(Curvefromstatevariables1, &QAction::triggered, this, &TForm1::Curvefromstatevariables1Click);
     connect(Fithistoricalcurves1, &QAction::triggered, this, &TForm1::Fithistoricalcurves1Click);
     connect(Measuregoodnessoffit1, &QAction::triggered, this, &TForm1::Measuregoodnessoffit1Click);
+    connect(Intratescenarios1, &QAction::triggered, this, &TForm1::Intratescenarios1Click);
 }
 
 void TForm1::ReadConfiguration()
@@ -229,6 +231,14 @@ void TForm1::Measuregoodnessoffit1Click()
     }
     form->show();
     form->Calculate();
+}
+
+void TForm1::Intratescenarios1Click()
+{
+    std::unique_ptr<ScenarioSetClass> set = ::SelectAndReadScenarioSet(ScenarioKind::InterestRates);
+    if (!set) return;
+    auto* form = new TIntScenarioStatsForm(this, std::move(set));
+    form->show();
 }
 
 void TForm1::BrowseForFolder1Execute()

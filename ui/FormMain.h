@@ -45,6 +45,8 @@ public:
     void Curvefromstatevariables1Click();
     void Fithistoricalcurves1Click();
     void Measuregoodnessoffit1Click();
+    // "Interest rate scenarios...": the picked set in a new interest-rate statistics window, which takes it.
+    void Intratescenarios1Click();
 
     // Whether start-up asks for the start-up window: only the exact text "Yes" does.
     bool StartupWindowWanted() const { return ShowStartupScreen == "Yes"; }

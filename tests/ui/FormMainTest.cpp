@@ -147,7 +147,7 @@ TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
         {"Fithistoricalcurves1", "&Fit a historical curve...", true},
         {"Curvefromstatevariables1", "&Calc curve from state variables...", true},
         {"Generatescenarios1", "Generate &scenarios...", true},
-        {"Intratescenarios1", "Interest rate scenarios...", false},
+        {"Intratescenarios1", "Interest rate scenarios...", true},
         {"Investmentfundscenarios1", "Fund scenarios...", false},
         {"CIR31", "&CIR3", false},
         {"Aboutthisprogram1", "&About this program", false},

@@ -1,0 +1,245 @@
+// Pages 0 to 3 of the interest-rate statistics window: the distribution of one maturity's rate at the
+// end of the set (table with S-curve, and chart) and its dispersion at future year-ends (table, chart).
+#include "ui/FormIntScenarioStats.h"
+
+#include "data/Distributions.h"
+#include "data/HistoricalCurves.h"
+#include "data/Percentile.h"
+#include "data/ScenarioSet.h"
+#include "ui/Charts.h"
+#include "ui/RadioGroup.h"
+#include "ui/StatisticsText.h"
+#include "ui/StringGrid.h"
+#include "ui/WaitCursor.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineSeries>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kBins = 56;
+constexpr double kBinWidth = 0.005;
+constexpr double kLowestBin = -0.02;
+
+// The distribution chart's bin of a rate: bins of 0.005 from -0.02, everything below in bin 0 (a NaN
+// too), everything above in bin 55. Clamped while still a double, so no value overflows the conversion.
+int DistributionBin(double v)
+{
+    const double b = std::floor((v - kLowestBin) / kBinWidth);
+    if (!(b > 0.0)) return 0;
+    if (b > kBins - 1) return kBins - 1;
+    return static_cast<int>(b);
+}
+
+double BinStart(int b) { return b * kBinWidth + kLowestBin; }
+
+QStringList BinLabels()
+{
+    QStringList labels;
+    for (int b = 0; b < kBins; ++b) labels << FixedText(BinStart(b), 3);
+    return labels;
+}
+
+void SetLevelLabels(TStringGrid* grid)
+{
+    grid->SetCells(0, 1, "Max");
+    for (int j = 1; j <= 9; ++j) grid->SetCells(0, j + 1, FixedText(ScenarioSetClass::percentileLevels[j], 2));
+    grid->SetCells(0, 11, "Min");
+    grid->SetCells(1, 0, "Scenarios");
+    grid->SetCells(2, 0, "Historical");
+    grid->SetCells(0, 12, "Fit error");
+}
+
+// The weight of a level's squared gap: doubled in the lower tail (below 0.2), and doubled again where
+// the scenarios are narrower than history (above the median and below it, or below and above it).
+double FitWeight(double level, double scenario, double history)
+{
+    double w = 1.0;
+    if (level < 0.2) w *= 2.0;
+    if ((level > 0.5 && scenario < history) || (level < 0.5 && scenario > history)) w *= 2.0;
+    return w;
+}
+
+} // namespace
+
+void TIntScenarioStatsForm::BuildDistributionPages()
+{
+    DistributionStringGrid = new TStringGrid(3, 13, DistTableTabSheet, "DistributionStringGrid");
+    DistributionStringGrid->SetEditable(false);
+    SCurveChart = NewChart(DistTableTabSheet, "SCurveChart", QString());
+    QChart* sCurve = SCurveChart->chart();
+    SetXAxis(sCurve, -0.02, 0.25, "rate");
+    SetYAxis(sCurve, 0.0, 1.0, "percentile");
+    Series6 = AddLineSeries(sCurve, "Historical");
+    Series6->setObjectName("Series6");
+    Series7 = AddLineSeries(sCurve, "Projected");
+    Series7->setObjectName("Series7");
+    sCurve->legend()->setAlignment(Qt::AlignBottom);
+    sCurve->legend()->show();
+    auto* tablePage = new QHBoxLayout(DistTableTabSheet);
+    tablePage->addWidget(DistributionStringGrid, 0, Qt::AlignTop);
+    tablePage->addWidget(SCurveChart, 1);
+
+    DistributionChart = NewChart(DistChartTabSheet, "DistributionChart", QString());
+    QChart* distribution = DistributionChart->chart();
+    UseBoldTitle(distribution);
+    const QStringList labels = BinLabels();
+    const std::vector<QBarSet*> sets =
+        AddBarSets(distribution, {"Scenarios", "Historical"}, labels, {"Series3", "Series4"});
+    Series3 = sets[0];
+    Series4 = sets[1];
+    // The axis ends at 0.25: the last bin, which gathers everything above, lies beyond it.
+    CategoryAxisOf(distribution)->setRange(labels.first(), labels[kBins - 2]);
+    SetYAxis(distribution, 0.0, 1.0, "Frequency");
+    auto* chartPage = new QVBoxLayout(DistChartTabSheet);
+    chartPage->addWidget(DistributionChart);
+}
+
+void TIntScenarioStatsForm::BuildDispersionPages()
+{
+    DispersionTablePanel = new QLabel(DispersionTableTabSheet);
+    DispersionTablePanel->setObjectName("DispersionTablePanel");
+    DispersionTablePanel->setAlignment(Qt::AlignCenter);
+    DispersionStringGrid = new TStringGrid(11, 12, DispersionTableTabSheet, "DispersionStringGrid");
+    DispersionStringGrid->SetEditable(false);
+    auto* tablePage = new QVBoxLayout(DispersionTableTabSheet);
+    tablePage->addWidget(DispersionTablePanel);
+    tablePage->addWidget(DispersionStringGrid, 0, Qt::AlignTop | Qt::AlignLeft);
+    tablePage->addStretch();
+
+    DispersionChart = NewChart(DispersionChartTabSheet, "DispersionChart", QString());
+    QChart* chart = DispersionChart->chart();
+    UseBoldTitle(chart);
+    SetXAxis(chart, 0.0, 1.0, "Future year");
+    SetYAxis(chart, -0.02, 0.24, "Bond rate");
+    QLineSeries** series[7] = {&Series12, &Series13, &Series14, &Series15, &Series16, &Series17, &Series18};
+    const char* titles[7] = {"99%", "95%", "85%", "50%", "15%", "5%", "1%"};
+    for (int k = 0; k < 7; ++k) {
+        *series[k] = AddLineSeries(chart, titles[k]);
+        (*series[k])->setObjectName(QString("Series%1").arg(12 + k));
+    }
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->show();
+    auto* chartPage = new QVBoxLayout(DispersionChartTabSheet);
+    chartPage->addWidget(DispersionChart);
+}
+
+void TIntScenarioStatsForm::ShowDistributionTable()
+{
+    const int i = Maturity();
+    const std::string seriesName = MaturitySeries();
+    TStringGrid* grid = DistributionStringGrid;
+    SetLevelLabels(grid);
+
+    const int n = ScenarioSet->numScenarios;
+    const int m = std::min(ScenarioSet->numPeriods, 600);
+    std::vector<double> values(static_cast<std::size_t>(n));
+    for (int s = 0; s < n; ++s) values[s] = ScenarioSet->scenarios[s]->GetSeries(seriesName)[m];
+    SortAscending(values.data(), n);
+    double A[11];
+    for (int j = 0; j <= 10; ++j) {
+        A[j] = ScenarioSet->Percentile(values.data(), ScenarioSetClass::percentileLevels[j]);
+        grid->SetCells(1, j + 1, FixedText(A[j], 4));
+    }
+
+    std::vector<double> history;
+    history.reserve(HistoricalCurves->curves.size());
+    for (const auto& [month, curve] : HistoricalCurves->curves) history.push_back(curve.GetParYield(i));
+    const int months = static_cast<int>(history.size());
+    double H[11];
+    for (int j = 0; j <= 10; ++j) {
+        H[j] = Percentile(history.data(), months, ScenarioSetClass::percentileLevels[j]);
+        grid->SetCells(2, j + 1, months > 0 ? FixedText(H[j], 4) : QString());
+    }
+
+    double sum = 0.0;
+    for (int j = 1; j <= 9; ++j) {
+        const double gap = H[j] - A[j];
+        sum += FitWeight(ScenarioSetClass::percentileLevels[j], A[j], H[j]) * gap * gap;
+    }
+    grid->SetCells(1, 12, months > 0 ? FixedText(100.0 * sum, 4) : kNotAvailable);
+
+    SCurveChart->chart()->setTitle(QString("S-Curve, Historial vs. Model for %1").arg(QString::fromStdString(seriesName)));
+    std::vector<QPointF> historical, projected;
+    for (int j = 1; j <= 9; ++j) {
+        historical.emplace_back(H[j], ScenarioSetClass::percentileLevels[j]);
+        projected.emplace_back(A[j], ScenarioSetClass::percentileLevels[j]);
+    }
+    ReplacePointsInXOrder(Series6, months > 0 ? historical : std::vector<QPointF>());
+    ReplacePointsInXOrder(Series7, projected);
+}
+
+void TIntScenarioStatsForm::ShowDistributionChart()
+{
+    const int i = Maturity();
+    const std::string seriesName = MaturitySeries();
+    QChart* chart = DistributionChart->chart();
+    chart->setTitle(QString::fromStdString(seriesName) + " Distribution after 50 years");
+
+    // Month 600 whatever the set's length: a shorter set reads 0.0 there for every scenario.
+    std::vector<double> counts(kBins, 0.0);
+    for (const auto& scenario : ScenarioSet->scenarios) counts[DistributionBin(scenario->GetValue(seriesName, 600))] += 1.0;
+    FillBarSet(Series3, counts);
+    int maxCount = 0;
+    for (double c : counts) maxCount = static_cast<int>(Max(maxCount, 1.2 * c));
+    SetYAxis(chart, 0.0, maxCount, "Frequency");
+
+    std::vector<double> history;
+    if (HistoricalCheckBox->isChecked() && !HistoricalCurves->Empty()) {
+        history.assign(kBins, 0.0);
+        for (const YieldCurveClass* curve : HistoricalMonthCurves()) history[DistributionBin(curve->GetParYield(i))] += 1.0;
+        const int scale = ScenarioSet->numScenarios / HistoricalCurves->Count();
+        for (double& c : history) c *= scale;
+    }
+    FillBarSet(Series4, history);
+}
+
+void TIntScenarioStatsForm::ShowDispersionTable()
+{
+    WaitCursor wait;
+    const QString label = MaturityLabel();
+    DispersionTablePanel->setText(QString("Dispersion of %1 rate at selected future year-ends").arg(label));
+    TStringGrid* grid = DispersionStringGrid;
+    for (int j = 0; j <= 10; ++j) grid->SetCells(0, j + 1, PercentText(ScenarioSetClass::percentileLevels[j], 0));
+    for (int h = 0; h < 10; ++h) {
+        const int years = ScenarioSetClass::horizonYears[h];
+        grid->SetCells(h + 1, 0, QString("%1 years").arg(years));
+        const int t = 12 * years;
+        if (t > ScenarioSet->numPeriods) {
+            for (int j = 0; j <= 10; ++j) grid->SetCells(h + 1, j + 1, kNotAvailable);
+            continue;
+        }
+        std::vector<double> values = ParYieldsAt(t);
+        const std::vector<double> P = ScenarioSet->PercentileTable(values.data());
+        for (int j = 0; j <= 10; ++j) grid->SetCells(h + 1, j + 1, PercentText(P[j], 2, 4));
+    }
+}
+
+void TIntScenarioStatsForm::ShowDispersionChart()
+{
+    WaitCursor wait;
+    QChart* chart = DispersionChart->chart();
+    chart->setTitle(QString("Dispersion of %1 rate at selected future year-ends").arg(MaturityLabel()));
+    const int lastYear = ScenarioSet->numPeriods / 12;
+    SetXAxis(chart, 0.0, std::max(lastYear, 1), "Future year");
+    QLineSeries* series[7] = {Series12, Series13, Series14, Series15, Series16, Series17, Series18};
+    const int levels[7] = {1, 2, 3, 5, 7, 8, 9};
+    std::vector<QPointF> points[7];
+    for (int y = 0; y <= lastYear; ++y) {
+        std::vector<double> values = ParYieldsAt(12 * y);
+        const std::vector<double> P = ScenarioSet->PercentileTable(values.data());
+        for (int k = 0; k < 7; ++k) points[k].emplace_back(y, P[levels[k]]);
+    }
+    for (int k = 0; k < 7; ++k) ReplacePointsInXOrder(series[k], std::move(points[k]));
+}
