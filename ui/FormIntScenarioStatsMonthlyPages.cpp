@@ -6,6 +6,7 @@
 #include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
 #include "ui/Charts.h"
+#include "ui/ClampingSpinBox.h"
 #include "ui/NewWidgets.h"
 #include "ui/StatisticsText.h"
 #include "ui/StringGrid.h"
@@ -122,12 +123,11 @@ void TIntScenarioStatsForm::BuildPathPage()
     Panel7 = new QWidget(PathTabSheet);
     Panel7->setObjectName("Panel7");
     Label2 = NewLabel(Panel7, "Label2", "Scenario number:");
-    ScenarioNumSpinEdit = new QSpinBox(Panel7);
+    // A number typed beyond the limits becomes the nearest limit rather than being refused.
+    ScenarioNumSpinEdit = new TClampingSpinBox(Panel7);
     ScenarioNumSpinEdit->setObjectName("ScenarioNumSpinEdit");
     ScenarioNumSpinEdit->setRange(0, 0);
     ScenarioNumSpinEdit->setValue(0);
-    // A number typed beyond the limits becomes the nearest limit rather than being refused.
-    ScenarioNumSpinEdit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     connect(ScenarioNumSpinEdit, &QSpinBox::valueChanged, this, &TIntScenarioStatsForm::OnChangeScenarioNum);
     auto* panel = new QHBoxLayout(Panel7);
     panel->addWidget(Label2);
