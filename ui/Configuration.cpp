@@ -2,9 +2,24 @@
 
 #include "data/AtomicSave.h"
 
+#include <QFile>
 #include <QSettings>
 
-std::unique_ptr<QSettings> OpenConfigurationStore() { return std::make_unique<QSettings>("Kestrane", "Generator"); }
+std::unique_ptr<QSettings> OpenConfigurationStore()
+{
+    auto store = std::make_unique<QSettings>("Kestrane", "Generator");
+    KeepConfigurationOwnerOnly(*store);
+    return store;
+}
+
+void KeepConfigurationOwnerOnly(const QSettings& store)
+{
+    const QString file = store.fileName();
+    if (file.isEmpty() || !QFile::exists(file)) return;
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // Qt keeps a file's mode when it replaces it, so a new file is the only one that needs this.
+    if (QFile::permissions(file) != ownerOnly) QFile::setPermissions(file, ownerOnly);
+}
 
 QString ReadValue(const QSettings& store, const QString& name)
 {
@@ -22,6 +37,7 @@ void WriteValue(QSettings& store, const QString& name, const QString& value)
     store.setValue(key, value);
     // Qt writes the store atomically; a store that could not be written keeps its previous contents.
     store.sync();
+    KeepConfigurationOwnerOnly(store);
     if (store.status() != QSettings::NoError)
         ReportSaveFailure({store.fileName().toStdString(), store.status() == QSettings::AccessError
                                                                ? "the settings file could not be written"

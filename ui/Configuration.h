@@ -8,8 +8,10 @@
 
 class QSettings;
 
-// The store, opened (and its folder made) on the call.
+// The store, opened (and its folder made) on the call. Its file may hold the web service's key, so it is
+// kept readable by its owner only (mode 0600) whenever it is opened or written.
 std::unique_ptr<QSettings> OpenConfigurationStore();
+void KeepConfigurationOwnerOnly(const QSettings& store);
 
 // The value of name, matched without regard to case as the registry does; empty when missing.
 QString ReadValue(const QSettings& store, const QString& name);

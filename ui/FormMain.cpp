@@ -13,6 +13,7 @@
 #include "ui/FormInterestParams.h"
 #include "ui/FormMeasureFit.h"
 #include "ui/FormSelectScenarios.h"
+#include "ui/FormUpdateHistory.h"
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
 
@@ -118,9 +119,8 @@ void TForm1::BuildMenu()
     Showstartupmessage1 = AddItem(Help1, "Showstartupmessage1", "&Show startup message");
 
     // These open windows that are not part of the program yet; each item is enabled with its window.
-    for (QAction* pending : {Updatehistoricaldata1, FromAIRG1, FromConning,
-                             Investmentfundscenarios1, CIR31, Aboutthisprogram1, Userguide1, Emailsupport1,
-                             Showstartupmessage1})
+    for (QAction* pending : {FromAIRG1, FromConning, Investmentfundscenarios1, CIR31, Aboutthisprogram1,
+                             Userguide1, Emailsupport1, Showstartupmessage1})
         pending->setEnabled(false);
 
     connect(Setworkingfolder1, &QAction::triggered, this, &TForm1::BrowseForFolder1Execute);
@@ -131,6 +131,7 @@ void TForm1::BuildMenu()
     connect(Fithistoricalcurves1, &QAction::triggered, this, &TForm1::Fithistoricalcurves1Click);
     connect(Measuregoodnessoffit1, &QAction::triggered, this, &TForm1::Measuregoodnessoffit1Click);
     connect(Intratescenarios1, &QAction::triggered, this, &TForm1::Intratescenarios1Click);
+    connect(Updatehistoricaldata1, &QAction::triggered, this, &TForm1::Updatehistoricaldata1Click);
 }
 
 void TForm1::ReadConfiguration()
@@ -238,6 +239,12 @@ void TForm1::Intratescenarios1Click()
     std::unique_ptr<ScenarioSetClass> set = ::SelectAndReadScenarioSet(ScenarioKind::InterestRates);
     if (!set) return;
     auto* form = new TIntScenarioStatsForm(this, std::move(set));
+    form->show();
+}
+
+void TForm1::Updatehistoricaldata1Click()
+{
+    auto* form = new TUpdateHistoryForm(this);
     form->show();
 }
 

@@ -47,6 +47,7 @@ public:
     void Measuregoodnessoffit1Click();
     // "Interest rate scenarios...": the picked set in a new interest-rate statistics window, which takes it.
     void Intratescenarios1Click();
+    void Updatehistoricaldata1Click();
 
     // Whether start-up asks for the start-up window: only the exact text "Yes" does.
     bool StartupWindowWanted() const { return ShowStartupScreen == "Yes"; }

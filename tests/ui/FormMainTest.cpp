@@ -138,7 +138,7 @@ TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
         bool enabled;
     } items[] = {
         {"Setworkingfolder1", "Set working folder...", true},
-        {"Updatehistoricaldata1", "Update historical data...", false},
+        {"Updatehistoricaldata1", "Update historical data...", true},
         {"FromAIRG1", "From AIRG...", false},
         {"FromConning", "From Conning...", false},
         {"Exit1", "E&xit", true},

@@ -1,0 +1,89 @@
+#pragma once
+// Keeps the historical curve database up to date from the economic-data web service: shows the bond
+// curve of any month (from the history, or from the service for months after its last one), and adds the
+// month after the history's last month, one month per click.
+#include <QDate>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class HistoricalCurvesClass;
+class QLabel;
+class QNetworkAccessManager;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class TStringGrid;
+
+class TUpdateHistoryForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TUpdateHistoryForm(QWidget* owner);
+    ~TUpdateHistoryForm() override;
+
+    // One request of one series; returns RequestOk.
+    bool RequestObservation(const std::string& series, const std::string& realtime, const std::string& observation);
+    // The ten series of one month YYYYMM into Rates, stopping at the first failure.
+    bool RetrieveCurve(int month);
+
+    void GetYieldCurveButtonClick();
+    void UpdateButtonClick();
+    // An answer with an HTTP status, judged by its body alone.
+    void OnRequestCompleted(const QByteArray& body);
+    // A request that got no answer: the network layer's reason, shown without the key.
+    void OnRequestError(const QString& errorText);
+    void OnChangeSpinEdit();
+
+    // Whether a command is under way (the window then refuses to close).
+    bool CommandRunning() const { return commandRunning; }
+
+    // The clock the window takes the current month from; an empty one restores the local clock.
+    using Clock = std::function<QDate()>;
+    static void SetClock(Clock clock);
+
+    static const char* const kSeriesIds[10];
+
+    QLabel* Label2;
+    QSpinBox* DateSpinEdit;
+    QPushButton* GetYieldCurveButton;
+    QLabel* StatusLabel;
+    TStringGrid* StringGrid1;
+    QPlainTextEdit* DocMemo;
+    QPushButton* UpdateButton;
+    QLabel* StatusLabel2;
+    QLabel* HistDateLabel;
+    QNetworkAccessManager* Client1;
+
+    std::string BaseUrl;
+    std::string ApiKey;
+    bool RequestOk = false;
+    double RequestValue = 0.0;
+    std::unique_ptr<HistoricalCurvesClass> Curves;
+    int CurrentDate = 0;
+    int CurrentMonth = 0;
+    int CurrentYear = 0;
+    int PreviousDate = 0;
+    std::array<double, 10> Rates{};
+    // The file the history was loaded from when the window opened; Update reloads and saves it.
+    std::string HistoryPath;
+    // A request gives up when no byte has moved for this long.
+    int TransferTimeoutMs = 30000;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class CommandScope;
+    void ShowLastDate(int lastDate);
+    // Reads the address and key again; why no request may be sent, or an empty text.
+    std::string ServiceProblem();
+    void ShowRates();
+
+    bool commandRunning = false;
+};
+
+// The newest update window.
+extern TUpdateHistoryForm* UpdateHistoryForm;
