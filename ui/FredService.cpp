@@ -27,8 +27,9 @@ QString ApiKeyProblem(const QString& key, const QString& settingsFile)
     for (QChar c : key)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) wellFormed = false;
     if (wellFormed) return QString();
-    const QString what = key.isEmpty() ? QStringLiteral("No FRED API key is set.")
-                                       : QStringLiteral("The FRED API key is not 32 lowercase hexadecimal digits.");
+    const QString what = key.isEmpty()
+                             ? QStringLiteral("No FRED API key is set (the service's key is 32 lowercase hexadecimal digits).")
+                             : QStringLiteral("The FRED API key is not 32 lowercase hexadecimal digits.");
     return what + QStringLiteral(" Nothing was sent to the service.\n\n") +
            WhereToSet(kFredApiKeySetting, settingsFile) +
            QStringLiteral(", or in the environment variable %1 (which wins over the setting).").arg(kFredApiKeyVariable);

@@ -400,11 +400,8 @@ TEST(UpdateHistoryWindow, AKeyFromTheEnvironmentWinsAndIsNeverWrittenAnywhere)
 
 TEST(UpdateHistoryWindow, UpdateStartsFromTheFileAsItIsNow)
 {
+    // The stand-in answers every month with February's rates; the months kept are what is checked here.
     UpdateSetup setup(RealHistoryUpTo(2023, 12));
-    setup.responder = [](const QUrl& r) {
-        // January's answers are February's with the month renamed; the rates are not what is checked here.
-        return FixtureAnswer(FredFolder(), SeriesOf(r));
-    };
     auto a = setup.Open();
     auto b = setup.Open();
     a->UpdateButtonClick();
