@@ -288,6 +288,22 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
     }
 }
 
+TEST(UpdateHistoryWindow, TheNetworkLayersReasonIsShownWithoutTheKey)
+{
+    UpdateSetup setup(RealHistoryUpTo(2024, 1));
+    auto form = setup.Open();
+    form->ApiKey = kKey.toStdString();
+    form->RequestOk = true;
+    form->RequestValue = 0.05;
+    form->OnRequestError("Error transferring https://h/fred/series/observations?api_key=" + kKey +
+                         "&series_id=DGS1 - server closed the connection");
+    ASSERT_EQ(setup.Captions(), std::vector<std::string>{"Error"});
+    EXPECT_EQ(setup.boxes.shown[0].text, "Error transferring https://h/fred/series/observations?api_key=(API key)"
+                                         "&series_id=DGS1 - server closed the connection");
+    EXPECT_FALSE(form->RequestOk);
+    EXPECT_EQ(form->RequestValue, 0.0);
+}
+
 TEST(UpdateHistoryWindow, AnAnswerIsJudgedByItsBodyWhateverItsStatus)
 {
     UpdateSetup setup(RealHistoryUpTo(2024, 1));
