@@ -11,11 +11,11 @@
 #include "ui/HttpGet.h"
 #include "ui/LongCommand.h"
 #include "ui/MonthSpinEdit.h"
+#include "ui/NewWidgets.h"
 #include "ui/ObservationAnswer.h"
 #include "ui/StringGrid.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -64,23 +64,16 @@ const char* const kMemoLines[17] = {
     "month of history will be added to the database.",
 };
 
+// The labels that tell what a button is doing: maroon, bold and italic.
 QLabel* NewStatusLabel(QWidget* parent, const char* name)
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
+    QLabel* label = NewLabel(parent, name, QString());
     QFont font = label->font();
     font.setBold(true);
     font.setItalic(true);
     label->setFont(font);
     label->setStyleSheet("color: maroon;");
     return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
 }
 
 void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
@@ -120,8 +113,7 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner)
     setObjectName("UpdateHistoryForm");
     setWindowTitle("Historical yield curves from Federal Reserve Bank of St. Louis");
 
-    Label2 = new QLabel("Date (YYYYMM):", this);
-    Label2->setObjectName("Label2");
+    Label2 = NewLabel(this, "Label2", "Date (YYYYMM):");
     DateSpinEdit = NewMonthSpinEdit(this, "DateSpinEdit");
     DateSpinEdit->setSingleStep(1);
     GetYieldCurveButton = NewButton(this, "GetYieldCurveButton", "Get Yield Curve");
@@ -129,17 +121,13 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner)
     StringGrid1 = new TStringGrid(2, 11, this, "StringGrid1");
     StringGrid1->SetColWidth(1, 90);
     StringGrid1->SetEditable(false);
-    DocMemo = new QPlainTextEdit(this);
-    DocMemo->setObjectName("DocMemo");
-    DocMemo->setReadOnly(true);
-    DocMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     QStringList lines;
     for (const char* line : kMemoLines) lines << line;
-    DocMemo->setPlainText(lines.join('\n'));
+    DocMemo = NewMemo(this, "DocMemo", lines);
+    DocMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     UpdateButton = NewButton(this, "UpdateButton", "Update Historical Database on this PC by one month");
     StatusLabel2 = NewStatusLabel(this, "StatusLabel2");
-    HistDateLabel = new QLabel(this);
-    HistDateLabel->setObjectName("HistDateLabel");
+    HistDateLabel = NewLabel(this, "HistDateLabel", QString());
     Client1 = new QNetworkAccessManager(this);
     Client1->setObjectName("Client1");
 
