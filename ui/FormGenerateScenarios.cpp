@@ -15,6 +15,7 @@
 #include "ui/StringGrid.h"
 #include "ui/Utf8Text.h"
 #include "ui/WidgetAdapters.h"
+#include "ui/WindowPlacement.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -129,6 +130,7 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     layout->addWidget(TaskInProgressLabel);
     layout->addWidget(ProgressBar1);
     setFixedSize(624, 532);
+    CentreOnScreen(*this);
 
     DatabasePathLabel->setText("Not selected");
     InitialCurveStringGrid->SetCells(0, 0, "Term");

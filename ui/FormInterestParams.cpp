@@ -134,6 +134,8 @@ public:
         form.commandRunning = true;
         form.AbortButton->show();
         form.AbortMemo->show();
+        // The window that asked its questions gets the focus back, and Abort the keys.
+        form.activateWindow();
         form.AbortButton->setFocus();
         form.DisableControls();
     }

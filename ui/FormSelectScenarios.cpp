@@ -2,11 +2,15 @@
 
 #include "ui/ModalDialogs.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TSelectScenariosForm* SelectScenariosForm = nullptr;
 
@@ -38,7 +42,7 @@ TSelectScenariosForm::TSelectScenariosForm(QWidget* owner)
     layout->addWidget(Label2);
     layout->addWidget(ListBox1);
     layout->addLayout(buttons);
-    setFixedSize(223, 304);
+    FitCaption();
 
     connect(OKButton, &QPushButton::clicked, this, &TSelectScenariosForm::OKButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TSelectScenariosForm::CancelButtonClick);
@@ -47,6 +51,23 @@ TSelectScenariosForm::TSelectScenariosForm(QWidget* owner)
 TSelectScenariosForm::~TSelectScenariosForm()
 {
     if (SelectScenariosForm == this) SelectScenariosForm = nullptr;
+}
+
+int TSelectScenariosForm::CaptionWidth(const QString& caption) const
+{
+    // Title bars draw the caption in a bold face beside the window's icon and buttons.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(caption) + kTitleBarRoom;
+}
+
+void TSelectScenariosForm::FitCaption() { setFixedSize(std::max(223, CaptionWidth(windowTitle())), 304); }
+
+void TSelectScenariosForm::changeEvent(QEvent* event)
+{
+    // Each caller sets its own caption: the window widens so that the title bar shows all of it.
+    if (event->type() == QEvent::WindowTitleChange) FitCaption();
+    QDialog::changeEvent(event);
 }
 
 void TSelectScenariosForm::FillList(const std::vector<std::string>& names)

@@ -34,8 +34,16 @@ public:
     // The entry chosen by the last OK (UTF-8), empty after Cancel or any other close.
     std::string Selection;
 
+    // The width a window needs for caption in its title bar, with room for the icon and the buttons.
+    int CaptionWidth(const QString& caption) const;
+    static constexpr int kTitleBarRoom = 120;
+
 protected:
     void reject() override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FitCaption();
 };
 
 // The shared picker, reused for every choice.

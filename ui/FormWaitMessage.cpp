@@ -1,10 +1,9 @@
 #include "ui/FormWaitMessage.h"
 
 #include "data/UiSeams.h"
+#include "ui/WindowPlacement.h"
 
-#include <QGuiApplication>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TWaitMessageForm* WaitMessageForm = nullptr;
@@ -19,10 +18,9 @@ TWaitMessageForm::TWaitMessageForm(QWidget* owner) : QWidget(owner, Qt::Window)
     layout->addWidget(MessageLabel);
     layout->addStretch();
     resize(652, 36);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect desktop = screen->availableGeometry();
-        move(desktop.center() - rect().center());
-    }
+    CentreOnScreen(*this);
+    // It only shows how far work has come: the window in use keeps the focus.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
 TWaitMessageForm::~TWaitMessageForm()

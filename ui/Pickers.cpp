@@ -5,6 +5,7 @@
 #include "data/UiSeams.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/ModalDialogs.h"
+#include "ui/WindowInUse.h"
 
 #include <QLabel>
 
@@ -27,6 +28,10 @@ std::string RunPicker(const std::vector<std::string>& names, const QString& capt
                       const QString& purpose)
 {
     TSelectScenariosForm& picker = SharedPicker();
+    // Shown over the window in use, which gets the focus back when it closes.
+    ReturnFocusToWindowInUse focus;
+    QWidget* owner = focus.Owner();
+    if (owner && owner != &picker && picker.parentWidget() != owner) picker.setParent(owner, picker.windowFlags());
     picker.setWindowTitle(caption);
     picker.Label1->setText(label1);
     picker.Label2->setText(purpose);

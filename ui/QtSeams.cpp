@@ -3,6 +3,7 @@
 #include "data/UiSeams.h"
 #include "ui/FormMain.h"
 #include "ui/FormWaitMessage.h"
+#include "ui/WindowInUse.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -26,8 +27,9 @@ MessageAnswer ShowQtMessageBox(const std::string& text, const std::string& capti
                                MessageButtons buttons)
 {
     const bool question = buttons == MessageButtons::YesNo;
+    ReturnFocusToWindowInUse focus;
     QMessageBox box(QtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
-                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, Form1);
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, focus.Owner());
     if (question) box.setEscapeButton(QMessageBox::No);
     int answer = box.exec();
     if (!question) return MessageAnswer::Ok;
@@ -66,7 +68,11 @@ void InstallQtMessagePump()
     SetProcessPendingMessagesHook([] { QCoreApplication::processEvents(); });
 }
 
-void InstallQtMessageBoxes() { SetMessageBoxHandler(ShowQtMessageBox); }
+void InstallQtMessageBoxes()
+{
+    FollowWindowInUse();
+    SetMessageBoxHandler(ShowQtMessageBox);
+}
 
 void InstallQtWaitWindows()
 {

@@ -13,12 +13,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -403,7 +405,7 @@ TEST(GenerationWindow, AFileThatCannotBeWrittenIsReportedOnceAndAnEarlierSetKeep
     EXPECT_TRUE(w.form->GenerateButton->isEnabled());
 }
 
-TEST(GenerationWindow, TheMenuOpensANewModalWindowEachTime)
+TEST(GenerationWindow, TheMenuOpensANewModalWindowEachTimeInTheMiddleOfTheScreen)
 {
     ControlPanelInFolder panel;
     ScriptedDialogs dialogs;
@@ -412,8 +414,13 @@ TEST(GenerationWindow, TheMenuOpensANewModalWindowEachTime)
         dialogs.QueueModal([&](QDialog& dialog) {
             opened.push_back(&dialog);
             EXPECT_EQ(&dialog, FormGenerateScen);
+            // In the middle of the screen, not over the control panel at its corner.
+            const QPoint offCentre = dialog.geometry().center() - dialog.screen()->availableGeometry().center();
+            EXPECT_LE(std::abs(offCentre.x()), 4);
+            EXPECT_LE(std::abs(offCentre.y()), 4);
             dialog.close();
         });
+        panel.Panel().show();
         panel.Panel().Generatescenarios1->trigger();
     }
     EXPECT_EQ(dialogs.modalTitles, (std::vector<QString>{"Generate scenarios", "Generate scenarios"}));

@@ -449,6 +449,26 @@ TEST(ParameterEditor, AParameterFileThatCannotBeRewrittenStartsNoBuild)
     EXPECT_TRUE(e.form->GenerateDBButton->isEnabled());
 }
 
+TEST(ParameterEditor, DuringABuildTheEditorIsActiveAndAbortTakesTheKeys)
+{
+    Editor e("set.param");
+    e.panel.Panel().show();
+    e.form->show();
+    // As the window system may leave it after the questions: another window active.
+    ASSERT_TRUE(BecomesActive(e.panel.Panel()));
+    bool looked = false;
+    QTimer::singleShot(0, e.form.get(), [&] {
+        looked = true;
+        EXPECT_TRUE(BecomesActive(*e.form, false));
+        EXPECT_EQ(QApplication::focusWidget(), e.form->AbortButton);
+    });
+    ScriptedMessageBoxes boxes;
+    boxes.QueueAnswer(MessageAnswer::No);
+    boxes.QueueAnswer(MessageAnswer::Yes);
+    e.form->GenerateDBButtonClick();
+    EXPECT_TRUE(looked);
+}
+
 TEST(ParameterEditor, AShrunkenBuildFromTheWindowGivesADatabaseTheGenerationWindowUses)
 {
     Editor e("set.param");

@@ -30,6 +30,26 @@ TEST(SelectScenariosForm, StartsWithItsOwnCaptionsAndNoSelection)
     EXPECT_FALSE(picker.windowFlags() & Qt::WindowCloseButtonHint);
 }
 
+TEST(SelectScenariosForm, TheWindowIsWideEnoughForEachCallersWholeCaption)
+{
+    TSelectScenariosForm picker(nullptr);
+    EXPECT_GE(picker.width(), picker.CaptionWidth("Available scenario sets"));
+    for (const char* caption : {"Available yeild curve databases", "Available parameter sets",
+                                "Available scenario folders"}) {
+        SCOPED_TRACE(caption);
+        picker.setWindowTitle(caption);
+        EXPECT_GE(picker.width(), picker.CaptionWidth(caption));
+        EXPECT_GE(picker.width(), 223);
+        EXPECT_EQ(picker.height(), 304);
+    }
+    // A short caption after a long one gives the window its own width back.
+    picker.setWindowTitle("Available yeild curve databases");
+    const int wide = picker.width();
+    picker.setWindowTitle("Pick");
+    EXPECT_EQ(picker.width(), 223);
+    EXPECT_GT(wide, 223);
+}
+
 TEST(SelectScenariosForm, EachUseShowsOnlyItsListAndReturnsOnlyItsChoice)
 {
     TSelectScenariosForm picker(nullptr);

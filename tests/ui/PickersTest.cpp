@@ -4,6 +4,8 @@
 #include "ui/Pickers.h"
 #include "ui/QtSeams.h"
 
+#include <QDialog>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -69,4 +71,19 @@ TEST(Pickers, AMissingWorkingFolderIsSaidPlainlyInAnErrorBoxAndNothingIsChosen)
         EXPECT_EQ(boxes.shown[0].caption, "Error");
         EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
     }
+}
+
+TEST(Pickers, ThePickerOpensOverTheWindowInUseAndGivesItTheFocusBack)
+{
+    FolderWithoutPanel f;
+    WriteFileBytes(f.temp.File("a.curves"), "");
+    QWidget window(nullptr, Qt::Window);
+    ASSERT_TRUE(BecomesActive(window));
+    ScriptedDialogs dialogs;
+    dialogs.QueueModal([&](QDialog& picker) {
+        EXPECT_EQ(picker.parentWidget(), &window);
+        PickEntry("a.curves")(picker);
+    });
+    EXPECT_EQ(SelectCurveDatabase("to generate scenarios"), f.temp.File("a.curves"));
+    EXPECT_TRUE(BecomesActive(window, false));
 }

@@ -1,4 +1,6 @@
 #include "UiTestSupport.h"
+#include "ui/FormMain.h"
+#include "ui/FormWaitMessage.h"
 #include "ui/QtSeams.h"
 #include "ui/WidgetAdapters.h"
 
@@ -7,6 +9,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QDialog>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -19,6 +23,8 @@ struct BoxSeen {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    QWidget* parent = nullptr;
+    QWidget* activeAfter = nullptr;   // the active window once the box has closed
 };
 
 void PressWhenShown(QMessageBox::StandardButton which, BoxSeen& seen)
@@ -30,6 +36,7 @@ void PressWhenShown(QMessageBox::StandardButton which, BoxSeen& seen)
         seen.text = box->text();
         seen.icon = box->icon();
         for (QAbstractButton* b : box->buttons()) seen.buttons << b->text().remove('&');
+        seen.parent = box->parentWidget();
         box->button(which)->click();
     });
 }
@@ -86,4 +93,49 @@ TEST(QtSeams, AdaptersDriveTheirWidgetsAndOutliveThem)
     status.SetText("gone");
     EXPECT_EQ(progress.Max(), 0);
     EXPECT_EQ(status.Text(), "");
+}
+
+
+TEST(QtSeams, MessageBoxesBelongToTheWindowInUseAndGiveItTheFocusBack)
+{
+    QtBoxes installed;
+    ControlPanelInFolder panel;
+    panel.Panel().show();
+    QWidget editor(nullptr, Qt::Window);
+    editor.setObjectName("editor");
+    QDialog modal(&panel.Panel());
+    modal.setObjectName("modal");
+    TWaitMessageForm wait(&panel.Panel());
+
+    enum class Situation { EditorActive, ModalOpen, WaitWindowActive, NoWindowActive };
+    const struct {
+        Situation situation;
+        QWidget* expected;
+    } cases[] = {
+        {Situation::EditorActive, &editor},
+        {Situation::ModalOpen, &modal},
+        {Situation::WaitWindowActive, &editor},
+        {Situation::NoWindowActive, &editor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.situation));
+        ASSERT_TRUE(BecomesActive(panel.Panel()));
+        ASSERT_TRUE(BecomesActive(editor));
+        switch (c.situation) {
+        case Situation::EditorActive: break;
+        case Situation::ModalOpen:
+            modal.setWindowModality(Qt::ApplicationModal);
+            ASSERT_TRUE(BecomesActive(modal));
+            break;
+        case Situation::WaitWindowActive: ASSERT_TRUE(BecomesActive(wait)); break;
+        case Situation::NoWindowActive: QApplication::setActiveWindow(nullptr); break;
+        }
+        BoxSeen seen;
+        PressWhenShown(QMessageBox::Yes, seen);
+        ShowMessageBox("Do you wish to continue?", "Confirm", MessageIcon::Question, MessageButtons::YesNo);
+        EXPECT_EQ(seen.parent, c.expected);
+        EXPECT_TRUE(BecomesActive(*c.expected, false));
+        modal.hide();
+        wait.hide();
+    }
 }

@@ -5,6 +5,7 @@
 #include "ui/GeneratorApplication.h"
 #include "ui/QtSeams.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -166,6 +167,16 @@ std::function<void(QDialog&)> PressEscape(PickerView* view)
         if (view) *view = Look(dialog);
         QTest::keyClick(&dialog, Qt::Key_Escape);
     };
+}
+
+bool BecomesActive(QWidget& window, bool activate)
+{
+    if (activate) {
+        window.show();
+        window.activateWindow();
+    }
+    // QWidget::isActiveWindow also holds for a window whose owner is active: ask the application instead.
+    return QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; });
 }
 
 ControlPanelInFolder::ControlPanelInFolder(const std::string& workingFolder)

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QDialog;
+class QWidget;
 class TForm1;
 
 // Points the per-user settings store at a fresh temporary folder for the test's lifetime, so that a test
@@ -68,6 +69,10 @@ private:
     std::deque<Answer> saveFiles;
     std::deque<std::function<void(QDialog&)>> modals;
 };
+
+// Whether window becomes the application's active window within a few seconds, pumping messages while it
+// waits; with activate, it is shown and asked to become active first.
+bool BecomesActive(QWidget& window, bool activate = true);
 
 // What the list picker showed when it was answered.
 struct PickerView {
