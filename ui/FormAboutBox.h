@@ -5,13 +5,16 @@
 class QLabel;
 class QPlainTextEdit;
 
+class TAboutBox;
+extern TAboutBox* AboutBox;
+
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     explicit TAboutBox(QWidget* owner = nullptr);
+    ~TAboutBox() override { if (AboutBox == this) AboutBox = nullptr; }
 
     QLabel* Image1;
     QPlainTextEdit* Memo1;
 };
 
-extern TAboutBox* AboutBox;

@@ -15,11 +15,15 @@ class QWidget;
 // The folder Help beside the program.
 std::string DefaultHelpFolder();
 
+class THelpForm;
+extern THelpForm* HelpForm;
+
 class THelpForm : public QWidget {
     Q_OBJECT
 public:
     // A help window (a top-level window owned by owner) on page, a file name of the help folder.
     THelpForm(QWidget* owner, const std::string& page, const std::string& folder = DefaultHelpFolder());
+    ~THelpForm() override { if (HelpForm == this) HelpForm = nullptr; }
 
     void HomeButtonClick();
     void BackButtonClick();
@@ -57,4 +61,3 @@ private:
 };
 
 // The help window opened last.
-extern THelpForm* HelpForm;

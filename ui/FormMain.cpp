@@ -6,13 +6,17 @@
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "ui/Configuration.h"
+#include "ui/FormAboutBox.h"
 #include "ui/FormCurveFromStateVars.h"
+#include "ui/FormEmailSupport.h"
 #include "ui/FormGenerateScenarios.h"
+#include "ui/FormHelpBrowser.h"
 #include "ui/FormHistCurves.h"
 #include "ui/FormIntScenarioStats.h"
 #include "ui/FormInterestParams.h"
 #include "ui/FormMeasureFit.h"
 #include "ui/FormSelectScenarios.h"
+#include "ui/FormStartup.h"
 #include "ui/FormUpdateHistory.h"
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
@@ -70,7 +74,7 @@ TForm1::TForm1(QWidget* owner)
         ShowStartupScreen = "Yes";
         WriteValue(*Registry, StartupScreenValue, ShowStartupScreen);
     }
-    // The start-up window opens here, once it exists, when StartupWindowWanted().
+    if (StartupWindowWanted()) (new TStartupForm(nullptr))->show();
 }
 
 TForm1::~TForm1()
@@ -119,14 +123,23 @@ void TForm1::BuildMenu()
     Showstartupmessage1 = AddItem(Help1, "Showstartupmessage1", "&Show startup message");
 
     // These open windows that are not part of the program yet; each item is enabled with its window.
-    for (QAction* pending : {FromAIRG1, FromConning, Investmentfundscenarios1, CIR31, Aboutthisprogram1,
-                             Userguide1, Emailsupport1, Showstartupmessage1})
+    // One line each, so that the window that enables its item removes just its line.
+    for (QAction* pending : {
+             FromAIRG1,
+             FromConning,
+             Investmentfundscenarios1,
+             CIR31,
+         })
         pending->setEnabled(false);
 
     connect(Setworkingfolder1, &QAction::triggered, this, &TForm1::BrowseForFolder1Execute);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(Showparms1, &QAction::triggered, this, &TForm1::Showparms1Click);
     connect(Generatescenarios1, &QAction::triggered, this, &TForm1::Generatescenarios1Click);
+    connect(Aboutthisprogram1, &QAction::triggered, this, &TForm1::Aboutthisprogram1Click);
+    connect(Userguide1, &QAction::triggered, this, &TForm1::Userguide1Click);
+    connect(Emailsupport1, &QAction::triggered, this, &TForm1::Emailsupport1Click);
+    connect(Showstartupmessage1, &QAction::triggered, this, &TForm1::Showstartupmessage1Click);
     connect(Curvefromstatevariables1, &QAction::triggered, this, &TForm1::Curvefromstatevariables1Click);
     connect(Fithistoricalcurves1, &QAction::triggered, this, &TForm1::Fithistoricalcurves1Click);
     connect(Measuregoodnessoffit1, &QAction::triggered, this, &TForm1::Measuregoodnessoffit1Click);
@@ -193,6 +206,22 @@ void TForm1::Generatescenarios1Click()
     auto* form = new TFormGenerateScen(this);
     ExecModal(*form);
 }
+
+void TForm1::Aboutthisprogram1Click()
+{
+    auto* form = new TAboutBox(this);
+    ExecModal(*form);
+}
+
+void TForm1::Userguide1Click() { (new THelpForm(this, "Index.htm", HelpFolder))->show(); }
+
+void TForm1::Emailsupport1Click()
+{
+    auto* form = new TEmailSupportForm(this);
+    ExecModal(*form);
+}
+
+void TForm1::Showstartupmessage1Click() { (new TStartupForm(nullptr))->show(); }
 
 void TForm1::Curvefromstatevariables1Click()
 {

@@ -42,6 +42,10 @@ public:
     void Exit1Click();
     void Showparms1Click();
     void Generatescenarios1Click();
+    void Aboutthisprogram1Click();
+    void Userguide1Click();
+    void Emailsupport1Click();
+    void Showstartupmessage1Click();
     void Curvefromstatevariables1Click();
     void Fithistoricalcurves1Click();
     void Measuregoodnessoffit1Click();

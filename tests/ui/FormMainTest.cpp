@@ -4,9 +4,11 @@
 #include "data/ScenarioSet.h"
 #include "ui/FormMain.h"
 #include "ui/FormSelectScenarios.h"
+#include "ui/FormStartup.h"
 #include "ui/LongCommand.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -62,6 +64,10 @@ TEST(MainPanel, FirstStartWritesTheDefaults)
     EXPECT_EQ(StoredValue("Show startup screen"), "Yes");
     EXPECT_EQ(form.ShowStartupScreen, "Yes");
     EXPECT_TRUE(form.StartupWindowWanted());
+    ASSERT_NE(StartupForm, nullptr) << "a first start shows the start-up window";
+    EXPECT_FALSE(StartupForm->DoNotShowCheckBox->isChecked());
+    StartupForm->CloseButtonClick();
+    EXPECT_EQ(StoredValue("Show startup screen"), "Yes") << "closing it untouched keeps showing it";
     EXPECT_EQ(form.StatusText().toStdString(), "Working folder: " + DefaultWorkingFolder());
     EXPECT_EQ(form.ProgramFolder, QCoreApplication::applicationDirPath().toStdString());
     EXPECT_EQ(form.HelpFolder, form.ProgramFolder + "/Help");
@@ -83,6 +89,10 @@ TEST(MainPanel, StartUpFlagIsReadAsStoredAndOnlyYesAsksForTheStartUpWindow)
         TForm1 form;
         EXPECT_EQ(form.StartupWindowWanted(), c.wanted);
         EXPECT_EQ(StoredValue("Show startup screen"), c.stored);
+        EXPECT_EQ(StartupForm != nullptr && StartupForm->isVisible(), c.wanted);
+        if (StartupForm) StartupForm->CloseButtonClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(StartupForm, nullptr) << "a closed start-up window is gone";
         EXPECT_EQ(form.WorkingFolderUtf8, "/somewhere/else");
     }
 }
@@ -150,10 +160,10 @@ TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
         {"Intratescenarios1", "Interest rate scenarios...", true},
         {"Investmentfundscenarios1", "Fund scenarios...", false},
         {"CIR31", "&CIR3", false},
-        {"Aboutthisprogram1", "&About this program", false},
-        {"Userguide1", "&User guide", false},
-        {"Emailsupport1", "&Email support...", false},
-        {"Showstartupmessage1", "&Show startup message", false},
+        {"Aboutthisprogram1", "&About this program", true},
+        {"Userguide1", "&User guide", true},
+        {"Emailsupport1", "&Email support...", true},
+        {"Showstartupmessage1", "&Show startup message", true},
     };
     for (const auto& item : items) {
         SCOPED_TRACE(item.name);
