@@ -126,6 +126,25 @@ QBarSet* ShowHistogram(QChart* chart, const QString& name, const std::vector<dou
     return set;
 }
 
+void SetTickInterval(QValueAxis* axis, double interval, double anchor)
+{
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(anchor);
+    axis->setTickInterval(interval);
+}
+
+void SetWholeNumberTicks(QValueAxis* axis, double max)
+{
+    double step = 1.0;
+    for (double scale = 1.0; max / step > 8.0; scale *= 10.0)
+        for (double factor : {1.0, 2.0, 5.0}) {
+            step = factor * scale;
+            if (max / step <= 8.0) break;
+        }
+    axis->setLabelFormat("%.0f");
+    SetTickInterval(axis, step);
+}
+
 void UseBoldTitle(QChart* chart, int pixelHeight)
 {
     QFont font = chart->titleFont();
@@ -180,6 +199,23 @@ std::vector<QBarSet*> AddBarSets(QChart* chart, const QStringList& names, const 
     series->attachAxis(categories);
     series->attachAxis(MakeValueAxis(chart, Qt::Vertical));
     return sets;
+}
+
+QValueAxis* AddValueScaleToCategories(QChart* chart, double first, double step, double tickInterval)
+{
+    QBarCategoryAxis* categories = CategoryAxisOf(chart);
+    const QStringList labels = categories->categories();
+    const double lo = static_cast<double>(labels.indexOf(categories->min()));
+    const double hi = static_cast<double>(labels.indexOf(categories->max()));
+    categories->setLabelsVisible(false);
+    categories->setGridLineVisible(false);
+    auto* scale = new QValueAxis(chart);
+    // Each category spans half a step on either side of its value.
+    scale->setRange(first + (lo - 0.5) * step, first + (hi + 0.5) * step);
+    scale->setLabelFormat("%.3f");
+    SetTickInterval(scale, tickInterval);
+    chart->addAxis(scale, Qt::AlignBottom);
+    return scale;
 }
 
 QBarCategoryAxis* CategoryAxisOf(QChart* chart)

@@ -44,6 +44,13 @@ void ShowLegendBelow(QChart* chart);
 QBarSet* ShowHistogram(QChart* chart, const QString& name, const std::vector<double>& counts,
                        const QStringList& labels, double yMax, const QString& yTitle = QString());
 
+// Ticks every interval along the axis, through anchor, in place of a fixed tick count.
+void SetTickInterval(QValueAxis* axis, double interval, double anchor = 0.0);
+
+// Whole-number labels at a round step (1, 2 or 5 times a power of ten) giving at most eight intervals
+// from 0 to max; for axes of months and years.
+void SetWholeNumberTicks(QValueAxis* axis, double max);
+
 // The chart's title in a bold font pixelHeight pixels high.
 void UseBoldTitle(QChart* chart, int pixelHeight = 16);
 
@@ -60,6 +67,10 @@ void ReplacePointsInXOrder(QXYSeries* series, std::vector<QPointF> points);
 // refills (FillBarSet); each set's objectName is objectNames[k] when given.
 std::vector<QBarSet*> AddBarSets(QChart* chart, const QStringList& names, const QStringList& labels,
                                  const QStringList& objectNames = {});
+// A value scale along the chart's category axis, in place of its labels, for bars that stand for numbers:
+// category k is the value first + k * step, and the scale has ticks every tickInterval through 0. Made
+// for the category axis's range as it is now; the categories keep their labels for anyone who reads them.
+QValueAxis* AddValueScaleToCategories(QChart* chart, double first, double step, double tickInterval);
 // The chart's category axis, or nullptr.
 QBarCategoryAxis* CategoryAxisOf(QChart* chart);
 // Replaces the bar set's values.

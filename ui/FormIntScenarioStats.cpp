@@ -118,7 +118,8 @@ void TIntScenarioStatsForm::BuildFrame()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Panel1);
     layout->addLayout(body, 1);
-    resize(670, 505);
+    // Tall enough for every axis label of the charts.
+    resize(900, 720);
 }
 
 void TIntScenarioStatsForm::UpdateActivePage()

@@ -13,6 +13,7 @@
 #include "ui/WaitCursor.h"
 
 #include <QBarCategoryAxis>
+#include <QValueAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -79,7 +80,7 @@ void TIntScenarioStatsForm::BuildDistributionPages()
     DistributionStringGrid->SetEditable(false);
     SCurveChart = NewChart(DistTableTabSheet, "SCurveChart", QString());
     QChart* sCurve = SCurveChart->chart();
-    SetXAxis(sCurve, -0.02, 0.25, "rate");
+    SetTickInterval(SetXAxis(sCurve, -0.02, 0.25, "rate"), 0.05);
     SetYAxis(sCurve, 0.0, 1.0, "percentile");
     Series6 = AddLineSeries(sCurve, "Historical");
     Series6->setObjectName("Series6");
@@ -100,8 +101,11 @@ void TIntScenarioStatsForm::BuildDistributionPages()
     Series3 = sets[0];
     Series4 = sets[1];
     // The axis ends at 0.25: the last bin, which gathers everything above, lies beyond it.
-    CategoryAxisOf(distribution)->setRange(labels.first(), labels[kBins - 2]);
-    SetYAxis(distribution, 0.0, 1.0, "Frequency");
+    QBarCategoryAxis* bins = CategoryAxisOf(distribution);
+    bins->setRange(labels.first(), labels[kBins - 2]);
+    // Fifty-five labels do not fit side by side: a scale of rates under the bars reads better.
+    AddValueScaleToCategories(distribution, kLowestBin, kBinWidth, 0.05);
+    SetYAxis(distribution, 0.0, 1.0, "Frequency")->setLabelFormat("%.0f");
     auto* chartPage = new QVBoxLayout(DistChartTabSheet);
     chartPage->addWidget(DistributionChart);
 }
@@ -122,7 +126,8 @@ void TIntScenarioStatsForm::BuildDispersionPages()
     QChart* chart = DispersionChart->chart();
     UseBoldTitle(chart);
     SetXAxis(chart, 0.0, 1.0, "Future year");
-    SetYAxis(chart, -0.02, 0.24, "Bond rate");
+    // From -0.02 to 0.24 in steps of 0.02.
+    SetYAxis(chart, -0.02, 0.24, "Bond rate", 14);
     QLineSeries** series[7] = {&Series12, &Series13, &Series14, &Series15, &Series16, &Series17, &Series18};
     const char* titles[7] = {"99%", "95%", "85%", "50%", "15%", "5%", "1%"};
     for (int k = 0; k < 7; ++k) {
@@ -193,7 +198,7 @@ void TIntScenarioStatsForm::ShowDistributionChart()
     FillBarSet(Series3, counts);
     int maxCount = 0;
     for (double c : counts) maxCount = static_cast<int>(Max(maxCount, 1.2 * c));
-    SetYAxis(chart, 0.0, maxCount, "Frequency");
+    SetYAxis(chart, 0.0, maxCount, "Frequency")->setLabelFormat("%.0f");
 
     std::vector<double> history;
     if (HistoricalCheckBox->isChecked() && !HistoricalCurves->Empty()) {
@@ -232,7 +237,7 @@ void TIntScenarioStatsForm::ShowDispersionChart()
     QChart* chart = DispersionChart->chart();
     chart->setTitle(QString("Dispersion of %1 rate at selected future year-ends").arg(MaturityLabel()));
     const int lastYear = ScenarioSet->numPeriods / 12;
-    SetXAxis(chart, 0.0, std::max(lastYear, 1), "Future year");
+    SetWholeNumberTicks(SetXAxis(chart, 0.0, std::max(lastYear, 1), "Future year"), std::max(lastYear, 1));
     QLineSeries* series[7] = {Series12, Series13, Series14, Series15, Series16, Series17, Series18};
     const int levels[7] = {1, 2, 3, 5, 7, 8, 9};
     std::vector<QPointF> points[7];

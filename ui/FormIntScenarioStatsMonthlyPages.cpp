@@ -184,7 +184,7 @@ void TIntScenarioStatsForm::ShowConsistency()
     QChart* chart = ConsistencyChart->chart();
     const int M = ScenarioSetClass::maturityMonths[Maturity()];
     const int n = ScenarioSet->numScenarios;
-    SetXAxis(chart, 0.0, M, "Future month");
+    SetWholeNumberTicks(SetXAxis(chart, 0.0, M, "Future month"), M);
     if (M > ScenarioSet->numPeriods || n < 1) {
         chart->setTitle(QString("Expected future value by month: the set is too short for the %1 maturity")
                             .arg(MaturityLabel()));
@@ -239,7 +239,7 @@ void TIntScenarioStatsForm::ShowScenarioPath()
     }
     QChart* chart = PathChart->chart();
     const int last = ScenarioSet->numPeriods;
-    SetXAxis(chart, 0.0, std::max(last, 1), "Future month");
+    SetWholeNumberTicks(SetXAxis(chart, 0.0, std::max(last, 1), "Future month"), std::max(last, 1));
     const int s = ScenarioNumSpinEdit->value();
     if (s >= n) {
         Series10->clear();

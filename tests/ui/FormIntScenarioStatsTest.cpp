@@ -117,9 +117,8 @@ TEST(IntScenarioStatsFrame, MaturityAndCheckBoxRebuildThePageOnShow)
 
 TEST(IntScenarioStatsFrame, LoadsTheWorkingFoldersHistory)
 {
-    TempFolder folder;
+    PrivateWorkingFolder folder;
     WriteFileBytes(folder.File("historical curves.csv"), ReadFileBytes(FixturePath("historical curves.csv")));
-    ScopedWorkingFolder working(folder.Path());
     TIntScenarioStatsForm form(nullptr, FlatSet(1, 12, 0.03));
     EXPECT_EQ(form.HistoricalCurves->Count(), 526);
     // The 3-month history's largest value, 1981-09.
@@ -128,8 +127,7 @@ TEST(IntScenarioStatsFrame, LoadsTheWorkingFoldersHistory)
 
 TEST(IntScenarioStatsFrame, ClosingFreesTheSetAndTheHistory)
 {
-    TempFolder folder;
-    ScopedWorkingFolder working(folder.Path());
+    PrivateWorkingFolder folder;
     QPointer<TIntScenarioStatsForm> form = new TIntScenarioStatsForm(nullptr, FlatSet(2, 12, 0.03));
     form->OnCloseForm();
     EXPECT_EQ(form->ScenarioSet, nullptr);

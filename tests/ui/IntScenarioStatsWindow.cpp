@@ -1,5 +1,6 @@
 #include "IntScenarioStatsWindow.h"
 
+#include "ui/QtSeams.h"
 #include "ui/RadioGroup.h"
 
 #include <QTabWidget>
@@ -45,7 +46,15 @@ std::vector<int> ConsecutiveMonths(int first, int count)
     return keys;
 }
 
-StatsWindow::StatsWindow(std::unique_ptr<ScenarioSetClass> set) : working(folder.Path())
+PrivateWorkingFolder::PrivateWorkingFolder() { scope.emplace(folder.Path()); }
+
+PrivateWorkingFolder::~PrivateWorkingFolder()
+{
+    scope.reset();
+    InstallControlPanelWorkingFolder();
+}
+
+StatsWindow::StatsWindow(std::unique_ptr<ScenarioSetClass> set)
 {
     form = std::make_unique<TIntScenarioStatsForm>(nullptr, std::move(set));
 }

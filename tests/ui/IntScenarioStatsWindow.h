@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QXYSeries;
@@ -27,13 +28,27 @@ YieldCurveClass FlatCurve(double par);
 // count consecutive month keys from first (YYYYMM).
 std::vector<int> ConsecutiveMonths(int first, int count);
 
+// A fresh temporary folder as the working folder for its lifetime; the control panel's folder afterwards,
+// as the other window tests expect.
+class PrivateWorkingFolder {
+public:
+    PrivateWorkingFolder();
+    ~PrivateWorkingFolder();
+    const std::string& Path() const { return folder.Path(); }
+    std::string File(const std::string& name) const { return folder.File(name); }
+
+private:
+    TempFolder folder;
+    std::optional<ScopedWorkingFolder> scope;
+};
+
 class StatsWindow {
 public:
     explicit StatsWindow(std::unique_ptr<ScenarioSetClass> set);
     ~StatsWindow();
     TIntScenarioStatsForm& operator*() { return *form; }
     TIntScenarioStatsForm* operator->() { return form.get(); }
-    const std::string& Folder() const { return folder.Path(); }
+    const std::string& Folder() const { return working.Path(); }
 
     // Replaces the history by these months' curves.
     void SetHistory(const std::vector<int>& months, const std::function<YieldCurveClass(int k)>& curve);
@@ -42,8 +57,7 @@ public:
     void SelectMaturity(int i);
 
 private:
-    TempFolder folder;
-    ScopedWorkingFolder working;
+    PrivateWorkingFolder working;
     std::unique_ptr<TIntScenarioStatsForm> form;
 };
 
