@@ -18,16 +18,7 @@ CIR3FitMeasureClass::CIR3FitMeasureClass(const std::string& parameterFile)
     : historicalCurves(std::make_unique<HistoricalCurvesClass>()),
       generator(std::make_unique<CIR3_ShortRate_IntGenerator>())
 {
-    bool read = false;
-    try {
-        read = generator->parameters->ReadFile(parameterFile);
-    } catch (const std::out_of_range&) {
-        throw std::runtime_error("Cannot read the parameter file \"" + parameterFile +
-                                 "\": it is missing, its first line is empty or a parameter row is short.");
-    }
-    if (!read)
-        throw std::runtime_error("Cannot read the parameter file \"" + parameterFile +
-                                 "\": it does not hold a complete set of \"Int rates\" parameter rows.");
+    generator->parameters->CopyFrom(*CIR3_ShortRate_IntGenerator::ReadParameterSet(parameterFile));
     generator->LoadParameters();
     parameters = generator->parameters.get();
 }

@@ -16,7 +16,8 @@ class CIR3FitMeasureClass {
 public:
     // Loads the working folder's history and a CIR3 generator whose parameter list is read from
     // parameterFile (a reduced parameter file) and loaded. Throws std::runtime_error naming the file when
-    // it cannot be read. Values that leave the model undefined still open; measuring refuses them.
+    // it cannot be read, CIR3ParameterSetError (a std::runtime_error) when it does not hold the model's 19
+    // parameters. Values that leave the model undefined still open; measuring refuses them.
     explicit CIR3FitMeasureClass(const std::string& parameterFile);
     ~CIR3FitMeasureClass();
     CIR3FitMeasureClass(const CIR3FitMeasureClass&) = delete;

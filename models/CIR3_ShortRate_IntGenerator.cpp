@@ -1,5 +1,6 @@
 #include "models/CIR3_ShortRate_IntGenerator.h"
 
+#include "data/ParameterList.h"
 #include "data/RandomStream.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
@@ -26,9 +27,6 @@ const ParameterDefault kParameters[19] = {
     {"Shift", -0.1276, -1, 0.25},
 };
 
-const char* const kStartingRates[10] = {"3 month rate", "6 month rate", "1 year rate",  "2 year rate",
-                                        "3 year rate",  "5 year rate",  "7 year rate",  "10 year rate",
-                                        "20 year rate", "30 year rate"};
 const double kStartingRateDefaults[10] = {0.001, 0.001, 0.001, 0.0013, 0.0017, 0.0036, 0.0065, 0.0093, 0.0145, 0.0165};
 
 std::string FactorName(const char* prefix, int j) { return std::string(prefix) + " " + std::to_string(j + 1); }
@@ -69,6 +67,10 @@ double RateFromTerms(const double a[3], const double b[3], const double x[3], do
 
 }  // namespace
 
+const std::array<const char*, 10> CIR3_ShortRate_IntGenerator::kStartingRateNames = {
+    "3 month rate", "6 month rate", "1 year rate",  "2 year rate",  "3 year rate",
+    "5 year rate",  "7 year rate",  "10 year rate", "20 year rate", "30 year rate"};
+
 CIR3_ShortRate_IntGenerator::CIR3_ShortRate_IntGenerator() : sqrt12(std::sqrt(12.0))
 {
     name = "Cox-Ingersoll-Ross 3-factor";
@@ -76,11 +78,52 @@ CIR3_ShortRate_IntGenerator::CIR3_ShortRate_IntGenerator() : sqrt12(std::sqrt(12
     seed = 123;
     for (const ParameterDefault& p : kParameters) parameters->Add(p.name, p.value, p.min, p.max);
     parameters->name = "Int rates";
-    for (int i = 0; i < 10; ++i) stateVariables->Add(kStartingRates[i], kStartingRateDefaults[i], -0.01, 0.2);
+    for (int i = 0; i < 10; ++i) stateVariables->Add(kStartingRateNames[i], kStartingRateDefaults[i], -0.01, 0.2);
     LoadParameters();
 }
 
 CIR3_ShortRate_IntGenerator::~CIR3_ShortRate_IntGenerator() = default;
+
+const std::vector<std::string>& CIR3_ShortRate_IntGenerator::ParameterNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const ParameterDefault& p : kParameters) all.emplace_back(p.name);
+        return all;
+    }();
+    return names;
+}
+
+std::string CIR3_ShortRate_IntGenerator::MissingParameter(const ParameterListClass& list)
+{
+    for (const std::string& name : ParameterNames())
+        if (!list.Find(name)) return name;
+    return std::string();
+}
+
+std::unique_ptr<ParameterListClass> CIR3_ShortRate_IntGenerator::ReadParameterSet(const std::string& file)
+{
+    // The model's own list gives the reader its row count; the file then replaces every entry.
+    auto list = std::make_unique<ParameterListClass>();
+    for (const ParameterDefault& p : kParameters) list->Add(p.name, p.value, p.min, p.max);
+    bool read = false;
+    try {
+        read = list->ReadFile(file);
+    } catch (const std::out_of_range&) {
+        throw std::runtime_error("Cannot read the parameter file \"" + file +
+                                 "\": it is missing, its first line is empty or a parameter row is short.");
+    }
+    if (!read)
+        throw CIR3ParameterSetError("Cannot read the parameter file \"" + file +
+                                    "\": it does not hold a complete set of \"Int rates\" parameter rows.");
+    // Another model's file (a DMR set starts with its own "Int rates" rows) reads as well: taking it
+    // would put that model's names under a CIR3 file.
+    const std::string missing = MissingParameter(*list);
+    if (!missing.empty())
+        throw CIR3ParameterSetError("The parameter file \"" + file + "\" is not a CIR3 parameter set: it has no \"" +
+                                    missing + "\" parameter.");
+    return list;
+}
 
 void CIR3_ShortRate_IntGenerator::LoadParameters()
 {
@@ -218,7 +261,7 @@ std::unique_ptr<ScenarioSetClass> CIR3_ShortRate_IntGenerator::GenerateScenarios
     }
 
     double start[10];
-    for (int i = 0; i < 10; ++i) start[i] = stateVariables->GetValue(kStartingRates[i]);
+    for (int i = 0; i < 10; ++i) start[i] = stateVariables->GetValue(kStartingRateNames[i]);
     YieldCurveClass startCurve;
     startCurve.SetParYields(start);
     FitStateToCurve(startCurve);

@@ -9,11 +9,21 @@
 // (1 - exp(-x / 12)).
 #include "models/ScenarioGenerator.h"
 
+#include <array>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+class ParameterListClass;
 class YieldCurveClass;
+
+// A parameter file that reads without error but is not a complete CIR3 set: too few rows, rows of
+// another group, or another model's names. The message names the file.
+class CIR3ParameterSetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // How the last FitStateToCurve ended.
 enum class CIR3FitRoute {
@@ -37,6 +47,17 @@ public:
     std::vector<double> RiskNeutralCurve() override;
     // The same under the real-world constants. Nothing calls it today.
     virtual std::vector<double> RealWorldCurve();
+
+    // The state variables that hold the starting curve (bond yields), 3 months to 30 years.
+    static const std::array<const char*, 10> kStartingRateNames;
+    // The model's 19 parameter names, in the order of its list.
+    static const std::vector<std::string>& ParameterNames();
+    // The first of the 19 names that list lacks; empty when it holds them all.
+    static std::string MissingParameter(const ParameterListClass& list);
+    // The parameter set of a reduced parameter file, read into a fresh list that nothing else sees.
+    // Throws std::runtime_error naming the file when it cannot be read (missing, empty first line, a
+    // short row), CIR3ParameterSetError when it reads but does not hold the 19 parameters.
+    static std::unique_ptr<ParameterListClass> ReadParameterSet(const std::string& file);
 
     // Parameter list into the fields and constants; the real-world reversion and volatility then become
     // monthly values for the step. Never throws: a file with unusable values still opens.

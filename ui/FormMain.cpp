@@ -5,10 +5,12 @@
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
+#include "models/CIR3_ShortRate_IntGenerator.h"
 #include "ui/Configuration.h"
 #include "ui/FormAboutBox.h"
 #include "ui/FormCurveFromStateVars.h"
 #include "ui/FormEmailSupport.h"
+#include "ui/FormCIR3.h"
 #include "ui/FormGenerateScenarios.h"
 #include "ui/FormHelpBrowser.h"
 #include "ui/FormHistCurves.h"
@@ -128,7 +130,6 @@ void TForm1::BuildMenu()
              FromAIRG1,
              FromConning,
              Investmentfundscenarios1,
-             CIR31,
          })
         pending->setEnabled(false);
 
@@ -145,6 +146,7 @@ void TForm1::BuildMenu()
     connect(Measuregoodnessoffit1, &QAction::triggered, this, &TForm1::Measuregoodnessoffit1Click);
     connect(Intratescenarios1, &QAction::triggered, this, &TForm1::Intratescenarios1Click);
     connect(Updatehistoricaldata1, &QAction::triggered, this, &TForm1::Updatehistoricaldata1Click);
+    connect(CIR31, &QAction::triggered, this, &TForm1::CIR31Click);
 }
 
 void TForm1::ReadConfiguration()
@@ -275,6 +277,20 @@ void TForm1::Updatehistoricaldata1Click()
 {
     auto* form = new TUpdateHistoryForm(this);
     form->show();
+}
+
+void TForm1::CIR31Click()
+{
+    const std::optional<std::string> path = ChooseCIR3ParameterFile();
+    if (!path) return;
+    try {
+        auto* form = new TCIR3Form(this, QString::fromStdString(*path));
+        form->show();
+    } catch (const CIR3ParameterSetError& e) {
+        // Another model's file, or a partial one: no window on it. A file that cannot be read at all
+        // goes on to the application's error box.
+        ShowMessageBox(e.what(), "File read error", MessageIcon::Error);
+    }
 }
 
 void TForm1::BrowseForFolder1Execute()

@@ -52,6 +52,8 @@ public:
     // "Interest rate scenarios...": the picked set in a new interest-rate statistics window, which takes it.
     void Intratescenarios1Click();
     void Updatehistoricaldata1Click();
+    // Opens a new CIR3 window on the parameter file chosen in the file dialog.
+    void CIR31Click();
 
     // Whether start-up asks for the start-up window: only the exact text "Yes" does.
     bool StartupWindowWanted() const { return ShowStartupScreen == "Yes"; }

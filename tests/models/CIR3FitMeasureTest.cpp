@@ -192,30 +192,59 @@ TEST(CIR3FitMeasure, AnEmptyHistoryGivesZeroAveragesAndNoRecordsAndSaysSo)
     EXPECT_TRUE(bar.positions.empty());
 }
 
-TEST(CIR3FitMeasure, AParameterFileThatCannotBeReadIsRefusedNamingTheFile)
+// Files that cannot be read at all, and files that read but are not a complete CIR3 set (another
+// model's set among them: a DMR file starts with its own "Int rates" rows), are refused naming the file.
+TEST(CIR3FitMeasure, AParameterFileThatIsNotACompleteCir3SetIsRefusedNamingTheFile)
 {
     CIR3MeasureFolder f;
     const std::string full = ReadFileBytes(f.ParameterFile());
     const std::size_t cut = full.find("RW vol 2");
     const std::string fiveRows = full.substr(0, full.rfind("\r\n", cut) + 2);
     const std::string shortRow = full.substr(0, cut);
+    std::string otherGroup = full;
+    for (std::size_t at = otherGroup.find(",Int rates,"); at != std::string::npos;
+         at = otherGroup.find(",Int rates,", at + 1))
+        otherGroup.replace(at, 11, ",Money market,");
+    std::string oneNameTwice = full;
+    oneNameTwice.replace(oneNameTwice.find("RW rev 3"), 8, "RW rev 2");
     const struct {
         const char* name;
         std::string bytes;
-    } cases[] = {{"empty-first-line.param", "\r\n" + full},
-                 {"five-rows.param", fiveRows},
-                 {"short-row.param", shortRow},
-                 {"missing.param", ""}};
+        bool readsAsAFile;   // read without error, refused as a set
+    } cases[] = {{"empty-first-line.param", "\r\n" + full, false},
+                 {"short-row.param", shortRow, false},
+                 {"missing.param", "", false},
+                 {"five-rows.param", fiveRows, true},
+                 {"other-group.param", otherGroup, true},
+                 {"one-name-twice.param", oneNameTwice, true},
+                 {"dmr.param", ReadFileBytes(FixturePath("dmr_default.param")), true}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const std::string path = f.folder.File(c.name);
         if (!c.bytes.empty()) WriteFileBytes(path, c.bytes);
         try {
             CIR3FitMeasureClass measure(path);
             ADD_FAILURE() << c.name << " was accepted";
+        } catch (const CIR3ParameterSetError& e) {
+            EXPECT_TRUE(c.readsAsAFile);
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
         } catch (const std::runtime_error& e) {
+            EXPECT_FALSE(c.readsAsAFile);
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
         }
     }
+    // The model's own file, its rows in another order, opens with its values.
+    std::string reordered = full;
+    const std::size_t first = reordered.find("Parameter,");
+    const std::size_t second = reordered.find("\r\n", first) + 2;
+    const std::size_t third = reordered.find("\r\n", second) + 2;
+    reordered = reordered.substr(0, first) + reordered.substr(second, third - second) +
+                reordered.substr(first, second - first) + reordered.substr(third);
+    WriteFileBytes(f.folder.File("reordered.param"), reordered);
+    CIR3FitMeasureClass measure(f.folder.File("reordered.param"));
+    EXPECT_EQ(measure.parameters->Count(), 19);
+    EXPECT_EQ(measure.parameters->At(0)->name, "RW rev 1");
+    EXPECT_DOUBLE_EQ(measure.parameters->GetValue("RW mean 1"), 0.0457);
 }
 
 // A file whose values leave the model undefined opens (the window can show and mend it), but measuring

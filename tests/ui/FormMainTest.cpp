@@ -159,7 +159,7 @@ TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
         {"Generatescenarios1", "Generate &scenarios...", true},
         {"Intratescenarios1", "Interest rate scenarios...", true},
         {"Investmentfundscenarios1", "Fund scenarios...", false},
-        {"CIR31", "&CIR3", false},
+        {"CIR31", "&CIR3", true},
         {"Aboutthisprogram1", "&About this program", true},
         {"Userguide1", "&User guide", true},
         {"Emailsupport1", "&Email support...", true},
@@ -170,8 +170,12 @@ TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
         auto* action = form.findChild<QAction*>(item.name);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->text(), item.caption);
+        const bool hidden = std::string(item.name) == "CIR31";
+        EXPECT_EQ(action->isVisible(), !hidden);
+        // Qt reports a hidden action as disabled; its own state shows once it is made visible.
+        if (hidden) action->setVisible(true);
         EXPECT_EQ(action->isEnabled(), item.enabled);
-        EXPECT_EQ(action->isVisible(), std::string(item.name) != "CIR31");
+        if (hidden) action->setVisible(false);
     }
     EXPECT_EQ(form.Importexternalfiles1->title(), "&Import external files");
     EXPECT_EQ(form.Importexternalfiles1->actions(), (QList<QAction*>{form.FromAIRG1, form.FromConning}));

@@ -1,0 +1,577 @@
+#include "ui/FormCIR3.h"
+
+#include "data/AtomicSave.h"
+#include "data/HistoricalCurves.h"
+#include "data/NumberText.h"
+#include "data/ParameterList.h"
+#include "data/PlatformHelpers.h"
+#include "data/ScenarioSet.h"
+#include "data/ScenarioSetName.h"
+#include "data/UiSeams.h"
+#include "models/CIR3FitMeasure.h"
+#include "models/CIR3_ShortRate_IntGenerator.h"
+#include "ui/CellNumber.h"
+#include "ui/Charts.h"
+#include "ui/FileExistsQuestion.h"
+#include "ui/InitialCurveGrid.h"
+#include "ui/LongCommand.h"
+#include "ui/ModalDialogs.h"
+#include "ui/MonthSpinEdit.h"
+#include "ui/StringGrid.h"
+#include "ui/Utf8Text.h"
+#include "ui/WidgetAdapters.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLegend>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+TCIR3Form* CIR3Form = nullptr;
+
+namespace {
+
+struct ParameterCell {
+    int col;
+    int row;
+    const char* parameter;
+};
+
+// The 19 cells of the parameter grid; rows 4 and 8 stay empty.
+const ParameterCell kParameterCells[19] = {
+    {1, 1, "RW mean 1"}, {2, 1, "RW mean 2"}, {3, 1, "RW mean 3"}, {1, 2, "RW rev 1"}, {2, 2, "RW rev 2"},
+    {3, 2, "RW rev 3"},  {1, 3, "RW vol 1"},  {2, 3, "RW vol 2"},  {3, 3, "RW vol 3"}, {1, 5, "RN mean 1"},
+    {2, 5, "RN mean 2"}, {3, 5, "RN mean 3"}, {1, 6, "RN rev 1"},  {2, 6, "RN rev 2"}, {3, 6, "RN rev 3"},
+    {1, 7, "RN vol 1"},  {2, 7, "RN vol 2"},  {3, 7, "RN vol 3"},  {1, 9, "Shift"},
+};
+
+struct RowLabel {
+    int row;
+    const char* label;
+};
+const RowLabel kParameterRows[7] = {{1, "RW mean rev point"}, {2, "RW reversion rate"}, {3, "RW volatility"},
+                                    {5, "RN mean rev point"}, {6, "RN reversion rate"}, {7, "RN volatility"},
+                                    {9, "Shift"}};
+
+// The one value so small that four decimals would show nothing of it.
+int DecimalsOf(const char* parameter) { return std::string(parameter) == "RN rev 3" ? 7 : 4; }
+
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    return label;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QSpinBox* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int step, int value)
+{
+    auto* edit = new QSpinBox(parent);
+    edit->setObjectName(name);
+    edit->setRange(min, max);
+    edit->setSingleStep(step);
+    edit->setValue(value);
+    edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    return edit;
+}
+
+FileDialogRequest ParameterFileRequest(const QString& caption)
+{
+    FileDialogRequest request;
+    request.caption = caption;
+    request.folder = QString::fromStdString(::WorkingFolder());
+    request.filter = "parameter files (*.param)";
+    request.defaultSuffix = "param";
+    return request;
+}
+
+// An average as the labels show it; a measurement that gave no number says so.
+QString AverageText(double value)
+{
+    return std::isfinite(value) ? QString::fromStdString(FormatFixed(value, 4)) : QString("n/a");
+}
+
+double FitErrorOf(const FitRecordClass& record) { return record.fitError; }
+double NoiseOf(const FitRecordClass& record) { return record.noise; }
+
+void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
+
+// Why the working folder cannot take the set's files (empty when it can).
+std::string WorkingFolderProblem(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(PathFromUtf8(folder), error);
+    if (fs::is_directory(status)) return std::string();
+    if (error) return error.message();
+    return fs::exists(status) ? "it is not a folder" : "it does not exist";
+}
+
+} // namespace
+
+// While a generation or a measurement runs and pumps messages: no other command can start (a page change
+// would reload or refit the generator in use), the window refuses to close and the control panel too.
+class TCIR3Form::CommandScope {
+public:
+    explicit CommandScope(TCIR3Form& form) : form(form)
+    {
+        form.commandRunning = true;
+        form.SetCommandControlsEnabled(false);
+    }
+    ~CommandScope()
+    {
+        form.TaskInProgressLabel->hide();
+        form.commandRunning = false;
+        form.SetCommandControlsEnabled(true);
+    }
+
+private:
+    TCIR3Form& form;
+    LongCommandGuard guard;
+};
+
+TCIR3Form::TCIR3Form(QWidget* owner, const QString& path)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint)
+{
+    setObjectName("CIR3Form");
+    setWindowTitle("3-factor Cox-Ingersoll-Ross interest rate model");
+
+    HistoricalCurves = std::make_unique<HistoricalCurvesClass>();
+    // The path is held whole: a shortened one would name another file.
+    ParameterPath = path.toStdString();
+    FitMeasure = std::make_unique<CIR3FitMeasureClass>(ParameterPath);
+    Parameters = FitMeasure->parameters;
+
+    auto* topPanel = new QWidget(this);
+    topPanel->setObjectName("Panel1");
+    Label1 = NewLabel(topPanel, "Label1", "Parameters file:");
+    ParmPathLabel = NewLabel(topPanel, "ParmPathLabel", path);
+    auto* topLayout = new QHBoxLayout(topPanel);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->addWidget(Label1);
+    topLayout->addWidget(ParmPathLabel, 1);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    BuildParametersPage();
+    BuildGeneratePage();
+    BuildMeasureFitPage();
+    PageControl1->setCurrentIndex(0);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(topPanel);
+    layout->addWidget(PageControl1, 1);
+    resize(624, 441);
+
+    generationProgress = std::make_unique<QProgressBarAdapter>(ProgressBar2);
+    measureProgress = std::make_unique<QProgressBarAdapter>(ProgressBar1);
+
+    ShowParameters();
+    StartAtLastHistoricalMonth(*DateSpinEdit, *HistoricalCurves, *InitialCurveStringGrid);
+
+    // Connected once the pages exist, so building them runs no handler.
+    connect(PageControl1, &QTabWidget::currentChanged, this, &TCIR3Form::OnChangePage);
+    connect(SaveButton, &QPushButton::clicked, this, &TCIR3Form::SaveButtonClick);
+    connect(ReadButton, &QPushButton::clicked, this, &TCIR3Form::ReadButtonClick);
+    connect(GenerateButton, &QPushButton::clicked, this, &TCIR3Form::GenerateButtonClick);
+    connect(DateSpinEdit, &QSpinBox::valueChanged, this, &TCIR3Form::OnChangeDate);
+    connect(ChartFitErrorButton, &QPushButton::clicked, this, &TCIR3Form::ChartFitErrorButtonClick);
+    connect(ChartNoiseButton, &QPushButton::clicked, this, &TCIR3Form::ChartNoiseButtonClick);
+    CIR3Form = this;
+}
+
+TCIR3Form::~TCIR3Form()
+{
+    if (CIR3Form == this) CIR3Form = nullptr;
+}
+
+void TCIR3Form::BuildParametersPage()
+{
+    ParametersTabSheet = new QWidget;
+    ParametersTabSheet->setObjectName("ParametersTabSheet");
+    PageControl1->addTab(ParametersTabSheet, "Parameters");
+
+    ParmsStringGrid = new TStringGrid(4, 10, ParametersTabSheet, "ParmsStringGrid");
+    ParmsStringGrid->SetColWidth(0, 125);
+    for (int c = 1; c <= 3; ++c) ParmsStringGrid->SetCells(c, 0, QString("Factor %1").arg(c));
+    for (const RowLabel& row : kParameterRows) ParmsStringGrid->SetCells(0, row.row, row.label);
+    SaveButton = NewButton(ParametersTabSheet, "SaveButton", "Save to a file...");
+    ReadButton = NewButton(ParametersTabSheet, "ReadButton", "Read from a file...");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(ReadButton);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(ParametersTabSheet);
+    layout->addWidget(ParmsStringGrid, 0, Qt::AlignLeft);
+    layout->addLayout(buttons);
+    layout->addStretch(1);
+}
+
+void TCIR3Form::BuildGeneratePage()
+{
+    GenerateTabSheet = new QWidget;
+    GenerateTabSheet->setObjectName("GenerateTabSheet");
+    PageControl1->addTab(GenerateTabSheet, "Generate scenarios");
+    QWidget* page = GenerateTabSheet;
+
+    Label5 = NewLabel(page, "Label5", "Scenario set name:");
+    ScenarioNameEdit = new QLineEdit(page);
+    ScenarioNameEdit->setObjectName("ScenarioNameEdit");
+    Label7 = NewLabel(page, "Label7", "Number of scenarios:");
+    NumScenariosSpinEdit = NewSpinEdit(page, "NumScenariosSpinEdit", 1000, 10000, 1000, 1000);
+    Label8 = NewLabel(page, "Label8", "Number of years per scenario:");
+    NumYearsSpinEdit = NewSpinEdit(page, "NumYearsSpinEdit", 30, 100, 1, 100);
+    Label4 = NewLabel(page, "Label4", "Using parameters file named at top of window");
+    Label6 = NewLabel(page, "Label6", "Initial yield curve (bond rates)");
+    QFont underlined = Label6->font();
+    underlined.setUnderline(true);
+    Label6->setFont(underlined);
+    Label9 = NewLabel(page, "Label9", "Input a curve below or select a historical curve date (YYYYMM):");
+    Label9->setWordWrap(true);
+    DateSpinEdit = NewMonthSpinEdit(page, "DateSpinEdit");
+    InitialCurveStringGrid = NewInitialCurveGrid(page, "InitialCurveStringGrid");
+    GenerateButton = NewButton(page, "GenerateButton", "Generate");
+    QFont bold = GenerateButton->font();
+    bold.setBold(true);
+    GenerateButton->setFont(bold);
+    TaskInProgressLabel = NewLabel(page, "TaskInProgressLabel", "");
+    TaskInProgressLabel->hide();
+    ProgressBar2 = new QProgressBar(page);
+    ProgressBar2->setObjectName("ProgressBar2");
+    ProgressBar2->setValue(0);
+
+    auto* inputs = new QGridLayout;
+    inputs->addWidget(Label5, 0, 0);
+    inputs->addWidget(ScenarioNameEdit, 0, 1);
+    inputs->addWidget(Label7, 1, 0);
+    inputs->addWidget(NumScenariosSpinEdit, 1, 1);
+    inputs->addWidget(Label8, 2, 0);
+    inputs->addWidget(NumYearsSpinEdit, 2, 1);
+    inputs->addWidget(Label4, 3, 0, 1, 2);
+    inputs->setRowMinimumHeight(4, 12);
+    inputs->addWidget(Label6, 5, 0, 1, 2);
+    inputs->addWidget(Label9, 6, 0, 1, 2);
+    inputs->addWidget(DateSpinEdit, 7, 0);
+    inputs->addWidget(GenerateButton, 9, 0);
+    inputs->setRowStretch(8, 1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(inputs, 1);
+    columns->addWidget(InitialCurveStringGrid, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(page);
+    layout->addLayout(columns, 1);
+    layout->addWidget(TaskInProgressLabel);
+    layout->addWidget(ProgressBar2);
+}
+
+void TCIR3Form::BuildMeasureFitPage()
+{
+    MeasureFitTabSheet = new QWidget;
+    MeasureFitTabSheet->setObjectName("MeasureFitTabSheet");
+    PageControl1->addTab(MeasureFitTabSheet, "Measure fit");
+    QWidget* page = MeasureFitTabSheet;
+
+    CalculationLabel = NewLabel(page, "CalculationLabel", "Calculations not started");
+    QFont boldItalic = CalculationLabel->font();
+    boldItalic.setBold(true);
+    boldItalic.setItalic(true);
+    CalculationLabel->setFont(boldItalic);
+    QPalette red = CalculationLabel->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    CalculationLabel->setPalette(red);
+    Label2 = NewLabel(page, "Label2", "Avg. curve shape fitting error:");
+    YieldCurveFitLabel = NewLabel(page, "YieldCurveFitLabel", "Not yet calculated");
+    Label3 = NewLabel(page, "Label3", "Avg. historical noise vs signal:");
+    NoiseValueLabel = NewLabel(page, "NoiseValueLabel", "Not yet calculated");
+    ChartFitErrorButton = NewButton(page, "ChartFitErrorButton", "Chart Historical Curve Fit Error by month");
+    ChartNoiseButton = NewButton(page, "ChartNoiseButton", "Chart Historical Noise given model signal by month");
+    ProgressBar1 = new QProgressBar(page);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    Chart1 = NewChart(page, "Chart1", QString());
+    Chart1->chart()->legend()->setAlignment(Qt::AlignBottom);
+    Series1 = AddLineSeries(Chart1->chart(), "Historical");
+    Series1->setObjectName("Series1");
+    Series2 = AddLineSeries(Chart1->chart(), "Model calibration");
+    Series2->setObjectName("Series2");
+
+    auto* values = new QGridLayout;
+    values->addWidget(Label2, 0, 0);
+    values->addWidget(YieldCurveFitLabel, 0, 1);
+    values->addWidget(Label3, 1, 0);
+    values->addWidget(NoiseValueLabel, 1, 1);
+    values->setColumnStretch(2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ChartFitErrorButton);
+    buttons->addWidget(ChartNoiseButton);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(CalculationLabel);
+    layout->addLayout(values);
+    layout->addLayout(buttons);
+    layout->addWidget(ProgressBar1);
+    layout->addWidget(Chart1, 1);
+}
+
+void TCIR3Form::SetCommandControlsEnabled(bool enabled)
+{
+    for (QWidget* control : {static_cast<QWidget*>(GenerateButton), static_cast<QWidget*>(SaveButton),
+                             static_cast<QWidget*>(ReadButton), static_cast<QWidget*>(PageControl1->tabBar())})
+        control->setEnabled(enabled);
+}
+
+void TCIR3Form::ShowParameters()
+{
+    if (!Parameters) return;
+    for (const ParameterCell& cell : kParameterCells)
+        ParmsStringGrid->SetCells(cell.col, cell.row,
+                                  QString::fromStdString(FormatFixed(Parameters->GetValue(cell.parameter),
+                                                                     DecimalsOf(cell.parameter))));
+    ReadParametersFromGrid();
+}
+
+void TCIR3Form::ReadParametersFromGrid()
+{
+    if (!Parameters) return;
+    for (const ParameterCell& cell : kParameterCells)
+        Parameters->SetValue(cell.parameter, StrToDouble(ParmsStringGrid->Cells(cell.col, cell.row)));
+}
+
+void TCIR3Form::OnChangePage()
+{
+    const int page = PageControl1->currentIndex();
+    if (commandRunning || !FitMeasure) {
+        // The page in use stays: a measurement now would refit the generator under the running command.
+        const QSignalBlocker blocker(PageControl1);
+        PageControl1->setCurrentIndex(shownPage);
+        return;
+    }
+    shownPage = page;
+    if (page == 2) StartMeasureFit();
+    else if (page == 0) ShowParameters();
+}
+
+void TCIR3Form::SaveButtonClick()
+{
+    if (commandRunning || !FitMeasure) return;
+    ReadParametersFromGrid();
+    const std::optional<QString> chosen = ChooseSaveFile(this, ParameterFileRequest("Save As"));
+    if (!chosen) return;
+    const std::string path = chosen->toStdString();
+    if (!ReplacingConfirmed(path)) return;
+    // The window keeps its file and label unless the new file was written completely.
+    if (!Parameters->WriteFile(path)) {
+        ReportSaveFailure(LastSaveFailure());
+        return;
+    }
+    ParameterPath = path;
+    ParmPathLabel->setText(*chosen);
+}
+
+void TCIR3Form::ReadButtonClick()
+{
+    if (commandRunning || !FitMeasure) return;
+    const std::optional<QString> chosen = ChooseOpenFile(this, ParameterFileRequest("Open"));
+    if (chosen) {
+        const std::string path = chosen->toStdString();
+        // Read aside and taken whole, so that a file that is not a CIR3 set leaves the list as it was. A file
+        // that cannot be read at all throws on to the application's error box, the list untouched too.
+        std::unique_ptr<ParameterListClass> read;
+        try {
+            read = CIR3_ShortRate_IntGenerator::ReadParameterSet(path);
+        } catch (const CIR3ParameterSetError& e) {
+            ShowMessageBox(e.what(), "File read error", MessageIcon::Error);
+        }
+        if (read) {
+            Parameters->CopyFrom(*read);
+            ParameterPath = path;
+            ParmPathLabel->setText(*chosen);
+        }
+    }
+    ShowParameters();
+}
+
+void TCIR3Form::OnChangeDate() { FollowMonthChange(*DateSpinEdit, HistoricalCurves.get(), *InitialCurveStringGrid); }
+
+void TCIR3Form::SetInitialCurveFromHistory(int yyyymm)
+{
+    if (HistoricalCurves) ShowHistoricalCurve(*InitialCurveStringGrid, *HistoricalCurves, yyyymm);
+}
+
+void TCIR3Form::ShowTask(const std::string& text)
+{
+    TaskInProgressLabel->setText(QString::fromStdString(text));
+    TaskInProgressLabel->show();
+    ProcessPendingMessages();
+}
+
+void TCIR3Form::GenerateButtonClick()
+{
+    if (commandRunning || !FitMeasure) return;
+    ScenarioSetName = Utf8Prefix(ScenarioNameEdit->text(), 255);
+    WorkingFolder = ::WorkingFolder();
+    const int count = NumScenariosSpinEdit->value();
+    const int years = NumYearsSpinEdit->value();
+    if (ScenarioSetName.empty()) {
+        ShowMessageBox("Need to provide a name for the scenario set", "Information", MessageIcon::Information);
+        return;
+    }
+    // The name is the prefix of files written into the working folder: one that reaches elsewhere is refused.
+    if (!IsUsableScenarioSetName(ScenarioSetName)) {
+        ShowMessageBox(UnusableScenarioSetNameMessage(), "Information", MessageIcon::Information);
+        return;
+    }
+    // A folder that cannot take the files is told before the generation, not after it.
+    const std::string problem = WorkingFolderProblem(WorkingFolder);
+    if (!problem.empty()) {
+        Error("The scenario files cannot be written to the working folder " + WorkingFolder + ": " + problem + ".");
+        return;
+    }
+    const std::array<double, 10> start = InitialCurveRates(*InitialCurveStringGrid);
+    CIR3_ShortRate_IntGenerator& generator = *FitMeasure->generator;
+    for (int i = 0; i < 10; ++i)
+        generator.stateVariables->SetValue(CIR3_ShortRate_IntGenerator::kStartingRateNames[static_cast<std::size_t>(i)],
+                                           start[static_cast<std::size_t>(i)]);
+    CommandScope scope(*this);
+    RunGeneration(count, years);
+}
+
+void TCIR3Form::RunGeneration(int count, int years)
+{
+    CIR3_ShortRate_IntGenerator& generator = *FitMeasure->generator;
+    ShowTask("Generating scenarios...");
+    generator.scenarioProgress = generationProgress.get();
+    std::unique_ptr<ScenarioSetClass> set;
+    try {
+        set = generator.GenerateScenarios(count, years * 12);
+        ShowTask("Converting from spot rates to bond rates...");
+        set->ConvertSpotToParYields(generationProgress.get());
+    } catch (const std::exception& e) {
+        // Parameters that leave the model undefined, or a set too large for the memory.
+        Error(e.what());
+        return;
+    }
+    set->name = ScenarioSetName;
+    ShowTask("Writing scenario files to the working folder...");
+    if (!set->WriteScenarios(WorkingFolder))
+        Error("The scenario set could not be written completely.\n" + set->lastWriteFailure.Describe());
+}
+
+void TCIR3Form::StartMeasureFit()
+{
+    if (commandRunning || !FitMeasure) return;
+    FitMeasure->progressBar = measureProgress.get();
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    CalculationLabel->hide();
+    Chart1->hide();
+    ChartFitErrorButton->setEnabled(false);
+    ChartNoiseButton->setEnabled(false);
+    MeasureFit();
+}
+
+void TCIR3Form::MeasureFit()
+{
+    if (commandRunning || !FitMeasure) return;
+    bool measured = false;
+    std::string refused;
+    {
+        CommandScope scope(*this);
+        CalculationLabel->setText("Calculating historical curve shape fit and movement noise...");
+        CalculationLabel->show();
+        ProcessPendingMessages();
+        FitMeasure->generator->LoadParameters();
+        try {
+            measured = FitMeasure->MeasureFit();
+        } catch (const std::invalid_argument& e) {
+            refused = e.what();
+        }
+        CalculationLabel->hide();
+        ProgressBar1->hide();
+        if (!measured) {
+            // Nothing measured: no average to show and nothing to chart.
+            YieldCurveFitLabel->setText("n/a");
+            NoiseValueLabel->setText("n/a");
+        } else {
+            YieldCurveFitLabel->setText(AverageText(FitMeasure->avgFitError));
+            ProcessPendingMessages();
+            NoiseValueLabel->setText(AverageText(FitMeasure->avgNoise));
+            ProcessPendingMessages();
+        }
+    }
+    if (!refused.empty()) Error(refused);
+    if (!measured) return;
+    ChartFitErrorButton->setEnabled(true);
+    ChartNoiseButton->setEnabled(true);
+    ChartFitErrorButtonClick();
+    ProcessPendingMessages();
+}
+
+void TCIR3Form::ChartFitErrorButtonClick()
+{
+    ShowChart("Historical curve fit error by month", 0.0, 10.0, "error measure", FitErrorOf);
+}
+
+void TCIR3Form::ChartNoiseButtonClick()
+{
+    ShowChart("Historical noise filtered from model signal by month", -6.0, 6.0, "std errors", NoiseOf);
+}
+
+void TCIR3Form::ShowChart(const QString& title, double yMin, double yMax, const QString& yTitle,
+                          double (*value)(const FitRecordClass&))
+{
+    if (!FitMeasure) return;
+    Chart1->show();
+    QChart* chart = Chart1->chart();
+    chart->setTitle(title);
+    chart->legend()->hide();
+    SetYAxis(chart, yMin, yMax, yTitle);
+    Series1->clear();
+    Series2->clear();
+    std::vector<QPointF> points;
+    points.reserve(FitMeasure->records.size());
+    // The records are kept in ascending month order; the chart counts them 1, 2, 3, ...
+    for (const auto& [month, record] : FitMeasure->records)
+        points.emplace_back(static_cast<double>(points.size() + 1), value(*record));
+    SetXAxis(chart, 1.0, std::max<double>(2.0, static_cast<double>(points.size())), "historical month");
+    Series1->replace(QList<QPointF>(points.begin(), points.end()));
+}
+
+void TCIR3Form::closeEvent(QCloseEvent* event)
+{
+    // The running command still uses the measure and its generator.
+    if (commandRunning) {
+        event->ignore();
+        return;
+    }
+    FitMeasure.reset();
+    Parameters = nullptr;
+    HistoricalCurves.reset();
+    event->accept();
+}

@@ -1,0 +1,54 @@
+#include "ui/InitialCurveGrid.h"
+
+#include "data/HistoricalCurves.h"
+#include "data/YieldCurve.h"
+#include "ui/CellNumber.h"
+#include "ui/MonthSpinEdit.h"
+#include "ui/StringGrid.h"
+
+#include <QSpinBox>
+
+const char* const kInitialCurveRowLabels[10] = {"3mo", "6mo", "1yr", "2yr", "3yr", "5yr", "7yr", "10yr", "20yr", "30yr"};
+
+TStringGrid* NewInitialCurveGrid(QWidget* parent, const QString& name)
+{
+    auto* grid = new TStringGrid(2, 11, parent, name);
+    grid->SetColWidth(1, 90);
+    grid->SetCells(0, 0, "Term");
+    grid->SetCells(1, 0, "Rate");
+    for (int i = 0; i < 10; ++i) grid->SetCells(0, i + 1, kInitialCurveRowLabels[i]);
+    return grid;
+}
+
+void StartAtLastHistoricalMonth(QSpinBox& month, const HistoricalCurvesClass& history, TStringGrid& grid)
+{
+    if (history.Empty()) {
+        month.setRange(0, 0);
+        month.setEnabled(false);
+        return;
+    }
+    month.setRange(history.FirstDate(), history.LastDate());
+    month.setValue(history.LastDate());
+    ShowHistoricalCurve(grid, history, month.value());
+}
+
+void ShowHistoricalCurve(TStringGrid& grid, const HistoricalCurvesClass& history, int yyyymm)
+{
+    const YieldCurveClass* curve = history.GetCurve(yyyymm);
+    if (!curve) return;
+    for (int i = 0; i < 10; ++i) grid.SetCells(1, i + 1, CellText4(curve->GetParYield(i)));
+}
+
+void FollowMonthChange(QSpinBox& month, const HistoricalCurvesClass* history, TStringGrid& grid)
+{
+    if (!history || history->Empty()) return;
+    if (StepMonthPart(month) != MonthChange::Ready) return;
+    ShowHistoricalCurve(grid, *history, month.value());
+}
+
+std::array<double, 10> InitialCurveRates(const TStringGrid& grid)
+{
+    std::array<double, 10> rates{};
+    for (int i = 0; i < 10; ++i) rates[static_cast<std::size_t>(i)] = StrToDouble(grid.Cells(1, i + 1));
+    return rates;
+}

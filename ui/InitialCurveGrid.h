@@ -1,0 +1,30 @@
+#pragma once
+// The starting curve that the generation windows share: a grid of ten bond rates headed "Term" and "Rate"
+// with the maturities' labels, filled from the historical curves by a month edit (YYYYMM) or typed.
+#include <array>
+
+class HistoricalCurvesClass;
+class QSpinBox;
+class QString;
+class QWidget;
+class TStringGrid;
+
+// The maturities' labels of the grid's rows 1 to 10.
+extern const char* const kInitialCurveRowLabels[10];
+
+// The 2 x 11 grid: "Term" and "Rate" in row 0, the labels in column 0, rates as decimal fractions in column 1.
+TStringGrid* NewInitialCurveGrid(QWidget* parent, const QString& name);
+
+// The month edit ranges over the history's months and stands on the last one, whose curve the grid shows.
+// A history without any month has no month to offer: the edit is disabled and the curve left for typing.
+void StartAtLastHistoricalMonth(QSpinBox& month, const HistoricalCurvesClass& history, TStringGrid& grid);
+
+// The bond rates of yyyymm into column 1 ("%.4f"); a month the history does not hold leaves the grid as it is.
+void ShowHistoricalCurve(TStringGrid& grid, const HistoricalCurvesClass& history, int yyyymm);
+
+// The month edit's change handler: a month part of 13 or 00 becomes the real month (the handler then runs
+// again for it), a value outside the range does nothing, any other shows that month's curve.
+void FollowMonthChange(QSpinBox& month, const HistoricalCurvesClass* history, TStringGrid& grid);
+
+// The ten rates of column 1 as read from their cells' text (text without a number reads as 0).
+std::array<double, 10> InitialCurveRates(const TStringGrid& grid);
