@@ -17,6 +17,7 @@
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
 #include "ui/MonthSpinEdit.h"
+#include "ui/NewWidgets.h"
 #include "ui/StringGrid.h"
 #include "ui/Utf8Text.h"
 #include "ui/WidgetAdapters.h"
@@ -71,31 +72,6 @@ const RowLabel kParameterRows[7] = {{1, "RW mean rev point"}, {2, "RW reversion 
 
 // The one value so small that four decimals would show nothing of it.
 int DecimalsOf(const char* parameter) { return std::string(parameter) == "RN rev 3" ? 7 : 4; }
-
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QSpinBox* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int step, int value)
-{
-    auto* edit = new QSpinBox(parent);
-    edit->setObjectName(name);
-    edit->setRange(min, max);
-    edit->setSingleStep(step);
-    edit->setValue(value);
-    edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    return edit;
-}
 
 FileDialogRequest ParameterFileRequest(const QString& caption)
 {

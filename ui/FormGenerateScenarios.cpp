@@ -8,6 +8,7 @@
 #include "models/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 #include "ui/CellNumber.h"
+#include "ui/InitialCurveGrid.h"
 #include "ui/LongCommand.h"
 #include "ui/MonthSpinEdit.h"
 #include "ui/NewWidgets.h"
@@ -89,8 +90,7 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     Label3->setFont(underlined);
     Label6 = NewLabel(this, "Label6", "Input a curve below or select a historical curve date (YYYYMM):");
     DateSpinEdit = NewMonthSpinEdit(this, "DateSpinEdit");
-    InitialCurveStringGrid = new TStringGrid(2, 11, this, "InitialCurveStringGrid");
-    InitialCurveStringGrid->SetColWidth(1, 90);
+    InitialCurveStringGrid = NewInitialCurveGrid(this, "InitialCurveStringGrid");
     GenerateButton = new QPushButton("Generate", this);
     GenerateButton->setObjectName("GenerateButton");
     QFont bold = GenerateButton->font();
@@ -133,20 +133,8 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     CentreOnScreen(*this);
 
     DatabasePathLabel->setText("Not selected");
-    InitialCurveStringGrid->SetCells(0, 0, "Term");
-    InitialCurveStringGrid->SetCells(1, 0, "Rate");
-    for (int i = 0; i < 10; ++i) InitialCurveStringGrid->SetCells(0, i + 1, QString::fromStdString(ScenarioSetClass::maturityLabels[i]));
-
     HistoricalCurves = std::make_unique<HistoricalCurvesClass>();
-    if (HistoricalCurves->Empty()) {
-        // No history in the working folder: no month to show, the curve is typed by the user.
-        DateSpinEdit->setRange(0, 0);
-        DateSpinEdit->setEnabled(false);
-    } else {
-        DateSpinEdit->setRange(HistoricalCurves->FirstDate(), HistoricalCurves->LastDate());
-        DateSpinEdit->setValue(HistoricalCurves->LastDate());
-        SetInitialCurveFromHistory(DateSpinEdit->value());
-    }
+    StartAtLastHistoricalMonth(*DateSpinEdit, *HistoricalCurves, *InitialCurveStringGrid);
 
     connect(SelectDatabaseButton, &QPushButton::clicked, this, &TFormGenerateScen::SelectDatabaseButtonClick);
     connect(DateSpinEdit, &QSpinBox::valueChanged, this, &TFormGenerateScen::OnChangeDate);
@@ -175,17 +163,12 @@ void TFormGenerateScen::SelectDatabaseButtonClick()
 
 void TFormGenerateScen::OnChangeDate()
 {
-    if (!HistoricalCurves || HistoricalCurves->Empty()) return;
-    if (StepMonthPart(*DateSpinEdit) != MonthChange::Ready) return;
-    SetInitialCurveFromHistory(DateSpinEdit->value());
+    FollowMonthChange(*DateSpinEdit, HistoricalCurves.get(), *InitialCurveStringGrid);
 }
 
 void TFormGenerateScen::SetInitialCurveFromHistory(int yyyymm)
 {
-    if (!HistoricalCurves) return;
-    const YieldCurveClass* curve = HistoricalCurves->GetCurve(yyyymm);
-    if (!curve) return;
-    for (int i = 0; i < 10; ++i) InitialCurveStringGrid->SetCells(1, i + 1, CellText4(curve->GetParYield(i)));
+    if (HistoricalCurves) ShowHistoricalCurve(*InitialCurveStringGrid, *HistoricalCurves, yyyymm);
 }
 
 void TFormGenerateScen::ShowTask(const std::string& text)

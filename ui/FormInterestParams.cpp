@@ -4,6 +4,7 @@
 #include "models/DMR_ShortRate_IntGenerator.h"
 #include "ui/CellNumber.h"
 #include "ui/Charts.h"
+#include "ui/FileExistsQuestion.h"
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
 #include "ui/NewWidgets.h"
@@ -24,7 +25,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <filesystem>
 
 TParametersForm* ParametersForm = nullptr;
 
@@ -102,8 +102,6 @@ const FundRow kEquityRows[12] = {{"Target vol", "targetVol"},
 
 const char* const kPercentileLabels[9] = {"99%", "95%", "85%", "70%", "50%", "30%", "15%", "05%", "01%"};
 
-const char* const kFileExistsQuestion = "File name already exists.  Do you wish to replace the exisitng file?";
-
 template <std::size_t N>
 int ColumnOf(const FundColumn (&columns)[N], const std::string& fund)
 {
@@ -115,12 +113,6 @@ int ColumnOf(const FundColumn (&columns)[N], const std::string& fund)
 bool Confirmed(const std::string& text, const std::string& caption)
 {
     return ShowMessageBox(text, caption, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
-}
-
-bool FileExists(const std::string& path)
-{
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(path), error);
 }
 
 } // namespace
@@ -501,7 +493,7 @@ void TParametersForm::SaveAsButtonClick()
     const std::optional<QString> chosen = ChooseSaveFile(this, request);
     if (!chosen) return;
     const std::string path = chosen->toStdString();
-    if (FileExists(path) && !Confirmed(kFileExistsQuestion, "File exists")) return;
+    if (!ReplacingConfirmed(path)) return;
     // The window keeps its file and caption unless the new file was written completely.
     if (!SaveParametersTo(path)) return;
     ParameterPath = path;
@@ -529,7 +521,7 @@ void TParametersForm::GenerateDBButtonClick()
                        "Do you wish to continue?",
                    "Confirm file name"))
         return;
-    if (FileExists(database) && !Confirmed(kFileExistsQuestion, "File exists")) return;
+    if (!ReplacingConfirmed(database)) return;
     // The file must hold exactly the values the database is built from; without it no build starts.
     if (!SaveParametersTo(ParameterPath)) return;
     SetCaption(ParameterPath);

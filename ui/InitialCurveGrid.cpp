@@ -1,6 +1,7 @@
 #include "ui/InitialCurveGrid.h"
 
 #include "data/HistoricalCurves.h"
+#include "data/ScenarioSet.h"
 #include "data/YieldCurve.h"
 #include "ui/CellNumber.h"
 #include "ui/MonthSpinEdit.h"
@@ -8,15 +9,13 @@
 
 #include <QSpinBox>
 
-const char* const kInitialCurveRowLabels[10] = {"3mo", "6mo", "1yr", "2yr", "3yr", "5yr", "7yr", "10yr", "20yr", "30yr"};
-
 TStringGrid* NewInitialCurveGrid(QWidget* parent, const QString& name)
 {
     auto* grid = new TStringGrid(2, 11, parent, name);
     grid->SetColWidth(1, 90);
     grid->SetCells(0, 0, "Term");
     grid->SetCells(1, 0, "Rate");
-    for (int i = 0; i < 10; ++i) grid->SetCells(0, i + 1, kInitialCurveRowLabels[i]);
+    for (int i = 0; i < 10; ++i) grid->SetCells(0, i + 1, QString::fromStdString(ScenarioSetClass::maturityLabels[i]));
     return grid;
 }
 

@@ -9,10 +9,7 @@ class QString;
 class QWidget;
 class TStringGrid;
 
-// The maturities' labels of the grid's rows 1 to 10.
-extern const char* const kInitialCurveRowLabels[10];
-
-// The 2 x 11 grid: "Term" and "Rate" in row 0, the labels in column 0, rates as decimal fractions in column 1.
+// The 2 x 11 grid: "Term" and "Rate" in row 0, the maturities' labels ("3mo" ... "30yr") in column 0, rates as decimal fractions in column 1.
 TStringGrid* NewInitialCurveGrid(QWidget* parent, const QString& name);
 
 // The month edit ranges over the history's months and stands on the last one, whose curve the grid shows.
