@@ -5,8 +5,11 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
+#include <QPen>
 #include <QScatterSeries>
 #include <QValueAxis>
 
@@ -39,6 +42,9 @@ QValueAxis* SetAxis(QChart* chart, Qt::Orientation orientation, double min, doub
                     int ticks)
 {
     QValueAxis* axis = MakeValueAxis(chart, orientation);
+    // Ticks a count apart, as the count says; ticks an interval apart chosen for another range could
+    // number thousands on this one.
+    axis->setTickType(QValueAxis::TicksFixed);
     axis->setRange(min, max);
     axis->setTitleText(title);
     axis->setTickCount(ticks);
@@ -229,4 +235,49 @@ void FillBarSet(QBarSet* set, const std::vector<double>& values)
 {
     if (set->count() > 0) set->remove(0, set->count());
     set->append(QList<qreal>(values.begin(), values.end()));
+}
+
+void SetTicksEvery(QValueAxis* axis, double anchor, double interval)
+{
+    // The interval first: the old one on the axis's range could mean thousands of ticks.
+    axis->setTickInterval(interval);
+    axis->setTickAnchor(anchor);
+    axis->setTickType(QValueAxis::TicksDynamic);
+}
+
+void UseWholeView(QChart* chart)
+{
+    chart->layout()->setContentsMargins(0, 0, 0, 0);
+    chart->setMargins(QMargins(6, 4, 6, 4));
+    chart->setBackgroundRoundness(0);
+}
+
+void SetLineWidth(QLineSeries* series, int width)
+{
+    QPen pen = series->pen();
+    pen.setWidth(width);
+    series->setPen(pen);
+}
+
+void LeaveOutOfLegend(QChart* chart, QAbstractSeries* series)
+{
+    for (QLegendMarker* marker : chart->legend()->markers(series)) marker->setVisible(false);
+}
+
+QBarSet* ShowBinnedBars(QChart* chart, const QString& name, double firstX, double step, int bins,
+                        const QString& xTitle, double yMin, double yMax, const QString& yTitle)
+{
+    QStringList categories;
+    for (int k = 0; k < bins; ++k) categories << QString::number(k);
+    QBarSet* set = ShowHistogram(chart, name, std::vector<double>(bins, 0.0), categories, yMax, yTitle);
+    YAxisOf(chart)->setMin(yMin);
+    // The category axis places the bars; its one label a bin cannot be read at a hundred bins, so a value
+    // axis over the same span gives the scale instead.
+    for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) axis->setVisible(false);
+    auto* scale = new QValueAxis(chart);
+    scale->setRange(firstX - step / 2.0, firstX + (bins - 0.5) * step);
+    scale->setTitleText(xTitle);
+    if (bins > 1) SetTicksEvery(scale, firstX, step * (bins - 1) / 4.0);   // the ends and three between
+    chart->addAxis(scale, Qt::AlignBottom);
+    return set;
 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QAbstractSeries;
 class QBarCategoryAxis;
 class QBarSet;
 class QChart;
@@ -75,3 +76,23 @@ QValueAxis* AddValueScaleToCategories(QChart* chart, double first, double step, 
 QBarCategoryAxis* CategoryAxisOf(QChart* chart);
 // Replaces the bar set's values.
 void FillBarSet(QBarSet* set, const std::vector<double>& values);
+
+// Ticks at anchor + k * interval (labels on round values, 0 printed as 0).
+void SetTicksEvery(QValueAxis* axis, double anchor, double interval);
+
+// The chart takes the whole view, with square corners and narrow margins: a long title needs the width.
+void UseWholeView(QChart* chart);
+
+// The series' line drawn width pixels wide.
+void SetLineWidth(QLineSeries* series, int width);
+
+// The legend leaves the series out.
+void LeaveOutOfLegend(QChart* chart, QAbstractSeries* series);
+
+// Bars of one set, bar k standing for the bin centred at firstX + k * step, for k = 0 .. bins - 1: the bars
+// stand over a category axis (one category per bin, its labels hidden), and a value axis along the same
+// span, from firstX - step / 2 to the last centre + step / 2, reads in the bins' own units below them
+// (XAxisOf gives it). The left axis runs from yMin to yMax. Every count starts at 0 (FillBarSet refills
+// them). Replaces what the chart held.
+QBarSet* ShowBinnedBars(QChart* chart, const QString& name, double firstX, double step, int bins,
+                        const QString& xTitle, double yMin, double yMax, const QString& yTitle);

@@ -215,11 +215,20 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     for (int r = 0; r < 12; ++r) EquityParmsGrid->SetCells(0, r + 1, kEquityRows[r].label);
     for (const FundColumn& fund : kEquityFunds) ShowEquityFund(fund.fund);
 
+    SetUpCharts();
     EnableControls();
     connect(SaveAsButton, &QPushButton::clicked, this, &TParametersForm::SaveAsButtonClick);
     connect(GenerateDBButton, &QPushButton::clicked, this, &TParametersForm::GenerateDBButtonClick);
     connect(AbortButton, &QPushButton::clicked, this, &TParametersForm::AbortButtonClick);
     AbortButton->installEventFilter(this);
+    connect(ShortRateScenButton, &QPushButton::clicked, this, &TParametersForm::ShortRateScenButtonClick);
+    connect(CurrentMeanScenButton, &QPushButton::clicked, this, &TParametersForm::CurrentMeanScenButtonClick);
+    connect(VolMultScenButton, &QPushButton::clicked, this, &TParametersForm::VolMultScenButtonClick);
+    connect(ShortRateDistButton, &QPushButton::clicked, this, &TParametersForm::ShortRateDistButtonClick);
+    connect(CurrentMeanDistButton, &QPushButton::clicked, this, &TParametersForm::CurrentMeanDistButtonClick);
+    connect(VolMultDistButton, &QPushButton::clicked, this, &TParametersForm::VolMultDistButtonClick);
+    connect(BondScenarioButton, &QPushButton::clicked, this, &TParametersForm::BondScenarioButtonClick);
+    connect(UpdateEquityChartsButton, &QPushButton::clicked, this, &TParametersForm::UpdateEquityChartsButtonClick);
     ParametersForm = this;
 }
 
@@ -267,10 +276,19 @@ void TParametersForm::BuildInterestRatePage()
     ProgressBar1->setValue(0);
     ProgressLabel1 = NewLabel(page, "ProgressLabel1", "");
     ProgressLabel1->setStyleSheet("color: #800000;");
+    ProgressLabel1->setWordWrap(true);
     AbortButton = NewButton(page, "AbortButton", "Abort");
     AbortButton->setFixedWidth(150);
     AbortMemo = NewMemo(page, "AbortMemo", {"Clicking Abort will", "exit the program,", "closing all open", "windows."});
     AbortMemo->setFixedSize(150, 80);
+
+    // The percentile grid and the chart keep their places while hidden, so the page does not rearrange
+    // itself when a command shows them.
+    for (QWidget* w : std::initializer_list<QWidget*>{CalculatingLabel, PercentilesGrid, Chart1}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
 
     auto* grids = new QGridLayout;
     grids->setHorizontalSpacing(4);
@@ -287,20 +305,23 @@ void TParametersForm::BuildInterestRatePage()
         grids->addWidget(distButtons[i], 2, i);
         grids->addWidget(scenButtons[i], 3, i);
     }
-    grids->addWidget(CalculatingLabel, 2, 3);
+    grids->addWidget(GenerateDBButton, 2, 3);
+    grids->addWidget(ProgressBar1, 3, 3);
+    grids->addWidget(ProgressLabel1, 4, 3);
 
-    auto* build = new QVBoxLayout;
-    build->addWidget(GenerateDBButton);
-    build->addWidget(ProgressBar1);
-    build->addWidget(ProgressLabel1);
-    build->addWidget(AbortButton);
-    build->addWidget(AbortMemo);
-    build->addStretch(1);
+    // The chart takes the width the Abort controls leave it: all of it but during a build.
+    auto* percentiles = new QVBoxLayout;
+    percentiles->addWidget(CalculatingLabel);
+    percentiles->addWidget(PercentilesGrid);
+    percentiles->addStretch(1);
+    auto* abort = new QVBoxLayout;
+    abort->addWidget(AbortButton);
+    abort->addWidget(AbortMemo);
+    abort->addStretch(1);
     auto* lower = new QHBoxLayout;
-    lower->addWidget(PercentilesGrid, 0, Qt::AlignTop);
+    lower->addLayout(percentiles);
     lower->addWidget(Chart1, 1);
-    lower->addStretch(0);
-    lower->addLayout(build);
+    lower->addLayout(abort);
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -315,6 +336,7 @@ void TParametersForm::BuildBondFundPage()
     BondParmsGrid->SetColWidth(0, 150);
     for (int c = 1; c <= 6; ++c) BondParmsGrid->SetColWidth(c, 90);
     BondScenarioButton = NewButton(page, "BondScenarioButton", "Show sample scenario");
+    BondScenarioButton->setMinimumWidth(BondScenarioButton->fontMetrics().horizontalAdvance(BondScenarioButton->text()) + 32);
     BondSpreadChart = NewChart(page, "BondSpreadChart", QString());
     BondPageMemo = NewMemo(page, "BondPageMemo",
                            {"Scenario will show credit spreads", "and frictional costs for the fund in",
@@ -390,6 +412,16 @@ void TParametersForm::FillRateGrids()
     }
 }
 
+std::string TParametersForm::BondFundOfColumn(int col)
+{
+    return kBondFunds[col >= 1 && col <= 6 ? col - 1 : 0].fund;
+}
+
+std::string TParametersForm::EquityFundOfColumn(int col)
+{
+    return kEquityFunds[col >= 1 && col <= 4 ? col - 1 : 0].fund;
+}
+
 void TParametersForm::ShowBondFund(const std::string& fund)
 {
     const int col = ColumnOf(kBondFunds, fund);
@@ -452,13 +484,8 @@ void TParametersForm::EnableControls()
          std::initializer_list<QWidget*>{ShortRateParmsGrid, CurrentMeanParmsGrid, VolatilityMultParmsGrid,
                                          TabulatedVolatilityGrid, PercentilesGrid, GenerateDBButton, SaveAsButton})
         control->setEnabled(true);
-    for (QWidget* button : std::initializer_list<QWidget*>{ShortRateDistButton, CurrentMeanDistButton,
-                                                          VolMultDistButton, ShortRateScenButton,
-                                                          CurrentMeanScenButton, VolMultScenButton})
-        button->setEnabled(RateChartsAvailable);
-    // The fund pages' chart commands come with the rate charts.
-    BondScenarioButton->setEnabled(RateChartsAvailable);
-    UpdateEquityChartsButton->setEnabled(RateChartsAvailable);
+    // A build let through while the short-rate distribution runs ends before it: the rate charts wait.
+    SetRateChartButtonsEnabled(!shortRateDistributionRunning);
     ProcessPendingMessages();
 }
 
@@ -549,8 +576,8 @@ bool TParametersForm::eventFilter(QObject* watched, QEvent* event)
 
 void TParametersForm::closeEvent(QCloseEvent* event)
 {
-    // The build still uses the generator: the window stays until it returns.
-    if (commandRunning) {
+    // The build or a chart command still uses the generator: the window stays until it returns.
+    if (commandRunning || ChartCommandRunning()) {
         event->ignore();
         return;
     }

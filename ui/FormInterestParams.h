@@ -1,7 +1,7 @@
 #pragma once
 // The editor of one DMR parameter set: the 22 rate parameters and the ten funds' parameters in editable
 // grids, saved as a parameter file, and the build of the set's yield-curve database (with an Abort
-// button that ends the program).
+// button that ends the program); its charts show what the typed values imply before a build.
 #include "data/RandomStream.h"
 
 #include <QWidget>
@@ -10,6 +10,8 @@
 #include <string>
 
 class DMR_ShortRate_IntGenerator;
+class QBarSet;
+class QLineSeries;
 class ParameterListClass;
 class QChartView;
 class QProgressBarAdapter;
@@ -44,17 +46,38 @@ public:
     void EnableControls();
     // The database that belongs to a parameter file: its extension replaced by ".curves".
     static std::string DatabaseNameFor(const std::string& parameterPath);
-    // Whether a command that pumps messages (the database build) is under way; the window then refuses
-    // to close.
+    // Whether the database build is under way.
     bool CommandRunning() const { return commandRunning; }
+    // Whether a chart command is under way; like the build, it keeps the window (and the control panel)
+    // from closing, since some of them let messages through while they use the generator.
+    bool ChartCommandRunning() const { return chartCommandsRunning > 0; }
+
+    // The chart commands. Each reads the grids back first and draws from the window's own random stream,
+    // so the same clicks in two fresh windows give the same charts.
+    void ShortRateScenButtonClick();
+    void CurrentMeanScenButtonClick();
+    void VolMultScenButtonClick();
+    void ShortRateDistButtonClick();
+    void CurrentMeanDistButtonClick();
+    void VolMultDistButtonClick();
+    void BondScenarioButtonClick();
+    void UpdateEquityChartsButtonClick();
+    // The grids read back and loaded, and the model put at r = m = "Ult. mean rev. point" and
+    // v = "Mean of vol multiple" (also its startState).
+    void ResetSimulation();
+    // Sorts exactly 10,000 values ascending in place (NaN last) and shows the order statistics at indexes
+    // 9,900, 9,500, 8,500, 7,000, 5,000, 3,000, 1,500, 500 and 100 in the percentile grid.
+    void ShowPercentiles(double* values);
+    // The bins (0 .. 100) of the equity charts' histograms: a one-month return in steps of 0.005 from -0.25,
+    // a volatility in steps of 0.01 from 0; anything beyond an end, infinities included, counts in the end
+    // bin, and a value that is not a number in bin 0.
+    static int EquityReturnBin(double monthReturn);
+    static int EquityVolBin(double volatility);
 
     std::string ParameterPath;
     ParameterListClass* RateParameters = nullptr;
     std::unique_ptr<DMR_ShortRate_IntGenerator> Generator;
     RandomStreamClass RandomEngine;
-    // The sample-path and distribution commands are not part of the program yet: their buttons stay
-    // disabled, whatever EnableControls does, until this says they are.
-    bool RateChartsAvailable = false;
 
     QTabWidget* PageControl1;
     QWidget* InterestRateTabSheet;
@@ -80,6 +103,7 @@ public:
     QLabel* CalculatingLabel;
     TStringGrid* PercentilesGrid;
     QChartView* Chart1;
+    QLineSeries* Series1;
     QPushButton* GenerateDBButton;
     QProgressBar* ProgressBar1;
     QLabel* ProgressLabel1;
@@ -89,6 +113,8 @@ public:
     TStringGrid* BondParmsGrid;
     QPushButton* BondScenarioButton;
     QChartView* BondSpreadChart;
+    QLineSeries* Series2;
+    QLineSeries* Series3;
     QPlainTextEdit* BondPageMemo;
 
     TStringGrid* EquityParmsGrid;
@@ -100,6 +126,9 @@ public:
     QChartView* EquityMeanChart;
     QChartView* EquityVolChart;
     QChartView* EquityReturnChart;
+    QLineSeries* Series4;
+    QBarSet* Series5;
+    QBarSet* Series6;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -107,6 +136,10 @@ protected:
 
 private:
     class BuildScope;
+    class ChartCommandScope;
+    class ShortRateDistributionState;
+    class EquityChartsState;
+    enum class RateVariable { ShortRate, MeanReversionPoint, VolMultiple };
     void BuildInterestRatePage();
     void BuildBondFundPage();
     void BuildEquityFundPage();
@@ -114,10 +147,28 @@ private:
     // Writes the whole set to path; an "Error" box naming the file and the reason when it fails.
     bool SaveParametersTo(const std::string& path);
     void SetCaption(const std::string& path);
+    // The fund a column of the bond or equity grid stands for; column 1's fund for any other column
+    // (no cell selected, or the label column).
+    static std::string BondFundOfColumn(int col);
+    static std::string EquityFundOfColumn(int col);
+    void SetUpCharts();
+    void ShowSamplePath(RateVariable variable);
+    void ShowDistribution(RateVariable variable);
+    // One month of the variable's own step, with its draws from the window's stream.
+    void StepMonth(RateVariable variable, double rho);
+    double ValueOf(RateVariable variable) const;
+    void SetRateChartButtonsEnabled(bool enabled);
 
     std::unique_ptr<QProgressBarAdapter> progress;
     std::unique_ptr<QLabelStatusAdapter> status;
     bool commandRunning = false;
+    int chartCommandsRunning = 0;
+    // The short-rate distribution lets messages through: meanwhile no rate chart may start and draw into
+    // the series it is filling.
+    bool shortRateDistributionRunning = false;
+    // The equity charts let messages through after each of their first runs: meanwhile they cannot start
+    // again; every other command can.
+    bool equityChartsRunning = false;
 };
 
 // The newest parameter editor.

@@ -42,42 +42,6 @@ std::string NameQuestion(const std::string& database)
            "\nconsistent with the name of the parameters file.\nThis process can take hours.\nDo you wish to continue?";
 }
 
-// A grid small enough to build in a moment, wide enough for today's curves.
-CurveDatabaseSettings ShrunkenBuild()
-{
-    CurveDatabaseSettings s;
-    const double min[3] = {-0.03125, -0.03125, 0.0}, max[3] = {0.125, 0.125, 2.0}, step[3] = {0.03125, 0.03125, 1.0};
-    for (int d = 0; d < 3; ++d) {
-        s.min[d] = min[d];
-        s.max[d] = max[d];
-        s.step[d] = step[d];
-    }
-    s.paths = 100;
-    s.threadLimit = 4;
-    return s;
-}
-
-// A parameter editor opened from a control panel on a temporary working folder.
-struct Editor {
-    ControlPanelInFolder panel;
-    std::unique_ptr<TParametersForm> form;
-    explicit Editor(const std::string& file = std::string())
-    {
-        std::string path;
-        if (!file.empty()) {
-            path = panel.File(file);
-            fs::copy_file(FixturePath("dmr_default.param"), path);
-        }
-        form = std::make_unique<TParametersForm>(&panel.Panel(), QString::fromStdString(path));
-        form->Generator->databaseSettings = ShrunkenBuild();
-    }
-    double Rate(const char* name) const { return form->RateParameters->GetValue(name); }
-    double Fund(const char* fund, const char* name) const
-    {
-        return form->Generator->funds.at(fund)->parameters->GetValue(name);
-    }
-};
-
 std::vector<std::string> Texts(const ScriptedMessageBoxes& boxes)
 {
     std::vector<std::string> texts;
@@ -108,11 +72,10 @@ TEST(ParameterEditor, ANewSetShowsTheBuiltInValuesWithAnEmptyCaption)
                             static_cast<QWidget*>(f.PercentilesGrid), static_cast<QWidget*>(f.Chart1),
                             static_cast<QWidget*>(f.CalculatingLabel)})
         EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
-    // The chart commands come later: present and disabled.
     for (QPushButton* b : {f.ShortRateDistButton, f.CurrentMeanDistButton, f.VolMultDistButton, f.ShortRateScenButton,
                            f.CurrentMeanScenButton, f.VolMultScenButton, f.BondScenarioButton,
                            f.UpdateEquityChartsButton})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
     EXPECT_TRUE(f.GenerateDBButton->isEnabled());
     EXPECT_TRUE(f.SaveAsButton->isEnabled());
 
@@ -484,10 +447,14 @@ TEST(ParameterEditor, AShrunkenBuildFromTheWindowGivesADatabaseTheGenerationWind
         EXPECT_EQ(f.focusWidget(), f.AbortButton);
         for (QWidget* w : std::initializer_list<QWidget*>{f.ShortRateParmsGrid, f.CurrentMeanParmsGrid,
                                                          f.VolatilityMultParmsGrid, f.TabulatedVolatilityGrid,
-                                                         f.PercentilesGrid, f.GenerateDBButton, f.SaveAsButton})
+                                                         f.PercentilesGrid, f.GenerateDBButton, f.SaveAsButton,
+                                                         f.ShortRateDistButton, f.CurrentMeanDistButton,
+                                                         f.VolMultDistButton, f.ShortRateScenButton,
+                                                         f.CurrentMeanScenButton, f.VolMultScenButton})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
         for (QWidget* w : std::initializer_list<QWidget*>{f.BondParmsGrid, f.EquityParmsGrid, f.PageControl1,
-                                                         f.AbortButton})
+                                                         f.AbortButton, f.BondScenarioButton,
+                                                         f.UpdateEquityChartsButton})
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_FALSE(f.close());
         EXPECT_TRUE(f.isVisible());
@@ -508,7 +475,7 @@ TEST(ParameterEditor, AShrunkenBuildFromTheWindowGivesADatabaseTheGenerationWind
     EXPECT_TRUE(f.GenerateDBButton->isEnabled());
     EXPECT_EQ(f.focusWidget(), f.GenerateDBButton);
     EXPECT_TRUE(f.SaveAsButton->isEnabled());
-    EXPECT_FALSE(f.ShortRateScenButton->isEnabled());
+    EXPECT_TRUE(f.ShortRateScenButton->isEnabled());
     EXPECT_EQ(f.windowTitle().toStdString(), e.panel.File("set.param"));
     EXPECT_NE(ReadFileBytes(e.panel.File("set.param")).find("Ult. mean rev. point,0.0450000,"), std::string::npos);
 

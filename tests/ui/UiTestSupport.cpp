@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "models/DMR_ShortRate_IntGenerator.h"
+#include "ui/FormInterestParams.h"
 #include "ui/FormMain.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/GeneratorApplication.h"
@@ -14,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -190,3 +194,37 @@ ControlPanelInFolder::ControlPanelInFolder(const std::string& workingFolder)
 }
 
 ControlPanelInFolder::~ControlPanelInFolder() = default;
+
+CurveDatabaseSettings ShrunkenBuild()
+{
+    CurveDatabaseSettings s;
+    const double min[3] = {-0.03125, -0.03125, 0.0}, max[3] = {0.125, 0.125, 2.0}, step[3] = {0.03125, 0.03125, 1.0};
+    for (int d = 0; d < 3; ++d) {
+        s.min[d] = min[d];
+        s.max[d] = max[d];
+        s.step[d] = step[d];
+    }
+    s.paths = 100;
+    s.threadLimit = 4;
+    return s;
+}
+
+Editor::Editor(const std::string& file)
+{
+    std::string path;
+    if (!file.empty()) {
+        path = panel.File(file);
+        std::filesystem::copy_file(FixturePath("dmr_default.param"), path);
+    }
+    form = std::make_unique<TParametersForm>(&panel.Panel(), QString::fromStdString(path));
+    form->Generator->databaseSettings = ShrunkenBuild();
+}
+
+Editor::~Editor() = default;
+
+double Editor::Rate(const char* name) const { return form->RateParameters->GetValue(name); }
+
+double Editor::Fund(const char* fund, const char* name) const
+{
+    return form->Generator->funds.at(fund)->parameters->GetValue(name);
+}

@@ -16,6 +16,8 @@
 class QDialog;
 class QWidget;
 class TForm1;
+class TParametersForm;
+struct CurveDatabaseSettings;
 
 // Points the per-user settings store at a fresh temporary folder for the test's lifetime, so that a test
 // never reads or writes the user's own configuration. Every test starts with an empty store.
@@ -103,4 +105,18 @@ private:
     TempFolder temp;
     std::string folder;
     std::unique_ptr<TForm1> form;
+};
+
+// A yield-curve database grid small enough to build in a moment, wide enough for today's curves.
+CurveDatabaseSettings ShrunkenBuild();
+
+// A parameter editor opened from a control panel on a temporary working folder: on the built-in values,
+// or on a copy of the default parameter file named file; its database build is shrunken.
+struct Editor {
+    ControlPanelInFolder panel;
+    std::unique_ptr<TParametersForm> form;
+    explicit Editor(const std::string& file = std::string());
+    ~Editor();
+    double Rate(const char* name) const;
+    double Fund(const char* fund, const char* name) const;
 };
