@@ -535,8 +535,9 @@ void TCIR3Form::ShowChart(const QString& title, double yMin, double yMax, const 
     // The records are kept in ascending month order; the chart counts them 1, 2, 3, ...
     for (const auto& [month, record] : FitMeasure->records)
         points.emplace_back(static_cast<double>(points.size() + 1), value(*record));
-    SetXAxis(chart, 1.0, std::max<double>(2.0, static_cast<double>(points.size())), "historical month");
-    Series1->replace(QList<QPointF>(points.begin(), points.end()));
+    const double last = std::max<double>(2.0, static_cast<double>(points.size()));
+    SetWholeNumberTicks(SetXAxis(chart, 1.0, last, "historical month"), last);
+    ReplacePoints(Series1, points);
 }
 
 void TCIR3Form::closeEvent(QCloseEvent* event)
