@@ -22,6 +22,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QValueAxis>
 
@@ -485,6 +486,12 @@ TEST(CIR3Window, MonthStepsCrossTheYearAndMonthsWithoutHistoryLeaveTheCurve)
         EXPECT_EQ(date.value(), value);
         w.ExpectCurve(kDecember2023);
     }
+    // A month typed beyond the history's last one is never taken.
+    date.setValue(202312);
+    date.selectAll();
+    QTest::keyClicks(&date, "202512");
+    EXPECT_EQ(date.value(), 202312);
+    w.ExpectCurve(kDecember2023);
 
     CIR3Window empty(false);
     EXPECT_FALSE(empty.form->DateSpinEdit->isEnabled());
