@@ -1,5 +1,6 @@
 // The main road in one run: DMR generation (straightforward against fast on one thread, and on all
-// threads), a full request (generate, convert to bond rates, write the twenty files) with its peak memory,
+// threads), a full request as the window makes it (checks, generate, convert to bond rates, write the
+// twenty files; each stage timed as the request tells it) with its peak memory,
 // reading the files back, and the yield-curve database build (node-steps per second of the one-state
 // computation against the batches, parallel efficiency, projected full build).
 // Usage: bench_MainRoad [scenarios=10000] [months=1200] [database.curves] [parts=generation,request,build]
@@ -11,6 +12,7 @@
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFiles.h"
 #include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/ScenarioSetRequest.h"
 #include "models/StateVariableFitter.h"
 
 #include <algorithm>
@@ -59,20 +61,45 @@ double PeakOfChild(const std::function<bool()>& work)
     return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
-void UseDatabase(DMR_ShortRate_IntGenerator& g, const std::string& curvesFile)
+// Loads the database file, or builds one with few paths into file (the curves' shape matters here, not
+// their precision). Returns the file the request reads.
+std::string UseDatabase(DMR_ShortRate_IntGenerator& g, const std::string& curvesFile, const std::string& file)
 {
     g.LoadParameters();
     if (!curvesFile.empty()) {
         g.BuildCurveDatabase(true, curvesFile);
         std::printf("Database read from %s\n", curvesFile.c_str());
-        return;
+        return curvesFile;
     }
     g.databaseSettings.paths = 20;
-    const std::string file = (fs::temp_directory_path() / ("bench-main-road-" + std::to_string(getpid()) + ".curves")).string();
     const Timing t = Time([&] { g.BuildCurveDatabase(false, file); });
-    fs::remove(file);
     std::printf("Database of %d nodes built with 20 paths in %.1f s\n", g.curveDatabase->CurveCount(), t.wall);
+    return file;
 }
+
+// Prints each stage of the request as the request tells it, with the seconds since the last one.
+class StageClock : public StatusLabelInterface {
+public:
+    void SetText(const std::string& text) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const double cpu = ProcessorSeconds();
+        if (!last.empty())
+            std::printf("  %-52s %8.2f s wall %8.2f s processor\n", Shorter(last).c_str(),
+                        std::chrono::duration<double>(now - since).count(), cpu - cpuSince);
+        last = text;
+        since = now;
+        cpuSince = cpu;
+    }
+    std::string Text() const override { return last; }
+    void SetVisible(bool) override {}
+
+private:
+    static std::string Shorter(const std::string& text) { return text.size() > 52 ? text.substr(0, 49) + "..." : text; }
+    std::string last;
+    std::chrono::steady_clock::time_point since;
+    double cpuSince = 0.0;
+};
 
 void Generation(DMR_ShortRate_IntGenerator& g, int months, int threads)
 {
@@ -99,27 +126,30 @@ void Generation(DMR_ShortRate_IntGenerator& g, int months, int threads)
                 Efficiency(one.wall, all.wall, threads), one.processor / all.processor);
 }
 
-void FullRequest(DMR_ShortRate_IntGenerator& g, int scenarios, int months, int threads, const std::string& folder)
+void FullRequest(const std::string& database, int scenarios, int months, int threads, const std::string& working)
 {
     const double setBytes = static_cast<double>(ScenarioSetClass::SeriesBytes(scenarios, months, 10));
     std::printf("\nFull request: %d scenarios x %d months on %d threads (the set holds %.2f GB)\n", scenarios, months,
                 threads, setBytes / 1e9);
+    ScenarioSetRequest request;
+    request.databasePath = database;
+    request.startingRates = {0.0540, 0.0526, 0.0479, 0.0423, 0.0401, 0.0384, 0.0388, 0.0388, 0.0420, 0.0403};
+    request.numScenarios = scenarios;
+    request.numYears = months / 12;
+    request.workingFolder = working;
+    request.setName = "Bench";
+    request.threads = threads;
     const double peak = PeakOfChild([&] {
-        g.generationThreads = threads;
-        std::unique_ptr<ScenarioSetClass> set;
-        bool ok = true;
-        const auto start = std::chrono::steady_clock::now();
-        Line("generate", Time([&] { set = g.GenerateScenarios(scenarios, months); }));
-        Line("convert to bond rates", Time([&] { set->ConvertSpotToParYields(nullptr, threads); }));
-        set->name = "Bench";
-        set->fileThreads = threads;
-        Line("write the twenty files", Time([&] { ok = set->WriteScenarios(folder); }));
-        std::printf("  %-52s %8.2f s wall\n", "whole request",
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        return ok;
+        StageClock stages;
+        ScenarioSetOutcome outcome;
+        const Timing whole = Time([&] { outcome = GenerateScenarioSet(request, nullptr, &stages); });
+        if (!outcome.written) std::printf("  %s\n", outcome.message.c_str());
+        Line("whole request", whole);
+        return outcome.written;
     });
     std::printf("  peak memory %.2f GB, %.1f%% above the set's own size\n", peak / 1e9, 100.0 * (peak / setBytes - 1.0));
 
+    const std::string folder = working + "/Bench";
     ScenarioSetClass rates, funds;
     rates.fileThreads = funds.fileThreads = threads;
     Line("read the ten rate files", Time([&] { rates.ReadInterestScenarios(folder); }));
@@ -172,19 +202,15 @@ int main(int argc, char** argv)
     getloadavg(load, 1);
     std::printf("Main road: %d hardware threads, load %.1f\n", threads, load[0]);
 
-    DMR_ShortRate_IntGenerator g;
-    UseDatabase(g, curvesFile);
-    if (!g.curveDatabase) return 1;
-    if (part("generation")) Generation(g, months, threads);
-
     const char* root = std::getenv("BENCH_FOLDER");
     const fs::path base = (root ? fs::path(root) : fs::temp_directory_path()) / ("bench-main-road-" + std::to_string(getpid()));
-    const std::string folder = (base / "Bench").string();
-    if (part("request")) {
-        fs::create_directories(folder);
-        FullRequest(g, scenarios, months, threads, folder);
-        fs::remove_all(base);
-    }
+    fs::create_directories(base);
+    DMR_ShortRate_IntGenerator g;
+    const std::string database = UseDatabase(g, curvesFile, (base / "Bench.curves").string());
+    if (!g.curveDatabase) return 1;
+    if (part("generation")) Generation(g, months, threads);
+    if (part("request")) FullRequest(database, scenarios, months, threads, base.string());
     if (part("build")) Build(g, threads);
+    fs::remove_all(base);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,11 +65,13 @@ std::string ResolveLinks(const std::string& target)
     return p.string();
 }
 
+const char* const kTemporaryMark = ".saving-";
+
 std::string TemporaryName(const std::string& resolved)
 {
     static std::atomic<unsigned> counter{0};
     fs::path p(resolved);
-    std::string name = "." + p.filename().string() + ".saving-" + std::to_string(getpid()) + "-" +
+    std::string name = "." + p.filename().string() + kTemporaryMark + std::to_string(getpid()) + "-" +
                        std::to_string(counter++);
     return (p.parent_path() / name).string();
 }
@@ -356,4 +359,11 @@ void ClearSaveFaultInjection()
     std::lock_guard<std::mutex> guard(injectionLock);
     injectionActive = false;
     injection = SaveFaultInjection();
+}
+
+std::size_t TemporaryNameExtraBytes()
+{
+    // "." before the name, the mark, the process number, "-" and the counter at its longest.
+    return 1 + std::strlen(kTemporaryMark) + std::to_string(getpid()).size() + 1 +
+           std::to_string(std::numeric_limits<unsigned>::max()).size();
 }

@@ -94,6 +94,10 @@ SaveFailure LastSaveFailure();
 std::string SaveFailureMessage(const SaveFailure& failure);
 void ReportSaveFailure(const SaveFailure& failure);
 
+// How many bytes longer than its target's file name the name of a save's temporary can be: a set of files
+// whose names would pass the file system's limit with them cannot be saved.
+std::size_t TemporaryNameExtraBytes();
+
 // Saves bytes to a file atomically in one call.
 bool SaveFileAtomically(const std::string& target, std::string_view bytes, SaveFailure* failure = nullptr);
 

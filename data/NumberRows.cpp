@@ -95,7 +95,8 @@ int ParseNumberRow(std::string_view line, double* out, int count)
 }
 
 bool WriteRowsInBlocks(CSVWriterClass& writer, int rows, std::size_t bytesPerRowEstimate, int threads,
-                       const std::function<void(int row, TextBlockClass& block)>& formatRow)
+                       const std::function<void(int row, TextBlockClass& block)>& formatRow,
+                       const std::function<void(int rowsWritten)>& rowsWritten)
 {
     if (rows <= 0) return !writer.Failed();
     const int workers = threads > 0 ? threads : DefaultThreadCount();
@@ -154,9 +155,12 @@ bool WriteRowsInBlocks(CSVWriterClass& writer, int rows, std::size_t bytesPerRow
                 abandon();
                 return;
             }
-            std::lock_guard<std::mutex> guard(lock);
-            writtenBlocks = b + 1;
-            written.notify_all();
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                writtenBlocks = b + 1;
+                written.notify_all();
+            }
+            if (rowsWritten) rowsWritten(std::min(rows, (b + 1) * rowsPerBlock));
         });
     // Blocks that grew for rows of huge numbers are not kept.
     for (TextBlockClass& text : texts)

@@ -42,5 +42,7 @@ int ParseNumberRow(std::string_view line, double* out, int count);
 // Writes rows 0 .. rows - 1 through writer in order. formatRow(row, block) appends one row; rows are
 // formatted on up to threads threads (<= 0: one per hardware thread) into blocks of about a megabyte and
 // written in few large writes, so the bytes are the same for every thread count. False when a write failed.
+// rowsWritten, when given, is called on the calling thread with the count of rows in the file after each write.
 bool WriteRowsInBlocks(CSVWriterClass& writer, int rows, std::size_t bytesPerRowEstimate, int threads,
-                       const std::function<void(int row, TextBlockClass& block)>& formatRow);
+                       const std::function<void(int row, TextBlockClass& block)>& formatRow,
+                       const std::function<void(int rowsWritten)>& rowsWritten = {});

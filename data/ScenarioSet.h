@@ -18,6 +18,7 @@
 #include "data/Scenario.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,12 +68,17 @@ public:
     // file per listed fund into folder, which must exist. The files are saved together: none replaces a
     // previous file until all are complete, so a failed save leaves a previous set of that name whole.
     // False when any file could not be written; lastWriteFailure then names the file and the reason.
-    bool WriteScenarios(const std::string& folder);
+    // With a bar: its maximum becomes the rows of all the files, and it moves, with messages pumped, as
+    // they are written; at the end Position := 0.
+    bool WriteScenarios(const std::string& folder, ProgressBarInterface* bar = nullptr);
     // One rate file of the series ("10yr rate"), one fund file of the fund's wealth. False when the series
     // or fund is not in the set or the file could not be written (a previous file then stays as it was).
     // In a group, the file is only completed; the group's CommitAll puts it in place.
-    bool WriteRateFile(const std::string& series, const std::string& fileName, AtomicFileGroupClass* group = nullptr);
-    bool WriteFundFile(const std::string& fund, const std::string& fileName, AtomicFileGroupClass* group = nullptr);
+    // rowsWritten, when given, hears the count of rows in the file after each write.
+    bool WriteRateFile(const std::string& series, const std::string& fileName, AtomicFileGroupClass* group = nullptr,
+                       const std::function<void(int rowsWritten)>& rowsWritten = {});
+    bool WriteFundFile(const std::string& fund, const std::string& fileName, AtomicFileGroupClass* group = nullptr,
+                       const std::function<void(int rowsWritten)>& rowsWritten = {});
     SaveFailure lastWriteFailure;
     // Fill an empty set from a set folder, with the wait window and message boxes of the readers.
     // True when all ten maturities were read / unless the reading broke off.

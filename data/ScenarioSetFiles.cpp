@@ -6,6 +6,7 @@
 #include "data/PlatformHelpers.h"
 #include "data/UiSeams.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -61,7 +62,8 @@ std::string ScenarioSetClass::NameFromPath(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool ScenarioSetClass::WriteRateFile(const std::string& series, const std::string& fileName, AtomicFileGroupClass* group)
+bool ScenarioSetClass::WriteRateFile(const std::string& series, const std::string& fileName, AtomicFileGroupClass* group,
+                                     const std::function<void(int rowsWritten)>& rowsWritten)
 {
     const int i = IntScenarioClass::RateSeriesIndex(series);
     if (i < 0) return Refuse(fileName, "the set has no series " + series);
@@ -74,7 +76,8 @@ bool ScenarioSetClass::WriteRateFile(const std::string& series, const std::strin
         bool ok = WriteRowsInBlocks(writer, static_cast<int>(scenarios.size()), points * kBytesPerValue, fileThreads,
                                     [&](int s, TextBlockClass& block) {
                                         block.AppendRow(scenarios[static_cast<std::size_t>(s)]->rate[i], points, kDecimals);
-                                    });
+                                    },
+                                    rowsWritten);
         if (ok && writer.Close()) return true;
         return Refuse(writer.Failure());
     } catch (const std::exception& e) {
@@ -82,7 +85,8 @@ bool ScenarioSetClass::WriteRateFile(const std::string& series, const std::strin
     }
 }
 
-bool ScenarioSetClass::WriteFundFile(const std::string& fund, const std::string& fileName, AtomicFileGroupClass* group)
+bool ScenarioSetClass::WriteFundFile(const std::string& fund, const std::string& fileName, AtomicFileGroupClass* group,
+                                     const std::function<void(int rowsWritten)>& rowsWritten)
 {
     if (!SelectFund(fund)) return Refuse(fileName, "the set has no fund " + fund);
     const int points = numPeriods + 1;
@@ -103,7 +107,8 @@ bool ScenarioSetClass::WriteFundFile(const std::string& fund, const std::string&
                                             wealth[static_cast<std::size_t>(t)] = w;
                                         }
                                         block.AppendRow(wealth.data(), points, kDecimals);
-                                    });
+                                    },
+                                    rowsWritten);
         if (ok && writer.Close()) return true;
         return Refuse(writer.Failure());
     } catch (const std::exception& e) {
@@ -122,18 +127,42 @@ bool ScenarioSetClass::Refuse(const std::string& fileName, const std::string& re
     return Refuse(SaveFailure{fileName, reason});
 }
 
-bool ScenarioSetClass::WriteScenarios(const std::string& folder)
+bool ScenarioSetClass::WriteScenarios(const std::string& folder, ProgressBarInterface* bar)
 {
     lastWriteFailure = SaveFailure();
-    AtomicFileGroupClass group;
-    for (int i = 0; i < IntScenarioClass::numRates; ++i)
-        if (!WriteRateFile(IntScenarioClass::RateSeriesName(i), folder + "/" + name + "_" + maturityLabels[i] + ".csv", &group))
-            return false;
     const std::vector<std::string> funds = fundNames;
-    for (const std::string& fund : funds)
-        if (!WriteFundFile(fund, folder + "/" + name + "_" + fund + ".csv", &group)) return false;
-    if (group.CommitAll()) return true;
-    return Refuse(group.Failure());
+    const int files = IntScenarioClass::numRates + static_cast<int>(funds.size());
+    const int rows = static_cast<int>(scenarios.size());
+    int file = 0;
+    // The bar counts the rows of every file, so it moves through the whole write at one pace.
+    auto moveBar = [&](int rowsWritten) {
+        bar->SetPosition(file * rows + rowsWritten);
+        ProcessPendingMessages();
+    };
+    std::function<void(int)> rowsWritten;
+    if (bar) {
+        bar->SetMax(std::max(1, files * rows));
+        bar->SetPosition(0);
+        rowsWritten = moveBar;
+    }
+    auto done = [&](bool ok) {
+        if (bar) {
+            bar->SetPosition(0);
+            ProcessPendingMessages();
+        }
+        return ok;
+    };
+    AtomicFileGroupClass group;
+    for (int i = 0; i < IntScenarioClass::numRates; ++i, ++file)
+        if (!WriteRateFile(IntScenarioClass::RateSeriesName(i), folder + "/" + name + "_" + maturityLabels[i] + ".csv",
+                           &group, rowsWritten))
+            return done(false);
+    for (const std::string& fund : funds) {
+        if (!WriteFundFile(fund, folder + "/" + name + "_" + fund + ".csv", &group, rowsWritten)) return done(false);
+        ++file;
+    }
+    if (group.CommitAll()) return done(true);
+    return done(Refuse(group.Failure()));
 }
 
 bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFileKind expected)

@@ -3,10 +3,9 @@
 #include "data/HistoricalCurves.h"
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
-#include "data/ScenarioSetName.h"
 #include "data/UiSeams.h"
 #include "models/DMR_ShortRate_IntGenerator.h"
-#include "models/StateVariableFitter.h"
+#include "models/ScenarioSetRequest.h"
 #include "ui/CellNumber.h"
 #include "ui/InitialCurveGrid.h"
 #include "ui/LongCommand.h"
@@ -27,22 +26,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <cstring>
-#include <exception>
-#include <filesystem>
 
 TFormGenerateScen* FormGenerateScen = nullptr;
 
-namespace {
-
-void Information(const std::string& text) { ShowMessageBox(text, "Information", MessageIcon::Information); }
-void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
-
-} // namespace
-
 // While a request runs: Generate is disabled and the window and the control panel refuse to close, so
 // that messages pumped meanwhile can neither start a second request nor free what this one uses. Ends
-// with the status text hidden, however the request ends.
+// with the bar at 0, however the request ends.
 class TFormGenerateScen::RequestScope {
 public:
     explicit RequestScope(TFormGenerateScen& form) : form(form)
@@ -52,7 +41,6 @@ public:
     }
     ~RequestScope()
     {
-        form.TaskInProgressLabel->hide();
         form.ProgressBar1->setValue(0);
         form.requestRunning = false;
         form.GenerateButton->setEnabled(true);
@@ -171,111 +159,40 @@ void TFormGenerateScen::SetInitialCurveFromHistory(int yyyymm)
     if (HistoricalCurves) ShowHistoricalCurve(*InitialCurveStringGrid, *HistoricalCurves, yyyymm);
 }
 
-void TFormGenerateScen::ShowTask(const std::string& text)
-{
-    TaskInProgressLabel->setText(QString::fromStdString(text));
-    TaskInProgressLabel->show();
-    ProcessPendingMessages();
-}
-
 void TFormGenerateScen::GenerateButtonClick()
 {
     if (requestRunning) return;
     ScenarioSetName = Utf8Prefix(ScenarioNameEdit->text(), 255);
     WorkingFolder = ::WorkingFolder();
-    const int count = NumScenariosSpinEdit->value();
-    const int years = NumYearsSpinEdit->value();
-    if (ScenarioSetName.empty()) {
-        Information("Need to provide a name for the scenario set");
-        return;
-    }
-    if (CurveDatabasePath.empty()) {
-        Information("Need to select a yield curves database");
-        return;
-    }
-    // The name becomes a folder of the working folder: one that would lie elsewhere is refused before
-    // anything is created.
-    if (!IsUsableScenarioSetName(ScenarioSetName)) {
-        Information(UnusableScenarioSetNameMessage());
-        return;
-    }
-    // A folder that cannot be made is told before the generation, not after it.
-    const std::string folder = WorkingFolder + "/" + ScenarioSetName;
-    if (!SetFolderProblem(folder).empty()) {
-        MakeSetFolder(folder);
-        return;
-    }
+    ScenarioSetRequest request;
+    request.databasePath = CurveDatabasePath;
+    request.startingRates = InitialCurve();
+    request.numScenarios = NumScenariosSpinEdit->value();
+    request.numYears = NumYearsSpinEdit->value();
+    request.workingFolder = WorkingFolder;
+    request.setName = ScenarioSetName;
     RequestScope scope(*this);
-    RunRequest(count, years);
+    RunRequest(request);
 }
 
-void TFormGenerateScen::RunRequest(int count, int years)
+void TFormGenerateScen::RunRequest(const ScenarioSetRequest& request)
 {
-    auto generator = std::make_unique<DMR_ShortRate_IntGenerator>();
-    auto grid = std::make_unique<StateVariableFitterClass>();
-    generator->curveDatabase = grid.get();
-    ApplyInitialCurve(*generator);
+    QLabelStatusAdapter status(TaskInProgressLabel);
+    const ScenarioSetOutcome outcome = GenerateScenarioSet(request, progress.get(), &status);
+    // A written set stays told in the status; a refusal or failure is told in its box instead.
+    if (outcome.written) return;
+    TaskInProgressLabel->hide();
+    ShowMessageBox(outcome.message, outcome.caption, outcome.icon);
+}
 
-    ShowTask("Generating scenarios...");
-    generator->scenarioProgress = progress.get();
-    std::unique_ptr<ParameterListClass> parameters = grid->ReadFile(CurveDatabasePath);
-    // A missing or partial database would give curves that do not exist: nothing is generated from it.
-    if (!grid->IsComplete()) {
-        ShowMessageBox(grid->IncompleteMessage(CurveDatabasePath), "File read error", MessageIcon::Error);
-        return;
-    }
-    generator->SetParameters(std::move(parameters));
-
-    std::unique_ptr<ScenarioSetClass> set;
-    try {
-        set = generator->GenerateScenarios(count, years * 12);
-        ShowTask("Converting from spot rates to bond rates...");
-        set->ConvertSpotToParYields(progress.get());
-    } catch (const std::exception& e) {
-        // Too little memory for the set, or a model state that stopped being a number.
-        Error(e.what());
-        return;
-    }
-    set->name = ScenarioSetName;
-
-    const std::string folder = WorkingFolder + "/" + ScenarioSetName;
-    if (!MakeSetFolder(folder)) return;
-    ShowTask("Writing scenario files to folder " + folder);
-    if (!set->WriteScenarios(folder)) {
-        Error("The scenario set could not be written completely.\n" + set->lastWriteFailure.Describe());
-        return;
-    }
+std::array<double, 10> TFormGenerateScen::InitialCurve() const
+{
+    std::array<double, 10> rates{};
+    for (int i = 0; i < 10; ++i) rates[i] = StrToDouble(InitialCurveStringGrid->Cells(1, i + 1));
+    return rates;
 }
 
 void TFormGenerateScen::ApplyInitialCurve(DMR_ShortRate_IntGenerator& generator) const
 {
-    for (int i = 0; i < 10; ++i)
-        generator.stateVariables->SetValue(DMR_ShortRate_IntGenerator::kStartingRateNames[i],
-                                           StrToDouble(InitialCurveStringGrid->Cells(1, i + 1)));
-}
-
-std::string TFormGenerateScen::SetFolderProblem(const std::string& folder) const
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(PathFromUtf8(folder), error);
-    if (fs::is_directory(status)) return std::string();
-    if (fs::exists(status)) return "a file of that name is in the way";
-    // Only the set's own folder is ever created: the working folder must be there.
-    if (!fs::is_directory(PathFromUtf8(WorkingFolder), error))
-        return "the working folder " + WorkingFolder + " does not exist";
-    return std::string();
-}
-
-bool TFormGenerateScen::MakeSetFolder(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::string problem = SetFolderProblem(folder);
-    std::error_code error;
-    if (problem.empty() && !fs::is_directory(PathFromUtf8(folder), error) &&
-        !fs::create_directory(PathFromUtf8(folder), error))
-        problem = error ? error.message() : std::string("unknown reason");
-    if (problem.empty()) return true;
-    Error("The scenario set folder " + folder + " cannot be created: " + problem + ".");
-    return false;
+    ApplyStartingRates(generator, InitialCurve());
 }

@@ -4,11 +4,13 @@
 
 #include <QDialog>
 
+#include <array>
 #include <memory>
 #include <string>
 
 class DMR_ShortRate_IntGenerator;
 class HistoricalCurvesClass;
+struct ScenarioSetRequest;
 class QProgressBarAdapter;
 class QLabel;
 class QLineEdit;
@@ -29,6 +31,8 @@ public:
     // Bond rates of that month into column 1 of the grid; a month the history does not hold leaves the
     // grid as it is.
     void SetInitialCurveFromHistory(int yyyymm);
+    // The grid's current text as numbers, 3 months .. 30 years (what the request starts from).
+    std::array<double, 10> InitialCurve() const;
     // The grid's current text as the generator's starting rates, each clamped to its variable's bounds.
     void ApplyInitialCurve(DMR_ShortRate_IntGenerator& generator) const;
     // Whether a request is under way (the window then refuses to close).
@@ -62,11 +66,7 @@ public slots:
 
 private:
     class RequestScope;
-    void ShowTask(const std::string& text);
-    void RunRequest(int count, int years);
-    // Why the set's folder could not be used or made (empty when it can); MakeSetFolder makes it or says why not.
-    std::string SetFolderProblem(const std::string& folder) const;
-    bool MakeSetFolder(const std::string& folder);
+    void RunRequest(const ScenarioSetRequest& request);
 
     std::unique_ptr<QProgressBarAdapter> progress;
     bool requestRunning = false;

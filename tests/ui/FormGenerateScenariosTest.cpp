@@ -334,7 +334,9 @@ TEST(GenerationWindow, AThousandScenariosOfFiftyYearsMakeAFullSetFolderAndTheWin
     EXPECT_FALSE(LongCommandRunning());
     EXPECT_TRUE(w.form->isVisible());
     EXPECT_TRUE(w.form->GenerateButton->isEnabled());
-    EXPECT_TRUE(w.form->TaskInProgressLabel->isHidden());
+    // The finished request says so, rather than looking as if it never started.
+    EXPECT_TRUE(w.form->TaskInProgressLabel->isVisible());
+    EXPECT_EQ(w.form->TaskInProgressLabel->text().toStdString(), "1000 scenarios written to folder " + folder);
     EXPECT_EQ(w.form->ScenarioNameEdit->text(), "Run1");
     EXPECT_EQ(w.form->NumScenariosSpinEdit->value(), 1000);
     EXPECT_EQ(w.form->NumYearsSpinEdit->value(), 50);
@@ -368,7 +370,7 @@ TEST(GenerationWindow, AFolderThatCannotBeMadeIsReportedBeforeGeneratingAndNothi
         w.Generate("Run1");
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].caption, "Error");
-        EXPECT_NE(boxes.shown[0].text.find(working + "/Run1"), std::string::npos) << boxes.shown[0].text;
+        EXPECT_EQ(boxes.shown[0].text, "The working folder " + working + " does not exist.");
         EXPECT_FALSE(fs::exists(working));
         fs::create_directory(working);
     }
@@ -388,7 +390,7 @@ TEST(GenerationWindow, AFileThatCannotBeWrittenIsReportedOnceAndAnEarlierSetKeep
     SaveFaultInjection fault;
     fault.failAt = SaveFaultInjection::Step::Write;
     fault.failAfterBytes = 1000;
-    fault.failFileIndex = 3;   // the fourth file written: the 2-year rates
+    fault.failFileIndex = 4;   // after the request's probe of the folder, the fourth file: the 2-year rates
     InstallSaveFaultInjection(fault);
     ScriptedMessageBoxes boxes;
     w.Generate("Run1");

@@ -1,0 +1,45 @@
+#pragma once
+// The system's main request in one call: a set of DMR scenarios with its ten funds, generated from a
+// yield-curve database and a starting curve, converted to bond rates and written as a scenario-set folder
+// of the working folder. Everything that can be checked is checked before the long work starts, so a
+// folder or name that cannot be used is told at once and no memory is taken for the set.
+#include "data/UiSeams.h"
+
+#include <array>
+#include <string>
+
+class DMR_ShortRate_IntGenerator;
+
+struct ScenarioSetRequest {
+    std::string databasePath;             // the ".curves" file whose parameters and curves are used
+    std::array<double, 10> startingRates{};   // bond rates, 3 months .. 30 years (clamped to their bounds)
+    int numScenarios = 1000;
+    int numYears = 100;
+    std::string workingFolder;            // must exist; the set's folder is made in it when missing
+    std::string setName;                  // the folder's name and the prefix of every file
+    int threads = 0;                      // worker threads (<= 0: one per hardware thread); the bytes never depend on it
+};
+
+struct ScenarioSetOutcome {
+    bool written = false;
+    std::string folder;    // the set's folder
+    // A written set: "N scenarios written to folder X". Otherwise the message box that tells why not.
+    std::string message;
+    std::string caption;
+    MessageIcon icon = MessageIcon::None;
+};
+
+// Checks the request (name, database chosen, name usable and short enough for the files and their
+// temporaries, folder makeable and writable, database complete), then generates, converts and writes,
+// telling each stage through status (shown, with its text) and moving progress through every stage, the
+// writing included. Nothing is shown in a message box: the caller turns the outcome into one. A failed
+// write leaves any earlier set of that name whole; a set folder made by this call is removed again when
+// nothing could be written into it.
+ScenarioSetOutcome GenerateScenarioSet(const ScenarioSetRequest& request, ProgressBarInterface* progress,
+                                       StatusLabelInterface* status);
+
+// The starting rates as the generator's ten starting-rate variables, each clamped to its bounds.
+void ApplyStartingRates(DMR_ShortRate_IntGenerator& generator, const std::array<double, 10>& rates);
+
+// What the status says once a set is written.
+std::string ScenarioSetWrittenText(int numScenarios, const std::string& folder);
