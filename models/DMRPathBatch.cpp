@@ -99,10 +99,9 @@ GEN_INLINE VD VolByLevel(VD x, double at2, double at6, double at14, double zero,
 // scale exp(v - 1) of each vector's level in scale[level * (kMonths + 1) + t - 1]; sums and the end
 // states are updated. The monthly step is the model's StepShortRate, then the volatility multiple (in
 // scale), then StepMeanReversionPoint, then the money-market account.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void
-RunPathKernel(const DMRPathBatchClass::Constants& c, int vectors, const double* r0, const double* m0,
-              const int* vectorLevel, const double* scale, const double* za, const double* zm, double* sums,
-              double* endR, double* endM)
+GEN_INLINE void RunPathKernelBody(const DMRPathBatchClass::Constants& c, int vectors, const double* r0,
+                                  const double* m0, const int* vectorLevel, const double* scale, const double* za,
+                                  const double* zm, double* sums, double* endR, double* endM)
 {
     const VD U = Splat(c.U), quarter = Splat(0.25), one = Splat(1.0), Fm = Splat(c.Fm), Fr = Splat(c.Fr);
     const VD kamHigh = Splat(c.kamHigh), kamHighInverse = Splat(c.kamHighInverse), kamLow = Splat(c.kamLow),
@@ -159,7 +158,64 @@ RunPathKernel(const DMRPathBatchClass::Constants& c, int vectors, const double* 
     }
 }
 
+// The kernel compiled for each vector width; the widest the processor has is chosen once at start-up.
+// (Not by the compiler's function clones: their loader-time resolvers run before a thread sanitizer is
+// ready and stop it from loading the program.) Every copy gives the same bits.
+#define GEN_PATH_KERNEL_PARAMETERS                                                                                  \
+    const DMRPathBatchClass::Constants &c, int vectors, const double *r0, const double *m0, const int *vectorLevel, \
+        const double *scale, const double *za, const double *zm, double *sums, double *endR, double *endM
+#define GEN_PATH_KERNEL_ARGUMENTS c, vectors, r0, m0, vectorLevel, scale, za, zm, sums, endR, endM
+
+__attribute__((target("avx512f"))) void RunPathKernelAvx512(GEN_PATH_KERNEL_PARAMETERS)
+{
+    RunPathKernelBody(GEN_PATH_KERNEL_ARGUMENTS);
+}
+
+__attribute__((target("avx2"))) void RunPathKernelAvx2(GEN_PATH_KERNEL_PARAMETERS)
+{
+    RunPathKernelBody(GEN_PATH_KERNEL_ARGUMENTS);
+}
+
+void RunPathKernelBaseline(GEN_PATH_KERNEL_PARAMETERS) { RunPathKernelBody(GEN_PATH_KERNEL_ARGUMENTS); }
+
+using PathKernel = void (*)(GEN_PATH_KERNEL_PARAMETERS);
+
+struct NamedPathKernel {
+    const char* name;
+    PathKernel kernel;
+};
+
+// Those this processor can run, widest first.
+std::vector<NamedPathKernel> UsablePathKernels()
+{
+    __builtin_cpu_init();
+    std::vector<NamedPathKernel> usable;
+    if (__builtin_cpu_supports("avx512f")) usable.push_back({"avx512f", RunPathKernelAvx512});
+    if (__builtin_cpu_supports("avx2")) usable.push_back({"avx2", RunPathKernelAvx2});
+    usable.push_back({"baseline", RunPathKernelBaseline});
+    return usable;
+}
+
+PathKernel RunPathKernel = UsablePathKernels().front().kernel;
+
 } // namespace
+
+std::vector<std::string> UsablePathKernelNames()
+{
+    std::vector<std::string> names;
+    for (const NamedPathKernel& k : UsablePathKernels()) names.push_back(k.name);
+    return names;
+}
+
+bool UsePathKernel(const std::string& name)
+{
+    for (const NamedPathKernel& k : UsablePathKernels())
+        if (name == k.name) {
+            RunPathKernel = k.kernel;
+            return true;
+        }
+    return false;
+}
 
 void VectorTwelfthRoots(const double* x, double* out, int n)
 {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class DMR_ShortRate_IntGenerator;
@@ -63,6 +64,12 @@ private:
     std::vector<double> endV;             // per level
     std::vector<double> growthScale;      // per level, per month: exp(v - 1) before the month's step
 };
+
+// The batch's kernel is compiled for several vector widths and the widest this processor runs is used.
+// For tests: the names of those it can run, widest first, and a way to use one (false for an unknown
+// name; not while batches run).
+std::vector<std::string> UsablePathKernelNames();
+bool UsePathKernel(const std::string& name);
 
 // x^(1/12) for n values as the batch computes it (for tests of its accuracy).
 void VectorTwelfthRoots(const double* x, double* out, int n);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class ScenarioDestinationInterface;
 class StateVariableFitterClass;
 
 // The grid and path count of a yield-curve database build. The defaults are the production build; tests
@@ -81,6 +82,11 @@ public:
     // Throws std::runtime_error with a message for the user when no complete database is set or the
     // model state stops being a number.
     std::unique_ptr<ScenarioSetClass> GenerateScenarios(int numScenarios, int numPeriods) override;
+    // The same scenarios into the caller's destination, in blocks of blockSize (<= 0: the run's default;
+    // the scenarios never depend on it), the bar moving as blocks complete. With convertToPar the rates
+    // are left as bond (par) yields, the same bits as ScenarioSetClass::ConvertSpotToParYields gives.
+    void GenerateInto(int numScenarios, int numPeriods, ScenarioDestinationInterface& destination, bool convertToPar,
+                      int blockSize = 0);
     void ResetEquityVols();
 
     // --- straightforward reference ---
@@ -152,6 +158,13 @@ private:
     // fades out over two years; the seed counter restarts.
     std::unique_ptr<ScenarioSetClass> StartGeneration(const StateVariableFitterClass& database, int numScenarios,
                                                       int numPeriods, double misfit[10]);
+    // StartGeneration without the set and the fresh funds.
+    void PrepareGeneration(const StateVariableFitterClass& database, int numScenarios, double misfit[10]);
+    // The database generation reads; std::runtime_error with the user's message when none or an incomplete one is set.
+    const StateVariableFitterClass& UsableDatabase() const;
+    void RunGeneration(const StateVariableFitterClass& database, const double misfit[10], int numScenarios,
+                       int numPeriods, ScenarioDestinationInterface& destination, bool convertToPar, int blockSize);
+    friend class DMRGenerationRunClass;
     // The 22 loaded fields in parameter order.
     std::array<double*, 22> RateFields();
     // A new model with this one's loaded rate fields and build settings, to step a state of its own.

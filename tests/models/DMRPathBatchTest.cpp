@@ -84,6 +84,31 @@ TEST(DMRPathBatch, CurvesStayWithin1e13OfTheOneStateComputation)
     EXPECT_GT(worst, 0.0);   // the powers do differ in the last bits; the check above is not vacuous
 }
 
+TEST(DMRPathBatch, EveryVectorWidthGivesTheSameBits)
+{
+    DMR_ShortRate_IntGenerator g;
+    g.LoadParameters();
+    std::vector<std::array<double, 3>> states;
+    for (double v : {0.0, 1.0, 2.0})
+        for (double r : {-0.05, 0.01, 0.07, 0.27})
+            for (double m : {-0.01, 0.05, 0.2}) states.push_back({r, m, v});
+    const std::vector<std::string> kernels = UsablePathKernelNames();
+    ASSERT_FALSE(kernels.empty());
+    EXPECT_EQ(kernels.back(), "baseline");
+    std::vector<std::array<double, 10>> reference;
+    for (const std::string& kernel : kernels) {
+        SCOPED_TRACE(kernel);
+        ASSERT_TRUE(UsePathKernel(kernel));
+        for (int i = 0; i < static_cast<int>(states.size()); ++i) {
+            const auto curve = BatchCurve(g, states, i, 40);
+            if (reference.size() < states.size()) reference.push_back(curve);
+            else EXPECT_EQ(std::memcmp(curve.data(), reference[i].data(), sizeof curve), 0) << "state " << i;
+        }
+    }
+    EXPECT_FALSE(UsePathKernel("no such width"));
+    ASSERT_TRUE(UsePathKernel(kernels.front()));
+}
+
 TEST(DMRPathBatch, AStateGetsTheSameCurveInAnyBatch)
 {
     DMR_ShortRate_IntGenerator g;

@@ -1,0 +1,269 @@
+#include "models/DMRGenerationRun.h"
+
+#include "data/Distributions.h"
+#include "data/Matrix.h"
+#include "data/ParallelFor.h"
+#include "data/RandomStream.h"
+#include "data/YieldCurve.h"
+#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/DenseCurveGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+
+using namespace dmr_generation;
+
+DMRGenerationRunClass::DMRGenerationRunClass(DMR_ShortRate_IntGenerator& generator, const DenseCurveGridClass& dense,
+                                             const double misfitIn[10], int numPeriods, bool convertToPar)
+    : generator(generator), dense(dense), T(numPeriods), convertToPar(convertToPar)
+{
+    for (int i = 0; i < 10; ++i) misfit[i] = misfitIn[i];
+    const double rho = generator.correlationOfShocks;
+    independent = std::pow(1.0 - rho * rho, 0.5);
+    for (int j = 0; j < 5; ++j) untied[j] = std::pow(1.0 - kTie[j] * kTie[j], 0.5);
+    spreadChain = FreshFixedFunds();
+    for (int j = 0; j < kFixed; ++j) spread[j] = spreadChain[j]->spreadState;
+}
+
+DMRGenerationRunClass::~DMRGenerationRunClass() = default;
+
+int DMRGenerationRunClass::DefaultBlockSize(int threads)
+{
+    // Blocks of whole fifties keep the progress bar's steps those of a sequential run.
+    return 50 * std::max(1, (threads + 1) / 2);
+}
+
+bool DMRGenerationRunClass::SimulateRates(int s, RandomStreamClass& random, Outcome& out,
+                                          ScenarioDestinationInterface& destination) const
+{
+    std::unique_ptr<DMR_ShortRate_IntGenerator> model = generator.CopyOfLoadedModel();
+    const double rho = generator.correlationOfShocks;
+    double* rate[10];
+    for (int i = 0; i < 10; ++i) rate[i] = destination.Rates(s, i);
+    model->r = generator.startState[0];
+    model->m = generator.startState[1];
+    model->v = generator.startState[2];
+    double spot[10];
+    {
+        double state[3] = {model->r, model->m, model->v};
+        dense.SpotRatesAt(state, spot);
+        for (int i = 0; i < 10; ++i) rate[i][0] = spot[i] + misfit[i];
+        for (int i = 0; i < 10; ++i)
+            if (!std::isfinite(rate[i][0])) {
+                out.error = RateFailure(s, 0);
+                return false;
+            }
+    }
+    for (int t = 1; t <= T; ++t) {
+        const double za = random.Normal();
+        const double zb = random.Normal();
+        const double zc = random.Normal();
+        const double zm = rho * za + independent * zb;
+        model->StepShortRate(za);
+        model->v = model->v + (model->meanOfVolMultiple - model->v) * model->revToVolMultipleMean +
+                   model->volOfVolMultiple * zc;
+        model->StepMeanReversionPoint(zm);
+        if (!std::isfinite(model->r) || !std::isfinite(model->m) || !std::isfinite(model->v)) {
+            out.error = StateFailure(s, t);
+            return false;
+        }
+        double state[3] = {model->r, model->m, model->v};
+        dense.SpotRatesAt(state, spot);
+        for (int i = 0; i < 10; ++i) {
+            double value = spot[i];
+            if (t < kFadeMonths) value += misfit[i] * static_cast<double>(kFadeMonths - t) / kFadeMonths;
+            if (!std::isfinite(value)) {
+                out.error = RateFailure(s, t);
+                return false;
+            }
+            rate[i][t] = value;
+        }
+    }
+    out.endState[0] = model->r;
+    out.endState[1] = model->m;
+    out.endState[2] = model->v;
+    return true;
+}
+
+void DMRGenerationRunClass::EquityFunds(int s, RandomStreamClass& random, Outcome& out,
+                                        ScenarioDestinationInterface& destination) const
+{
+    MatrixClass U(kEquity, static_cast<unsigned>(T));
+    random.Seed(static_cast<std::uint64_t>(s + 2723));
+    for (int t = 0; t < T; ++t)
+        for (int j = 0; j < kEquity; ++j) U.rows[j][t] = random.Uniform();
+    const MatrixClass S = ClaytonNormalScores(kClaytonTheta, &U, s + 1234);
+    MatrixClass W(5, static_cast<unsigned>(T));
+    for (int t = 0; t < T; ++t) {
+        for (int j = 0; j < 5; ++j) {
+            const double z = random.Normal();
+            W.rows[j][t] = kTie[j] * S.rows[j < kEquity ? j : 0][t] + untied[j] * z;
+        }
+    }
+
+    auto equity = FreshEquityFunds();
+    for (int j = 0; j < kEquity; ++j) {
+        VM20EquityGeneratorClass& fund = *equity[j];
+        fund.ResetVolatility();
+        double* periodReturn = destination.FundReturns(s, j);
+        double* cumulative = destination.FundWealth(s, j);
+        cumulative[0] = 1.0;
+        for (int t = 0; t < T; ++t) {
+            const double R = fund.NextReturn(S.rows[j][t], W.rows[j][t]);
+            periodReturn[t + 1] = R;
+            cumulative[t + 1] = (R + 1.0) * cumulative[t];
+        }
+        out.endVol[j] = fund.currentVol;
+    }
+    out.spreadShocks = std::move(W.rows[4]);
+}
+
+void DMRGenerationRunClass::FirstPhase(int s, Outcome& out, ScenarioDestinationInterface& destination) const
+{
+    // A scenario draws 8T normals, an even number, so none is pending when the next one starts.
+    RandomStreamClass random;
+    random.Seed(static_cast<std::uint64_t>(20 + s));
+    if (SimulateRates(s, random, out, destination)) EquityFunds(s, random, out, destination);
+}
+
+void DMRGenerationRunClass::ChainSpreads(const Outcome& out, std::array<double, kFixed>& start)
+{
+    if (chainBroken || !out.error.empty()) {
+        chainBroken = true;
+        return;
+    }
+    for (int j = 0; j < kFixed; ++j) {
+        start[j] = spread[j];
+        for (int t = 0; t < T; ++t) spread[j] = spreadChain[j]->NextSpreadState(spread[j], out.spreadShocks[t]);
+    }
+}
+
+void DMRGenerationRunClass::SecondPhase(int s, const Outcome& in, const std::array<double, kFixed>& spreadStart,
+                                        ScenarioDestinationInterface& destination) const
+{
+    // Each point's par yields are computed once, and each month starts from the yields and durations the
+    // month before ended on.
+    auto fixed = FreshFixedFunds();
+    double* rate[10];
+    for (int i = 0; i < 10; ++i) rate[i] = destination.Rates(s, i);
+    double* periodReturn[kFixed];
+    double* cumulative[kFixed];
+    for (int j = 0; j < kFixed; ++j) {
+        periodReturn[j] = destination.FundReturns(s, kEquity + j);
+        cumulative[j] = destination.FundWealth(s, kEquity + j);
+    }
+    double spot[10];
+    YieldCurveClass curve;
+    auto parCurveAt = [&](int t) {
+        for (int i = 0; i < 10; ++i) spot[i] = rate[i][t];
+        curve.ParFromSpot(spot);
+        if (convertToPar)
+            for (int i = 0; i < 10; ++i) rate[i][t] = curve.GetParYield(i);
+    };
+    parCurveAt(0);
+    VM20FixedFundGeneratorClass::YieldAndDuration start[kFixed];
+    for (int j = 0; j < kFixed; ++j) {
+        fixed[j]->spreadState = spreadStart[j];
+        cumulative[j][0] = 1.0;
+        start[j] = fixed[j]->MonthStart(curve);
+    }
+    for (int t = 0; t < T; ++t) {
+        parCurveAt(t + 1);
+        for (int j = 0; j < kFixed; ++j) {
+            const double R = fixed[j]->NextReturnFrom(start[j], curve, in.spreadShocks[t]);
+            periodReturn[j][t + 1] = R;
+            cumulative[j][t + 1] = (R + 1.0) * cumulative[j][t];
+        }
+    }
+}
+
+void DMRGenerationRunClass::FinishBlock(const Block& block)
+{
+    const Outcome& last = block.outcomes.back();
+    generator.r = last.endState[0];
+    generator.m = last.endState[1];
+    generator.v = last.endState[2];
+    for (int j = 0; j < kEquity; ++j)
+        static_cast<VM20EquityGeneratorClass*>(generator.fundGenerators[j])->currentVol = last.endVol[j];
+    for (int k = 0; k < block.count; ++k) {
+        generator.seed = generator.seed + 1;
+        generator.ShowProgress(block.first + k + 1);
+    }
+}
+
+namespace {
+
+// Rethrows the failure of the lowest scenario, so that the report does not depend on timing.
+template <class Outcomes>
+void ThrowFirstFailure(const Outcomes& outcomes)
+{
+    for (const auto& o : outcomes)
+        if (!o.error.empty()) throw std::runtime_error(o.error);
+}
+
+} // namespace
+
+void DMRGenerationRunClass::Run(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination)
+{
+    if (threads <= 0) threads = DefaultThreadCount();
+    blockSize = std::max(1, blockSize);
+    // Two blocks are under way at once: the second phase of one and the first phase of the next run on the
+    // workers together, while this thread chains the next block's spread states in scenario order as its
+    // first phases come in. Each block keeps its own outcomes and spread starts.
+    Block blocks[2];
+    auto startBlock = [&](int b) {
+        Block& block = blocks[b % 2];
+        block.first = b * blockSize;
+        block.count = std::min(blockSize, numScenarios - block.first);
+        block.outcomes.assign(static_cast<std::size_t>(block.count), Outcome{});
+        block.spreadStarts.resize(static_cast<std::size_t>(block.count));
+    };
+    auto runFirstPhase = [&](Block& block, int k) {
+        try {
+            FirstPhase(block.first + k, block.outcomes[k], destination);
+        } catch (const std::exception& e) {
+            block.outcomes[k].error = e.what();
+        }
+    };
+    auto chain = [&](Block& block, int k) { ChainSpreads(block.outcomes[k], block.spreadStarts[k]); };
+
+    const int count = numScenarios > 0 ? (numScenarios - 1) / blockSize + 1 : 0;
+    if (count > 0) {
+        startBlock(0);
+        ParallelForInOrder(
+            0, blocks[0].count, threads, [&](int k) { runFirstPhase(blocks[0], k); },
+            [&](int k) { chain(blocks[0], k); });
+        ThrowFirstFailure(blocks[0].outcomes);
+    }
+    for (int b = 0; b < count; ++b) {
+        Block& current = blocks[b % 2];
+        Block& next = blocks[(b + 1) % 2];
+        const bool more = b + 1 < count;
+        if (more) startBlock(b + 1);
+        const int nextCount = more ? next.count : 0;
+        ParallelForInOrder(
+            0, current.count + nextCount, threads,
+            [&](int i) {
+                if (i < current.count) {
+                    try {
+                        SecondPhase(current.first + i, current.outcomes[i], current.spreadStarts[i], destination);
+                    } catch (const std::exception& e) {
+                        current.outcomes[i].error = e.what();
+                    }
+                } else {
+                    runFirstPhase(next, i - current.count);
+                }
+            },
+            [&](int i) {
+                if (i >= current.count) chain(next, i - current.count);
+            });
+        ThrowFirstFailure(current.outcomes);
+        FinishBlock(current);
+        destination.BlockDone(current.first, current.count);
+        if (more) ThrowFirstFailure(next.outcomes);
+    }
+    for (int j = 0; j < kFixed; ++j)
+        static_cast<VM20FixedFundGeneratorClass*>(generator.fundGenerators[kEquity + j])->spreadState = spread[j];
+}

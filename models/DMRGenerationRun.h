@@ -1,0 +1,89 @@
+#pragma once
+// One run of the DMR scenario generation, in its named steps. Scenarios are simulated on worker threads in
+// blocks; within a scenario every draw is taken in the one order of the sequential algorithm, and the only
+// thing one scenario hands to the next (the bond funds' spread states) is chained in scenario order between
+// the two phases, so the scenarios are the same for every thread count and block size.
+//   first phase (a scenario alone):  the short-rate model's path, the month's spot curves read from the
+//                                    grid, the equity funds' returns and the spread shocks
+//   spread chain (in order):         each scenario's starting spread states from the previous one's shocks
+//   second phase (a scenario alone): the bond funds' returns, from the month's par yields
+// The run writes each scenario's series where its destination says, so a caller can hold the whole set or
+// only the blocks under way.
+#include "models/DMRGenerationParts.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DenseCurveGridClass;
+class DMR_ShortRate_IntGenerator;
+class RandomStreamClass;
+
+// Where a run puts the series of scenario s, numPeriods + 1 points each. Funds in model order: the four
+// equity funds, then the six bond funds.
+class ScenarioDestinationInterface {
+public:
+    virtual ~ScenarioDestinationInterface() = default;
+    virtual double* Rates(int s, int maturity) = 0;
+    virtual double* FundReturns(int s, int fund) = 0;
+    virtual double* FundWealth(int s, int fund) = 0;
+    // On the calling thread, in order, once scenarios first .. first + count - 1 are complete; the run
+    // writes no more to them after this call.
+    virtual void BlockDone(int first, int count) = 0;
+};
+
+class DMRGenerationRunClass {
+public:
+    // The generator has loaded its parameters and fitted its starting state; misfit is what the fitted
+    // curve's par yields miss of the starting bond rates. With convertToPar the rates are left as bond (par)
+    // yields, each computed once for both the bond funds and the result; otherwise as spot rates.
+    DMRGenerationRunClass(DMR_ShortRate_IntGenerator& generator, const DenseCurveGridClass& dense,
+                          const double misfit[10], int numPeriods, bool convertToPar);
+    ~DMRGenerationRunClass();
+
+    // Scenarios 0 .. numScenarios - 1 in blocks of blockSize, on threads threads (<= 0: one per hardware
+    // thread). At most two blocks are under way at once. Throws std::runtime_error, with the lowest failing
+    // scenario's message, when a model state or a rate stops being a number. The generator is left with
+    // the state of the last scenario, as after a sequential run.
+    void Run(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination);
+
+    // The block size a run of threads threads uses when the caller has no reason for another.
+    static int DefaultBlockSize(int threads);
+
+private:
+    // What a scenario's first phase leaves for the chain of spread states and the generator's end state.
+    struct Outcome {
+        std::vector<double> spreadShocks;   // W[4][t]
+        double endState[3] = {0.0, 0.0, 0.0};
+        double endVol[dmr_generation::kEquity] = {0.0, 0.0, 0.0, 0.0};
+        std::string error;
+    };
+    struct Block {
+        int first = 0;
+        int count = 0;
+        std::vector<Outcome> outcomes;
+        std::vector<std::array<double, dmr_generation::kFixed>> spreadStarts;
+    };
+
+    void FirstPhase(int s, Outcome& out, ScenarioDestinationInterface& destination) const;
+    // Rates of scenario s from month 0 to numPeriods; false (out.error set) when one is not a number.
+    bool SimulateRates(int s, RandomStreamClass& random, Outcome& out, ScenarioDestinationInterface& destination) const;
+    void EquityFunds(int s, RandomStreamClass& random, Outcome& out, ScenarioDestinationInterface& destination) const;
+    void ChainSpreads(const Outcome& out, std::array<double, dmr_generation::kFixed>& start);
+    void SecondPhase(int s, const Outcome& in, const std::array<double, dmr_generation::kFixed>& spreadStart,
+                     ScenarioDestinationInterface& destination) const;
+    // Carries the end of the block's last scenario into the generator and moves the bar.
+    void FinishBlock(const Block& block);
+
+    DMR_ShortRate_IntGenerator& generator;
+    const DenseCurveGridClass& dense;
+    double misfit[10];
+    int T;
+    bool convertToPar;
+    double independent;   // the weight of the mean-reversion point's own shock
+    double untied[5];     // the weights of the fund shocks' own draws
+    std::array<std::unique_ptr<VM20FixedFundGeneratorClass>, dmr_generation::kFixed> spreadChain;
+    double spread[dmr_generation::kFixed];
+    bool chainBroken = false;   // a failed first phase ends the chain; its failure is thrown in order
+};
