@@ -143,61 +143,46 @@ std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurve(double rStart
     return batch.Curve(0, paths);
 }
 
-bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const std::string& fileName)
-{
-    const CurveDatabaseSettings settings = databaseSettings;
-    // The build fills a grid of its own; other code sees it only once it is complete.
-    auto raw = std::make_shared<StateVariableFitterClass>(3, settings.min, settings.max, settings.step);
+namespace {
 
-    std::error_code existsError;
-    if (loadIfPresent && std::filesystem::is_regular_file(fileName, existsError)) {
-        raw->ReadFile(fileName);
-        if (!raw->IsComplete()) {
-            ShowBuildError(raw->IncompleteMessage(fileName));
-            return false;
+// The raw curves of every node on fixed worker threads, which take batches of nodes in order; every batch
+// reads the one set of draws, made first by the first worker. The calling thread only moves the bar, node
+// by node as the curves arrive, with the estimate of the time to go, and keeps the windows alive.
+class RawCurveBuild {
+public:
+    RawCurveBuild(DMR_ShortRate_IntGenerator& building, const DMR_ShortRate_IntGenerator& nodeModel,
+                  StateVariableFitterClass& raw, int paths, int threadLimit, std::int64_t start)
+        : building(building), nodeModel(nodeModel), raw(raw), paths(paths), start(start), batches(NodeBatches(raw))
+    {
+        workers = std::max(1, std::min(static_cast<int>(batches.size()),
+                                       threadLimit > 0 ? threadLimit : ThreadPoolClass::HardwareLimit()));
+    }
+
+    // Runs the build to its end; the first failure by node order, or an empty text.
+    std::string Run()
+    {
+        std::vector<std::thread> pool;
+        int started = 0;
+        try {
+            // The draws come first, on a worker, while this thread keeps the windows alive.
+            pool.emplace_back([this] { Worker(true); });
+            started = 1;
+            // Without draws (no memory for them) the first worker has ended and reported it.
+            if (WaitForDraws())
+                for (; started < workers; ++started) pool.emplace_back([this] { Worker(false); });
+        } catch (const std::exception& e) {
+            // Fewer threads than asked for: the ones running finish the batches.
+            failures.Record(INT_MAX, std::string("no worker thread could be started: ") + e.what());
         }
-        ownedDatabase = raw;
-        curveDatabase = raw.get();
-        return true;
+        WaitAndShow(started);
+        for (std::thread& t : pool) t.join();
+        return failures.Any() ? failures.Text() : std::string();
     }
 
-    // The parameter set is taken once: a change made meanwhile in an open window reaches no node.
-    ParameterListClass snapshot;
-    snapshot.CopyFrom(*parameters);
-    const std::string title = source;
-    const std::unique_ptr<DMR_ShortRate_IntGenerator> loaded = CopyOfLoadedModel();
-
-    const std::int64_t start = clockMicroseconds();
-    if (scenarioProgress) {
-        scenarioProgress->SetPosition(0);
-        scenarioProgress->SetMax(raw->NodeCount());
-        if (statusLabel) statusLabel->SetText("Calculations underway");
-        ProcessPendingMessages();
-    }
-
-    // Every node's model is built as a worker's own copy would be: the snapshot's values set by name into a
-    // fresh model (clamped to its bounds) and loaded.
-    DMR_ShortRate_IntGenerator nodeModel;
-    for (const auto& p : nodeModel.parameters->params) p->SetValue(snapshot.GetValue(p->name));
-    nodeModel.LoadParameters();
-    const int paths = std::max(1, settings.paths);
-    const std::vector<NodeBatch> batches = NodeBatches(*raw);
-    const int workers = std::max(1, std::min(static_cast<int>(batches.size()),
-                                             settings.threadLimit > 0 ? settings.threadLimit : ThreadPoolClass::HardwareLimit()));
-
-    // Fixed workers take batches of nodes in order; every batch reads the one set of draws, made first.
-    // This thread only moves the bar, node by node as the curves arrive, and keeps the windows alive.
-    WorkerFailures failures;
-    std::mutex lock;
-    std::condition_variable changed;
-    int nodesDone = 0;
-    int workersDone = 0;
-    std::atomic<int> nextBatch{0};
-    DMRPathDraws draws;
-    bool drawsReady = false;
-    // The worker body: the first worker makes the shared draws, then every worker takes batches in order.
+private:
     // A failure is caught here and reported by the calling thread, never ends the process.
-    auto CurveDatabaseWorker = [&](bool makeDraws) {
+    void Worker(bool makeDraws)
+    {
         try {
             if (makeDraws) {
                 DMRPathDraws made = DMRPathDraws::Generate(nodeModel, paths);
@@ -209,23 +194,7 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
             for (;;) {
                 const int b = nextBatch.fetch_add(1);
                 if (b >= static_cast<int>(batches.size())) break;
-                const NodeBatch& batch = batches[static_cast<std::size_t>(b)];
-                try {
-                    DMRPathBatchClass runner(nodeModel, batch.states);
-                    for (int path = 0; path < paths; ++path)
-                        runner.RunPath(draws.ShortRate(path), draws.Point(path), draws.Multiple(path));
-                    for (int i = 0; i < runner.StateCount(); ++i) {
-                        const std::array<double, 10> rates = runner.Curve(i, paths);
-                        auto curve = std::make_unique<YieldCurveClass>();
-                        curve->SetSpotRates(rates.data());
-                        raw->AddCurve(batch.keys[static_cast<std::size_t>(i)], std::move(curve));
-                    }
-                } catch (const std::exception& e) {
-                    failures.Record(batch.firstNode, std::string(e.what()) + " (at " + StateText(batch.states[0].data()) + ")");
-                }
-                std::lock_guard<std::mutex> guard(lock);
-                nodesDone += static_cast<int>(batch.states.size());
-                changed.notify_all();
+                ComputeBatch(batches[static_cast<std::size_t>(b)]);
             }
         } catch (const std::exception& e) {
             failures.Record(INT_MAX, e.what());
@@ -233,10 +202,45 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
         std::lock_guard<std::mutex> guard(lock);
         ++workersDone;
         changed.notify_all();
-    };
-    std::vector<std::thread> pool;
-    int started = 0;
-    auto waitAndShow = [&](int untilWorkersDone) {
+    }
+
+    void ComputeBatch(const NodeBatch& batch)
+    {
+        try {
+            DMRPathBatchClass runner(nodeModel, batch.states);
+            for (int path = 0; path < paths; ++path)
+                runner.RunPath(draws.ShortRate(path), draws.Point(path), draws.Multiple(path));
+            for (int i = 0; i < runner.StateCount(); ++i) {
+                const std::array<double, 10> rates = runner.Curve(i, paths);
+                auto curve = std::make_unique<YieldCurveClass>();
+                curve->SetSpotRates(rates.data());
+                raw.AddCurve(batch.keys[static_cast<std::size_t>(i)], std::move(curve));
+            }
+        } catch (const std::exception& e) {
+            failures.Record(batch.firstNode, std::string(e.what()) + " (at " + StateText(batch.states[0].data()) + ")");
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        nodesDone += static_cast<int>(batch.states.size());
+        changed.notify_all();
+    }
+
+    // True once the draws are made, false when the first worker ended without them.
+    bool WaitForDraws()
+    {
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait_for(guard, std::chrono::milliseconds(50));
+                if (drawsReady) return true;
+                if (workersDone > 0) return false;
+            }
+            ProcessPendingMessages();
+        }
+    }
+
+    void WaitAndShow(int untilWorkersDone)
+    {
+        ProgressBarInterface* bar = building.scenarioProgress;
         int shown = 0;
         for (;;) {
             int done, finished;
@@ -247,13 +251,14 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
                 finished = workersDone;
             }
             for (; shown < done; ++shown) {
-                if (scenarioProgress) scenarioProgress->SetPosition(scenarioProgress->Position() + 1);
+                if (bar) bar->SetPosition(bar->Position() + 1);
                 ProcessPendingMessages();
-                if (scenarioProgress) {
-                    const int p = scenarioProgress->Position();
+                if (bar) {
+                    const int p = bar->Position();
                     if (p >= 201 && p % 20 == 0) {
-                        if (statusLabel)
-                            statusLabel->SetText(BuildEstimateText(p, scenarioProgress->Max(), clockMicroseconds() - start));
+                        if (building.statusLabel)
+                            building.statusLabel->SetText(DMR_ShortRate_IntGenerator::BuildEstimateText(
+                                p, bar->Max(), building.clockMicroseconds() - start));
                         ProcessPendingMessages();
                     }
                 }
@@ -261,63 +266,86 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
             ProcessPendingMessages();
             if (finished >= untilWorkersDone) return;
         }
-    };
-    try {
-        // The draws come first, on a worker, while this thread keeps the windows alive.
-        pool.emplace_back(CurveDatabaseWorker, true);
-        started = 1;
-        bool ready = false;
-        for (;;) {
-            {
-                std::unique_lock<std::mutex> guard(lock);
-                changed.wait_for(guard, std::chrono::milliseconds(50));
-                ready = drawsReady;
-                if (ready || workersDone > 0) break;
-            }
-            ProcessPendingMessages();
-        }
-        // Without draws (no memory for them) the first worker has ended and reported it.
-        if (ready)
-            for (; started < workers; ++started) pool.emplace_back(CurveDatabaseWorker, false);
-    } catch (const std::exception& e) {
-        // Fewer threads than asked for: the ones running finish the batches.
-        failures.Record(INT_MAX, std::string("no worker thread could be started: ") + e.what());
     }
-    waitAndShow(started);
-    for (std::thread& t : pool) t.join();
+
+    DMR_ShortRate_IntGenerator& building;
+    const DMR_ShortRate_IntGenerator& nodeModel;
+    StateVariableFitterClass& raw;
+    const int paths;
+    const std::int64_t start;
+    const std::vector<NodeBatch> batches;
+    int workers = 1;
+
+    WorkerFailures failures;
+    std::mutex lock;
+    std::condition_variable changed;
+    int nodesDone = 0;
+    int workersDone = 0;
+    std::atomic<int> nextBatch{0};
+    DMRPathDraws draws;
+    bool drawsReady = false;
+};
+
+} // namespace
+
+bool DMR_ShortRate_IntGenerator::LoadCurveDatabase(const std::string& fileName)
+{
+    const CurveDatabaseSettings& settings = databaseSettings;
+    auto grid = std::make_shared<StateVariableFitterClass>(3, settings.min, settings.max, settings.step);
+    grid->ReadFile(fileName);
+    if (!grid->IsComplete()) {
+        ShowBuildError(grid->IncompleteMessage(fileName));
+        return false;
+    }
+    ownedDatabase = grid;
+    curveDatabase = grid.get();
+    return true;
+}
+
+std::string DMR_ShortRate_IntGenerator::ComputeRawCurves(StateVariableFitterClass& raw, const ParameterListClass& snapshot)
+{
+    const std::int64_t start = clockMicroseconds();
+    if (scenarioProgress) {
+        scenarioProgress->SetPosition(0);
+        scenarioProgress->SetMax(raw.NodeCount());
+        if (statusLabel) statusLabel->SetText("Calculations underway");
+        ProcessPendingMessages();
+    }
+    // Every node's model is built as a worker's own copy would be: the snapshot's values set by name into a
+    // fresh model (clamped to its bounds) and loaded.
+    DMR_ShortRate_IntGenerator nodeModel;
+    for (const auto& p : nodeModel.parameters->params) p->SetValue(snapshot.GetValue(p->name));
+    nodeModel.LoadParameters();
+    RawCurveBuild build(*this, nodeModel, raw, std::max(1, databaseSettings.paths), databaseSettings.threadLimit, start);
+    const std::string failure = build.Run();
     if (scenarioProgress) {
         if (statusLabel) statusLabel->SetText("");
         scenarioProgress->SetPosition(0);
     }
-    if (failures.Any()) {
-        ShowBuildError("The yield curve database could not be built: " + failures.Text() +
-                       ". No database was written to " + fileName + ".");
-        return false;
-    }
-    if (!raw->IsComplete()) {
-        ShowBuildError("The yield curve database could not be built: " + raw->IncompleteReason() +
-                       ". No database was written to " + fileName + ".");
-        return false;
-    }
+    return failure;
+}
 
-    // Market price of risk: each curve rises by the fall in zero-coupon prices that a one-year shock of
-    // the short rate (and its correlated part in the mean-reversion point) causes, times the price of risk.
+std::shared_ptr<StateVariableFitterClass> DMR_ShortRate_IntGenerator::PriceMarketRisk(const StateVariableFitterClass& raw,
+                                                                                     const DMR_ShortRate_IntGenerator& model)
+{
+    // Each curve rises by the fall in zero-coupon prices that a one-year shock of the short rate (and its
+    // correlated part in the mean-reversion point) causes, times the price of risk.
+    const CurveDatabaseSettings& settings = databaseSettings;
     auto priced = std::make_shared<StateVariableFitterClass>(3, settings.min, settings.max, settings.step);
-    const DMR_ShortRate_IntGenerator& model = *loaded;
-    for (int i0 = 0; i0 < raw->count[0]; ++i0) {
-        for (int i1 = 0; i1 < raw->count[1]; ++i1) {
-            for (int i2 = 0; i2 < raw->count[2]; ++i2) {
-                nodeState[0] = raw->NodeValue(0, i0);
-                nodeState[1] = raw->NodeValue(1, i1);
-                nodeState[2] = raw->NodeValue(2, i2);
+    for (int i0 = 0; i0 < raw.count[0]; ++i0) {
+        for (int i1 = 0; i1 < raw.count[1]; ++i1) {
+            for (int i2 = 0; i2 < raw.count[2]; ++i2) {
+                nodeState[0] = raw.NodeValue(0, i0);
+                nodeState[1] = raw.NodeValue(1, i1);
+                nodeState[2] = raw.NodeValue(2, i2);
                 double working[3] = {nodeState[0], nodeState[1], nodeState[2]};
-                std::unique_ptr<YieldCurveClass> c0 = raw->CurveAt(working);
+                std::unique_ptr<YieldCurveClass> c0 = raw.CurveAt(working);
                 const double r0 = nodeState[0], m0 = nodeState[1];
                 double shocked[3] = {
                     r0 + model.VolAt(r0) * sqrt12 * std::exp(model.meanOfVolMultiple - 1.0),
                     m0 + model.MrpVolAt(m0) * sqrt12 * model.correlationOfShocks,
                     nodeState[2]};
-                std::unique_ptr<YieldCurveClass> c1 = raw->CurveAt(shocked);
+                std::unique_ptr<YieldCurveClass> c1 = raw.CurveAt(shocked);
                 double delta[10];
                 for (int k = 0; k < 10; ++k) {
                     const double tau = MaturityYears[k];
@@ -333,18 +361,55 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
             }
         }
     }
+    return priced;
+}
+
+namespace {
+
+// Parameters inside their bounds can still drive the model off the numbers (a stretch of 0, an "MRP
+// floor" of 0.02); such a database would only give scenarios of garbage. The key of the first node with a
+// rate that is not a number, or -1.
+std::int64_t FirstNodeOffTheNumbers(const StateVariableFitterClass& grid)
+{
+    for (const auto& [key, curve] : grid.curves)
+        for (int k = 0; k < 10; ++k)
+            if (!std::isfinite(curve->spotRate[k])) return key;
+    return -1;
+}
+
+} // namespace
+
+bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const std::string& fileName)
+{
+    std::error_code existsError;
+    if (loadIfPresent && std::filesystem::is_regular_file(fileName, existsError)) return LoadCurveDatabase(fileName);
+
+    const CurveDatabaseSettings settings = databaseSettings;
+    // The parameter set is taken once: a change made meanwhile in an open window reaches no node.
+    ParameterListClass snapshot;
+    snapshot.CopyFrom(*parameters);
+    const std::string title = source;
+    const std::unique_ptr<DMR_ShortRate_IntGenerator> loaded = CopyOfLoadedModel();
+    const std::string notWritten = ". No database was written to " + fileName + ".";
+
+    // The build fills a grid of its own; other code sees it only once it is complete.
+    auto raw = std::make_shared<StateVariableFitterClass>(3, settings.min, settings.max, settings.step);
+    const std::string failure = ComputeRawCurves(*raw, snapshot);
+    if (!failure.empty()) {
+        ShowBuildError("The yield curve database could not be built: " + failure + notWritten);
+        return false;
+    }
+    if (!raw->IsComplete()) {
+        ShowBuildError("The yield curve database could not be built: " + raw->IncompleteReason() + notWritten);
+        return false;
+    }
+    std::shared_ptr<StateVariableFitterClass> priced = PriceMarketRisk(*raw, *loaded);
     raw.reset();
-    // Parameters inside their bounds can still drive the model off the numbers (a stretch of 0, an "MRP
-    // floor" of 0.02); such a database would only give scenarios of garbage.
-    for (const auto& [key, curve] : priced->curves) {
-        for (int k = 0; k < 10; ++k) {
-            if (!std::isfinite(curve->spotRate[k])) {
-                ShowBuildError("The yield curve database could not be built: with these parameters the model gives a "
-                               "rate that is not a number (node key " + std::to_string(key) +
-                               "). No database was written to " + fileName + ".");
-                return false;
-            }
-        }
+    const std::int64_t offNumbers = FirstNodeOffTheNumbers(*priced);
+    if (offNumbers >= 0) {
+        ShowBuildError("The yield curve database could not be built: with these parameters the model gives a "
+                       "rate that is not a number (node key " + std::to_string(offNumbers) + ")" + notWritten);
+        return false;
     }
     ownedDatabase = priced;
     curveDatabase = priced.get();

@@ -131,8 +131,7 @@ public:
 
     // The database that generation reads; set by its owner (a window or a measure) or by a build.
     StateVariableFitterClass* curveDatabase = nullptr;
-    // A build copy's grid to fill, and the node it computes.
-    StateVariableFitterClass* targetGrid = nullptr;
+    // The node the build's market-price-of-risk pass is at.
     double nodeState[3] = {0.0, 0.0, 0.0};
     double startState[3] = {0.0, 0.0, 0.0};
     double r = 0.0;
@@ -165,6 +164,13 @@ private:
     void RunGeneration(const StateVariableFitterClass& database, const double misfit[10], int numScenarios,
                        int numPeriods, ScenarioDestinationInterface& destination, bool convertToPar, int blockSize);
     friend class DMRGenerationRunClass;
+    // The steps of BuildCurveDatabase: an existing file read instead; the raw Monte Carlo curve of every
+    // node on the workers (the first failure by node order, or an empty text); the pass that adds the
+    // market price of risk to every curve.
+    bool LoadCurveDatabase(const std::string& fileName);
+    std::string ComputeRawCurves(StateVariableFitterClass& raw, const ParameterListClass& snapshot);
+    std::shared_ptr<StateVariableFitterClass> PriceMarketRisk(const StateVariableFitterClass& raw,
+                                                              const DMR_ShortRate_IntGenerator& model);
     // The 22 loaded fields in parameter order.
     std::array<double*, 22> RateFields();
     // A new model with this one's loaded rate fields and build settings, to step a state of its own.
