@@ -84,7 +84,8 @@ public:
     // True when all ten maturities were read / unless the reading broke off.
     bool ReadInterestScenarios(const std::string& folder);
     bool ReadFundScenarios(const std::string& folder);
-    // Reads both kinds at once; no window uses it.
+    // ReadInterestScenarios, then ReadFundScenarios; true when all ten maturities and all ten funds were
+    // read. No window uses it.
     bool ReadScenarios(const std::string& folder);
     // Reads one file into the set: a rate file fills the rate series its name gives, a fund file's
     // scenarios go to readFund (and currentFund) for the caller to store. Once the set holds scenarios,

@@ -316,36 +316,7 @@ bool ScenarioSetClass::ReadFundScenarios(const std::string& folder)
 
 bool ScenarioSetClass::ReadScenarios(const std::string& folder)
 {
-    std::unique_ptr<WaitWindowInterface> wait = CreateWaitWindow();
-    bool ok = true;
-    try {
-        const std::string setName = NameFromPath(folder);
-        wait->Show();
-        for (int i = 0; i < IntScenarioClass::numRates && ok; ++i) {
-            const std::string path = folder + "/" + setName + "_" + maturityLabels[i] + ".csv";
-            Announce(*wait, path);
-            ok = ReadScenarioFile(path, ScenarioFileKind::Rate);
-        }
-        fundNames.clear();
-        fundScenarios.clear();
-        currentFund.clear();
-        for (int f = 0; f < 10 && ok; ++f) {
-            const std::string& fund = fundTypeNames[f];
-            const std::string path = folder + "/" + setName + "_" + fund + ".csv";
-            Announce(*wait, path);
-            ok = ReadScenarioFile(path, ScenarioFileKind::Fund);
-            if (ok) {
-                StoreFund(fund, std::move(readFund));
-                readFund.clear();
-                fundNames.push_back(fund);   // listed only once its scenarios are held
-            } else {
-                Tell("Error reading " + path, "File read error");
-            }
-        }
-    } catch (const std::exception&) {
-        ok = false;
-    }
-    if (!ok) Tell("An error occurred trying to scenarios from the folder\n" + folder + ".", "File read error");
-    wait->Close();
-    return ok;
+    // The two folder readers in turn, with their messages and their reading of other generators' files.
+    if (!ReadInterestScenarios(folder) || !ReadFundScenarios(folder)) return false;
+    return fundNames.size() == std::size(fundTypeNames);
 }

@@ -371,20 +371,42 @@ TEST(ScenarioSetFiles, FilesAndValuesAreTheSameForEveryThreadCount)
     }
 }
 
-TEST(ScenarioSetFiles, ReadingEverythingAtOnce)
+TEST(ScenarioSetFiles, ReadingEverythingAtOnceIsTheTwoFolderReaders)
 {
+    const std::vector<std::string> allFunds(std::begin(ScenarioSetClass::fundTypeNames), std::end(ScenarioSetClass::fundTypeNames));
     TempFolder dir;
     const std::string folder = SetFolder(dir);
-    ASSERT_TRUE(MakeSet(2, 3, {"Money market"})->WriteScenarios(folder));
-
-    ScenarioSetClass set;
-    ScriptedMessageBoxes boxes;
-    EXPECT_FALSE(set.ReadScenarios(folder));
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].text, "Error reading " + folder + "/S_Intermediate govt.csv");
-    EXPECT_EQ(boxes.shown[1].text, "An error occurred trying to scenarios from the folder\n" + folder + ".");
-    EXPECT_EQ(set.fundNames, std::vector<std::string>{"Money market"}) << "a fund is listed only with its scenarios";
-    EXPECT_EQ(set.scenarios.size(), 2u);
+    ASSERT_TRUE(MakeSet(2, 3, allFunds)->WriteScenarios(folder));
+    // Another generator's name for one maturity is read as the rate reader reads it.
+    std::filesystem::rename(folder + "/S_7yr.csv", folder + "/UST_7y.csv");
+    {
+        ScenarioSetClass set;
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(set.ReadScenarios(folder));
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(set.scenarios.size(), 2u);
+        EXPECT_EQ(set.fundNames.size(), 10u);
+    }
+    // A missing fund file is told as the fund reader tells it, and the whole read is not a success.
+    std::filesystem::remove(folder + "/S_Intermediate govt.csv");
+    {
+        ScenarioSetClass set;
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(set.ReadScenarios(folder));
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, folder + "/S_Intermediate govt.csv was not found.");
+        EXPECT_EQ(set.fundNames.size(), 9u);
+    }
+    // Without the rates the funds are not read.
+    std::filesystem::remove(folder + "/S_3mo.csv");
+    {
+        ScenarioSetClass set;
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(set.ReadScenarios(folder));
+        ASSERT_FALSE(boxes.shown.empty());
+        EXPECT_EQ(boxes.shown[0].caption, "Missing file");
+        EXPECT_TRUE(set.fundNames.empty());
+    }
 }
 
 TEST(ScenarioSetFiles, NamesFromPathsAndFiles)
