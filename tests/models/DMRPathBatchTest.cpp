@@ -99,8 +99,11 @@ TEST(DMRPathBatch, EveryVectorWidthGivesTheSameBits)
     for (const std::string& kernel : kernels) {
         SCOPED_TRACE(kernel);
         ASSERT_TRUE(UsePathKernel(kernel));
+        const DMRPathDraws draws = DMRPathDraws::Generate(g, 40);
+        DMRPathBatchClass batch(g, states);
+        for (int p = 0; p < 40; ++p) batch.RunPath(draws.ShortRate(p), draws.Point(p), draws.Multiple(p));
         for (int i = 0; i < static_cast<int>(states.size()); ++i) {
-            const auto curve = BatchCurve(g, states, i, 40);
+            const auto curve = batch.Curve(i, 40);
             if (reference.size() < states.size()) reference.push_back(curve);
             else EXPECT_EQ(std::memcmp(curve.data(), reference[i].data(), sizeof curve), 0) << "state " << i;
         }
