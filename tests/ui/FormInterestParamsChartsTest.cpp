@@ -204,37 +204,42 @@ TEST(ParameterEditorCharts, EachRateButtonDrawsItsChartWithItsTitleAndAxes)
     EXPECT_TRUE(f.Chart1->sizePolicy().retainSizeWhenHidden());
 }
 
-TEST(ParameterEditorCharts, TwoFreshWindowsDrawAlikeAndASecondClickDrawsAnew)
+struct ChartCommand {
+    const char* name;
+    QPushButton* TParametersForm::*button;
+};
+
+void PrintTo(const ChartCommand& c, std::ostream* os) { *os << c.name; }
+
+class EveryChartCommand : public ::testing::TestWithParam<ChartCommand> {};
+
+TEST_P(EveryChartCommand, TwoFreshWindowsDrawAlikeAndASecondClickDrawsAnew)
 {
-    const struct {
-        const char* name;
-        QPushButton* TParametersForm::*button;
-    } cases[] = {
-        {"short-rate path", &TParametersForm::ShortRateScenButton},
-        {"mean path", &TParametersForm::CurrentMeanScenButton},
-        {"multiple path", &TParametersForm::VolMultScenButton},
-        {"short-rate distribution", &TParametersForm::ShortRateDistButton},
-        {"mean distribution", &TParametersForm::CurrentMeanDistButton},
-        {"multiple distribution", &TParametersForm::VolMultDistButton},
-        {"bond fund", &TParametersForm::BondScenarioButton},
-        {"equity fund", &TParametersForm::UpdateEquityChartsButton},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Editor a("set.param"), b("set.param");
-        // A fund with a spread that moves.
-        a.form->BondParmsGrid->setCurrentCell(1, 5);
-        b.form->BondParmsGrid->setCurrentCell(1, 5);
-        const Drawn before = DrawnBy(*a.form);
-        (a.form.get()->*c.button)->click();
-        (b.form.get()->*c.button)->click();
-        const Drawn first = DrawnBy(*a.form);
-        EXPECT_NE(first, before);
-        EXPECT_EQ(DrawnBy(*b.form), first);
-        (a.form.get()->*c.button)->click();
-        EXPECT_NE(DrawnBy(*a.form), first);
-    }
+    Editor a("set.param"), b("set.param");
+    // A fund with a spread that moves.
+    a.form->BondParmsGrid->setCurrentCell(1, 5);
+    b.form->BondParmsGrid->setCurrentCell(1, 5);
+    const Drawn before = DrawnBy(*a.form);
+    (a.form.get()->*GetParam().button)->click();
+    (b.form.get()->*GetParam().button)->click();
+    const Drawn first = DrawnBy(*a.form);
+    EXPECT_NE(first, before);
+    EXPECT_EQ(DrawnBy(*b.form), first);
+    (a.form.get()->*GetParam().button)->click();
+    EXPECT_NE(DrawnBy(*a.form), first);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ParameterEditorCharts, EveryChartCommand,
+    ::testing::Values(ChartCommand{"ShortRatePath", &TParametersForm::ShortRateScenButton},
+                      ChartCommand{"MeanPath", &TParametersForm::CurrentMeanScenButton},
+                      ChartCommand{"MultiplePath", &TParametersForm::VolMultScenButton},
+                      ChartCommand{"ShortRateDistribution", &TParametersForm::ShortRateDistButton},
+                      ChartCommand{"MeanDistribution", &TParametersForm::CurrentMeanDistButton},
+                      ChartCommand{"MultipleDistribution", &TParametersForm::VolMultDistButton},
+                      ChartCommand{"BondFund", &TParametersForm::BondScenarioButton},
+                      ChartCommand{"EquityFund", &TParametersForm::UpdateEquityChartsButton}),
+    [](const ::testing::TestParamInfo<ChartCommand>& info) { return std::string(info.param.name); });
 
 TEST(ParameterEditorCharts, EachCommandDrawsFromTheWindowsStreamAsTheModelSteps)
 {
@@ -514,32 +519,41 @@ TEST(ParameterEditorCharts, TheEquityChartsCountThirtyRunsAndShowTheMedianReturn
     }
 }
 
-TEST(ParameterEditorCharts, TheFundIsTheSelectedColumnsAndTheGridShowsTheValuesUsed)
-{
-    const struct {
-        const char* name;
-        int bondCol, equityCol;   // -1: no cell selected
-        const char* bondFund;
-        const char* equityFund;
-    } cases[] = {
-        {"no selection", -1, -1, "Money market", "Diversified equity"},
-        {"label column", 0, 0, "Money market", "Diversified equity"},
-        {"third column", 3, 3, "Corp bond 1-5", "Intermediate risk equity"},
-        {"last column", 6, 4, "High yield bond", "Aggressive equity"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Editor e("set.param");
-        TParametersForm& f = *e.form;
-        if (c.bondCol >= 0) f.BondParmsGrid->setCurrentCell(2, c.bondCol);
-        if (c.equityCol >= 0) f.EquityParmsGrid->setCurrentCell(2, c.equityCol);
-        ASSERT_EQ(f.BondParmsGrid->currentColumn(), c.bondCol);
-        f.BondScenarioButton->click();
-        EXPECT_EQ(f.BondSpreadChart->chart()->title().toStdString(), c.bondFund);
-        f.UpdateEquityChartsButton->click();
-        EXPECT_EQ(f.EquityFundNameLabel->text().toStdString(), c.equityFund);
-    }
+struct FundSelection {
+    const char* name;
+    int bondCol, equityCol;   // -1: no cell selected
+    const char* bondFund;
+    const char* equityFund;
+};
 
+void PrintTo(const FundSelection& c, std::ostream* os) { *os << c.name; }
+
+class FundSelections : public ::testing::TestWithParam<FundSelection> {};
+
+TEST_P(FundSelections, TheFundIsTheSelectedColumns)
+{
+    const FundSelection& c = GetParam();
+    Editor e("set.param");
+    TParametersForm& f = *e.form;
+    if (c.bondCol >= 0) f.BondParmsGrid->setCurrentCell(2, c.bondCol);
+    if (c.equityCol >= 0) f.EquityParmsGrid->setCurrentCell(2, c.equityCol);
+    ASSERT_EQ(f.BondParmsGrid->currentColumn(), c.bondCol);
+    f.BondScenarioButton->click();
+    EXPECT_EQ(f.BondSpreadChart->chart()->title().toStdString(), c.bondFund);
+    f.UpdateEquityChartsButton->click();
+    EXPECT_EQ(f.EquityFundNameLabel->text().toStdString(), c.equityFund);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ParameterEditorCharts, FundSelections,
+    ::testing::Values(FundSelection{"NoSelection", -1, -1, "Money market", "Diversified equity"},
+                      FundSelection{"LabelColumn", 0, 0, "Money market", "Diversified equity"},
+                      FundSelection{"ThirdColumn", 3, 3, "Corp bond 1-5", "Intermediate risk equity"},
+                      FundSelection{"LastColumn", 6, 4, "High yield bond", "Aggressive equity"}),
+    [](const ::testing::TestParamInfo<FundSelection>& info) { return std::string(info.param.name); });
+
+TEST(ParameterEditorCharts, TheFundGridsShowTheValuesTheCommandsUse)
+{
     // Values typed outside their bounds are shown as the commands use them, in every column.
     Editor e("set.param");
     TParametersForm& f = *e.form;
