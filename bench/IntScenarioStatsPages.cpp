@@ -49,7 +49,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string history = GEN_HISTORY_FOLDER;
     SetWorkingFolderProvider([history] { return history; });
-    std::printf("set: %d scenarios x %d months, %d hardware threads\n", kScenarios, kMonths, DefaultThreadCount());
+    double load[1] = {0.0};
+    if (getloadavg(load, 1) < 1) load[0] = -1.0;
+    // A busy machine gives the threads less than a core each: the load says how far to trust the speed-up.
+    std::printf("set: %d scenarios x %d months, %d hardware threads, load average %.1f\n", kScenarios, kMonths,
+                DefaultThreadCount(), load[0]);
     TIntScenarioStatsForm form(nullptr, MakeSet());
     form.HistoricalCheckBox->setChecked(true);
     // The 30-year maturity: the longest consistency page.
