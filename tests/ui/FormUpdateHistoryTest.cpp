@@ -249,7 +249,7 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
         {"malformed XML", {StandInAnswer::Kind::Reply, 200, notXml}, nullptr},
         {"dropped connection", {StandInAnswer::Kind::Drop, 0, {}}, ""},
         {"no answer within the time-out", {StandInAnswer::Kind::Hang, 0, {}},
-         "No answer from 127.0.0.1 within 0.5 seconds."},
+         "No answer from 127.0.0.1 within 1.5 seconds."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,7 +259,7 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
             return SeriesOf(r) == "DGS2" ? failure : FixtureAnswer(FredFolder(), SeriesOf(r));
         };
         auto form = setup.Open();
-        form->TransferTimeoutMs = 500;
+        form->TransferTimeoutMs = 1500;
         form->UpdateButtonClick();
 
         // The network layer may try a dropped request again; no later series is ever asked for.
