@@ -2,6 +2,7 @@
 
 #include "data/HistoricalCurves.h"
 #include "data/ScenarioSet.h"
+#include "ui/NewWidgets.h"
 #include "ui/RadioGroup.h"
 
 #include <QCheckBox>
@@ -34,14 +35,6 @@ const PageRule kPageRules[10] = {
     {false, true, &TIntScenarioStatsForm::ShowConsistency},
     {false, false, &TIntScenarioStatsForm::ShowScenarioPath},
 };
-
-QWidget* NewPage(QTabWidget* pages, const char* name, const QString& caption)
-{
-    auto* page = new QWidget;
-    page->setObjectName(name);
-    pages->addTab(page, caption);
-    return page;
-}
 
 } // namespace
 
@@ -93,16 +86,16 @@ void TIntScenarioStatsForm::BuildFrame()
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
     PageControl1->setUsesScrollButtons(false);
-    DistTableTabSheet = NewPage(PageControl1, "DistTableTabSheet", "Distribution table");
-    DistChartTabSheet = NewPage(PageControl1, "DistChartTabSheet", "Distribution chart");
-    DispersionTableTabSheet = NewPage(PageControl1, "DispersionTableTabSheet", "Dispersion table");
-    DispersionChartTabSheet = NewPage(PageControl1, "DispersionChartTabSheet", "Dispersion chart");
-    SlopeChartTabSheet = NewPage(PageControl1, "SlopeChartTabSheet", "Slope chart");
-    CurveShapesTabSheet = NewPage(PageControl1, "CurveShapesTabSheet", "Curve shapes");
-    LowForLongTabSheet = NewPage(PageControl1, "LowForLongTabSheet", "Low for long");
-    VolatilityTabSheet = NewPage(PageControl1, "VolatilityTabSheet", "Voltility");
-    ConsistencyTabSheet = NewPage(PageControl1, "ConsistencyTabSheet", "Consistency");
-    PathTabSheet = NewPage(PageControl1, "PathTabSheet", "Scenario Paths");
+    DistTableTabSheet = NewTabSheet(PageControl1, "DistTableTabSheet", "Distribution table");
+    DistChartTabSheet = NewTabSheet(PageControl1, "DistChartTabSheet", "Distribution chart");
+    DispersionTableTabSheet = NewTabSheet(PageControl1, "DispersionTableTabSheet", "Dispersion table");
+    DispersionChartTabSheet = NewTabSheet(PageControl1, "DispersionChartTabSheet", "Dispersion chart");
+    SlopeChartTabSheet = NewTabSheet(PageControl1, "SlopeChartTabSheet", "Slope chart");
+    CurveShapesTabSheet = NewTabSheet(PageControl1, "CurveShapesTabSheet", "Curve shapes");
+    LowForLongTabSheet = NewTabSheet(PageControl1, "LowForLongTabSheet", "Low for long");
+    VolatilityTabSheet = NewTabSheet(PageControl1, "VolatilityTabSheet", "Voltility");
+    ConsistencyTabSheet = NewTabSheet(PageControl1, "ConsistencyTabSheet", "Consistency");
+    PathTabSheet = NewTabSheet(PageControl1, "PathTabSheet", "Scenario Paths");
     PageControl1->setCurrentIndex(0);
     BuildDistributionPages();
     BuildDispersionPages();

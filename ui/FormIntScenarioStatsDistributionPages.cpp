@@ -8,6 +8,7 @@
 #include "data/ScenarioSet.h"
 #include "ui/Charts.h"
 #include "ui/RadioGroup.h"
+#include "ui/StatisticsPages.h"
 #include "ui/StatisticsText.h"
 #include "ui/StringGrid.h"
 #include "ui/WaitCursor.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -33,15 +35,9 @@ constexpr int kBins = 56;
 constexpr double kBinWidth = 0.005;
 constexpr double kLowestBin = -0.02;
 
-// The distribution chart's bin of a rate: bins of 0.005 from -0.02, everything below in bin 0 (a NaN
-// too), everything above in bin 55. Clamped while still a double, so no value overflows the conversion.
-int DistributionBin(double v)
-{
-    const double b = std::floor((v - kLowestBin) / kBinWidth);
-    if (!(b > 0.0)) return 0;
-    if (b > kBins - 1) return kBins - 1;
-    return static_cast<int>(b);
-}
+// The distribution chart's bin of a rate: everything below the first bin in bin 0 (a NaN too), everything
+// above the last in bin 55.
+int DistributionBin(double v) { return ClampedBin(v, kLowestBin, kBinWidth, kBins); }
 
 double BinStart(int b) { return b * kBinWidth + kLowestBin; }
 
@@ -128,12 +124,9 @@ void TIntScenarioStatsForm::BuildDispersionPages()
     SetXAxis(chart, 0.0, 1.0, "Future year");
     // From -0.02 to 0.24 in steps of 0.02.
     SetYAxis(chart, -0.02, 0.24, "Bond rate", 14);
+    const std::array<QLineSeries*, 7> lines = AddPercentileLines(chart, 12);
     QLineSeries** series[7] = {&Series12, &Series13, &Series14, &Series15, &Series16, &Series17, &Series18};
-    const char* titles[7] = {"99%", "95%", "85%", "50%", "15%", "5%", "1%"};
-    for (int k = 0; k < 7; ++k) {
-        *series[k] = AddLineSeries(chart, titles[k]);
-        (*series[k])->setObjectName(QString("Series%1").arg(12 + k));
-    }
+    for (int k = 0; k < 7; ++k) *series[k] = lines[k];
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->show();
     auto* chartPage = new QVBoxLayout(DispersionChartTabSheet);
@@ -216,11 +209,9 @@ void TIntScenarioStatsForm::ShowDispersionTable()
     const QString label = MaturityLabel();
     DispersionTablePanel->setText(QString("Dispersion of %1 rate at selected future year-ends").arg(label));
     TStringGrid* grid = DispersionStringGrid;
-    for (int j = 0; j <= 10; ++j) grid->SetCells(0, j + 1, PercentText(ScenarioSetClass::percentileLevels[j], 0));
+    SetDispersionHeadings(grid);
     for (int h = 0; h < 10; ++h) {
-        const int years = ScenarioSetClass::horizonYears[h];
-        grid->SetCells(h + 1, 0, QString("%1 years").arg(years));
-        const int t = 12 * years;
+        const int t = 12 * ScenarioSetClass::horizonYears[h];
         if (t > ScenarioSet->numPeriods) {
             for (int j = 0; j <= 10; ++j) grid->SetCells(h + 1, j + 1, kNotAvailable);
             continue;
@@ -238,13 +229,10 @@ void TIntScenarioStatsForm::ShowDispersionChart()
     chart->setTitle(QString("Dispersion of %1 rate at selected future year-ends").arg(MaturityLabel()));
     const int lastYear = ScenarioSet->numPeriods / 12;
     SetWholeNumberTicks(SetXAxis(chart, 0.0, std::max(lastYear, 1), "Future year"), std::max(lastYear, 1));
-    QLineSeries* series[7] = {Series12, Series13, Series14, Series15, Series16, Series17, Series18};
-    const int levels[7] = {1, 2, 3, 5, 7, 8, 9};
-    std::vector<QPointF> points[7];
+    std::vector<std::vector<double>> tables;
     for (int y = 0; y <= lastYear; ++y) {
         std::vector<double> values = ParYieldsAt(12 * y);
-        const std::vector<double> P = ScenarioSet->PercentileTable(values.data());
-        for (int k = 0; k < 7; ++k) points[k].emplace_back(y, P[levels[k]]);
+        tables.push_back(ScenarioSet->PercentileTable(values.data()));
     }
-    for (int k = 0; k < 7; ++k) ReplacePointsInXOrder(series[k], std::move(points[k]));
+    FillPercentileLines({Series12, Series13, Series14, Series15, Series16, Series17, Series18}, tables);
 }

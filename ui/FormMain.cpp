@@ -14,6 +14,7 @@
 #include "ui/FormGenerateScenarios.h"
 #include "ui/FormHelpBrowser.h"
 #include "ui/FormHistCurves.h"
+#include "ui/FormFundScenarioStats.h"
 #include "ui/FormIntScenarioStats.h"
 #include "ui/FormInterestParams.h"
 #include "ui/FormMeasureFit.h"
@@ -129,7 +130,6 @@ void TForm1::BuildMenu()
     for (QAction* pending : {
              FromAIRG1,
              FromConning,
-             Investmentfundscenarios1,
          })
         pending->setEnabled(false);
 
@@ -145,6 +145,7 @@ void TForm1::BuildMenu()
     connect(Fithistoricalcurves1, &QAction::triggered, this, &TForm1::Fithistoricalcurves1Click);
     connect(Measuregoodnessoffit1, &QAction::triggered, this, &TForm1::Measuregoodnessoffit1Click);
     connect(Intratescenarios1, &QAction::triggered, this, &TForm1::Intratescenarios1Click);
+    connect(Investmentfundscenarios1, &QAction::triggered, this, &TForm1::Investmentfundscenarios1Click);
     connect(Updatehistoricaldata1, &QAction::triggered, this, &TForm1::Updatehistoricaldata1Click);
     connect(CIR31, &QAction::triggered, this, &TForm1::CIR31Click);
 }
@@ -270,6 +271,14 @@ void TForm1::Intratescenarios1Click()
     std::unique_ptr<ScenarioSetClass> set = ::SelectAndReadScenarioSet(ScenarioKind::InterestRates);
     if (!set) return;
     auto* form = new TIntScenarioStatsForm(this, std::move(set));
+    form->show();
+}
+
+void TForm1::Investmentfundscenarios1Click()
+{
+    std::unique_ptr<ScenarioSetClass> set = ::SelectAndReadScenarioSet(ScenarioKind::Funds);
+    if (!set) return;
+    auto* form = new TFundScenarioStatsForm(this, std::move(set));
     form->show();
 }
 

@@ -51,6 +51,8 @@ public:
     void Measuregoodnessoffit1Click();
     // "Interest rate scenarios...": the picked set in a new interest-rate statistics window, which takes it.
     void Intratescenarios1Click();
+    // "Fund scenarios...": the picked set's funds in a new fund statistics window, which takes the set.
+    void Investmentfundscenarios1Click();
     void Updatehistoricaldata1Click();
     // Opens a new CIR3 window on the parameter file chosen in the file dialog.
     void CIR31Click();

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption)
 {
@@ -37,4 +38,12 @@ QSpinBox* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int s
     edit->setValue(value);
     edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     return edit;
+}
+
+QWidget* NewTabSheet(QTabWidget* pages, const char* name, const QString& caption)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    pages->addTab(page, caption);
+    return page;
 }

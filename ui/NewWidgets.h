@@ -7,6 +7,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class QTabWidget;
 class QWidget;
 
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& caption);
@@ -15,3 +16,5 @@ QPushButton* NewButton(QWidget* parent, const char* name, const QString& caption
 QPlainTextEdit* NewMemo(QWidget* parent, const char* name, const QStringList& lines);
 // A spin edit that brings a typed value outside [min, max] into the range when it loses the focus.
 QSpinBox* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int step, int value);
+// A page named name added to pages under caption.
+QWidget* NewTabSheet(QTabWidget* pages, const char* name, const QString& caption);

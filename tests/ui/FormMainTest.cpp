@@ -158,7 +158,7 @@ TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
         {"Curvefromstatevariables1", "&Calc curve from state variables...", true},
         {"Generatescenarios1", "Generate &scenarios...", true},
         {"Intratescenarios1", "Interest rate scenarios...", true},
-        {"Investmentfundscenarios1", "Fund scenarios...", false},
+        {"Investmentfundscenarios1", "Fund scenarios...", true},
         {"CIR31", "&CIR3", true},
         {"Aboutthisprogram1", "&About this program", true},
         {"Userguide1", "&User guide", true},
