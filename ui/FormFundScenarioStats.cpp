@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTextOption>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -158,14 +159,11 @@ void TFundScenarioStatsForm::BuildDistributionPage()
     const std::vector<QBarSet*> sets = AddBarSets(chart, {QString(), QString()}, BarLabels(), {"Series1", "Series2"});
     Series1 = sets[0];
     Series2 = sets[1];
-    QBarCategoryAxis* bars = CategoryAxisOf(chart);
-    bars->setTitleText("Log of cumulative wealth (1 = 0% return, 2 = 28.7% cumulative return)");
-    // 120 labels: small and upright so that they stay apart.
-    QFont small = bars->labelsFont();
-    small.setPixelSize(8);
-    bars->setLabelsFont(small);
-    bars->setLabelsAngle(-90);
-    SetYAxis(chart, 0.0, kInitialFrequencyMax, "Frequency");
+    // 120 labels do not fit side by side: a scale of the bars' positions under them reads better.
+    QValueAxis* scale = AddValueScaleToCategories(chart, kLowestBin, kBarSpacing, 1.0);
+    scale->setLabelFormat("%.0f");
+    scale->setTitleText("Log of cumulative wealth (1 = 0% return, 2 = 28.7% cumulative return)");
+    SetYAxis(chart, 0.0, kInitialFrequencyMax, "Frequency")->setLabelFormat("%.0f");
     ShowLegendBelow(chart);
 
     auto* page = new QVBoxLayout(DistributionChartTabSheet);
@@ -187,7 +185,8 @@ void TFundScenarioStatsForm::BuildDispersionPages()
     DispersionChart = NewChart(DispersionChartTabSheet, "DispersionChart", QString());
     QChart* chart = DispersionChart->chart();
     UseBoldTitle(chart, 16);
-    SetXAxis(chart, 0.0, std::max(ScenarioSet->numPeriods / 12, 1), "Future year");
+    const int lastYear = std::max(ScenarioSet->numPeriods / 12, 1);
+    SetWholeNumberTicks(SetXAxis(chart, 0.0, lastYear, "Future year"), lastYear);
     SetYAxis(chart, -1.0, 15.0, "Log cumulative return");
     const std::array<QLineSeries*, 7> lines = AddPercentileLines(chart, 3);
     QLineSeries** series[7] = {&Series3, &Series4, &Series5, &Series6, &Series7, &Series8, &Series9};
@@ -308,7 +307,7 @@ void TFundScenarioStatsForm::DrawDistribution()
     }
     FillBarSet(Series1, first);
     if (FundCount == 2) FillBarSet(Series2, second);
-    SetYAxis(DistributionChart->chart(), 0.0, ScenarioSet->numScenarios / 5, "Frequency");
+    SetYAxis(DistributionChart->chart(), 0.0, ScenarioSet->numScenarios / 5, "Frequency")->setLabelFormat("%.0f");
 }
 
 void TFundScenarioStatsForm::DrawDispersionTable()
@@ -350,6 +349,7 @@ void TFundScenarioStatsForm::DrawDispersionChart()
             values[s] = std::log(WealthAt(*FirstFundScenarios, FirstFundName, s, 12 * y));
         tables.push_back(ScenarioSet->PercentileTable(values.data()));
     }
-    SetXAxis(chart, 0.0, std::max<int>(tables.size() - 1, 1), "Future year");
+    const int lastYear = std::max(static_cast<int>(tables.size()) - 1, 1);
+    SetWholeNumberTicks(SetXAxis(chart, 0.0, lastYear, "Future year"), lastYear);
     FillPercentileLines({Series3, Series4, Series5, Series6, Series7, Series8, Series9}, tables);
 }

@@ -154,6 +154,12 @@ TEST(FundScenarioStatsFrame, ShowsTheSetTheFundListAndThePages)
     ASSERT_EQ(labels.size(), 120);
     EXPECT_EQ(labels.first(), "-1.0");
     EXPECT_EQ(labels.last(), "10.9");
+    // The scale under the bars puts bar b at b x 0.1 - 1.0.
+    QValueAxis* scale = ValueAxis(form.DistributionChart, Qt::Horizontal);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->titleText(), "Log of cumulative wealth (1 = 0% return, 2 = 28.7% cumulative return)");
+    EXPECT_NEAR(scale->min(), -1.05, 1e-12);
+    EXPECT_NEAR(scale->max(), 10.95, 1e-12);
     QValueAxis* frequency = ValueAxis(form.DistributionChart, Qt::Vertical);
     ASSERT_NE(frequency, nullptr);
     EXPECT_EQ(frequency->titleText(), "Frequency");
