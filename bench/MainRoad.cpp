@@ -1,12 +1,14 @@
 // The main road in one run: DMR generation (straightforward against fast on one thread, and on all
-// threads), a full request as the window makes it (checks, generate, convert to bond rates, write the
-// twenty files; each stage timed as the request tells it) with its peak memory,
-// reading the files back, and the yield-curve database build (node-steps per second of the one-state
-// computation against the batches, parallel efficiency, projected full build).
-// Usage: bench_MainRoad [scenarios=10000] [months=1200] [database.curves] [parts=generation,request,build]
-// The smaller timings are medians of three runs; the full request runs once.
-// Without a database file one is built with few paths (the curves' shape matters here, not their
-// precision). Files go under $BENCH_FOLDER when set, else the temporary folder.
+// threads); the full request as the window makes it (GenerateScenarioSet: checks, then generation,
+// conversion to bond rates and the twenty files in one pass, block by block) beside the same set held
+// whole in memory, converted, then written, each run in a child process so that the kernel's accounting
+// gives its wall time, processor time and peak memory, the two taken in turn; the same on one thread
+// against the straightforward order; reading the files back; and the yield-curve database build
+// (node-steps per second of the one-state computation against the batches, parallel efficiency,
+// projected full build).
+// Usage: bench_MainRoad [scenarios=10000] [months=1200] [database.curves] [parts=generation,request,build] [runs=3]
+// Timings are medians of the runs. Without a database file one is built with few paths (the curves' shape
+// matters here, not their precision). Files go under $BENCH_FOLDER when set, else the temporary folder.
 #include "BenchTiming.h"
 #include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
@@ -44,21 +46,67 @@ void Line(const char* what, Timing t) { std::printf("  %-52s %8.2f s wall %8.2f 
 
 double Efficiency(double oneThread, double allThreads, int threads) { return oneThread / (allThreads * threads); }
 
-// Runs work in a child process (so that its peak memory is its own); returns the child's peak in bytes.
-double PeakOfChild(const std::function<bool()>& work)
+// What the kernel accounted for a child process that did one piece of work: its wall time, its processor
+// time (user and system, every thread) and its peak resident memory.
+struct ChildFigures {
+    double wall = 0.0;
+    double processor = 0.0;
+    double peakBytes = 0.0;
+};
+
+// Runs this program again as a fresh process doing one road (see main), so that its processor time and
+// peak memory are its own, not shared with what this process holds.
+ChildFigures RunInChild(const std::vector<std::string>& arguments)
 {
     std::fflush(stdout);
+    const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        const bool ok = work();
-        std::fflush(stdout);
-        _exit(ok ? 0 : 1);
+        std::vector<char*> argv;
+        static char self[] = "bench_MainRoad";
+        argv.push_back(self);
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv("/proc/self/exe", argv.data());
+        _exit(127);
     }
     int status = 0;
     struct rusage usage {};
     wait4(child, &status, 0, &usage);
+    ChildFigures figures;
+    figures.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    figures.processor = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    figures.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("  THE CHILD FAILED\n");
-    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+    return figures;
+}
+
+double MiddleOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs each road runs times in turn (a, b, a, b, ...), each in a child process, and prints the medians.
+void SideBySide(const std::vector<std::pair<std::string, std::vector<std::string>>>& roads, int runs)
+{
+    std::vector<std::vector<ChildFigures>> figures(roads.size());
+    for (int run = 0; run < runs; ++run)
+        for (std::size_t r = 0; r < roads.size(); ++r) figures[r].push_back(RunInChild(roads[r].second));
+    std::printf("  %-44s %10s %14s %12s   (medians of %d runs, taken in turn)\n", "", "wall", "processor", "peak memory",
+                runs);
+    for (std::size_t r = 0; r < roads.size(); ++r) {
+        std::vector<double> wall, processor, peak;
+        for (const ChildFigures& f : figures[r]) {
+            wall.push_back(f.wall);
+            processor.push_back(f.processor);
+            peak.push_back(f.peakBytes);
+        }
+        std::printf("  %-44s %8.2f s %12.2f s %8.0f MiB   [wall %.2f .. %.2f s]\n", roads[r].first.c_str(),
+                    MiddleOf(wall), MiddleOf(processor), MiddleOf(peak) / (1024.0 * 1024.0),
+                    *std::min_element(wall.begin(), wall.end()), *std::max_element(wall.begin(), wall.end()));
+    }
 }
 
 // Loads the database file, or builds one with few paths into file (the curves' shape matters here, not
@@ -76,30 +124,6 @@ std::string UseDatabase(DMR_ShortRate_IntGenerator& g, const std::string& curves
     std::printf("Database of %d nodes built with 20 paths in %.1f s\n", g.curveDatabase->CurveCount(), t.wall);
     return file;
 }
-
-// Prints each stage of the request as the request tells it, with the seconds since the last one.
-class StageClock : public StatusLabelInterface {
-public:
-    void SetText(const std::string& text) override
-    {
-        const auto now = std::chrono::steady_clock::now();
-        const double cpu = ProcessorSeconds();
-        if (!last.empty())
-            std::printf("  %-52s %8.2f s wall %8.2f s processor\n", Shorter(last).c_str(),
-                        std::chrono::duration<double>(now - since).count(), cpu - cpuSince);
-        last = text;
-        since = now;
-        cpuSince = cpu;
-    }
-    std::string Text() const override { return last; }
-    void SetVisible(bool) override {}
-
-private:
-    static std::string Shorter(const std::string& text) { return text.size() > 52 ? text.substr(0, 49) + "..." : text; }
-    std::string last;
-    std::chrono::steady_clock::time_point since;
-    double cpuSince = 0.0;
-};
 
 void Generation(DMR_ShortRate_IntGenerator& g, int months, int threads)
 {
@@ -126,34 +150,121 @@ void Generation(DMR_ShortRate_IntGenerator& g, int months, int threads)
                 Efficiency(one.wall, all.wall, threads), one.processor / all.processor);
 }
 
-void FullRequest(const std::string& database, int scenarios, int months, int threads, const std::string& working)
+ScenarioSetRequest Request(const std::string& database, int scenarios, int months, int threads,
+                           const std::string& working, const std::string& name)
 {
-    const double setBytes = static_cast<double>(ScenarioSetClass::SeriesBytes(scenarios, months, 10));
-    std::printf("\nFull request: %d scenarios x %d months on %d threads (the set holds %.2f GB)\n", scenarios, months,
-                threads, setBytes / 1e9);
     ScenarioSetRequest request;
     request.databasePath = database;
     request.startingRates = {0.0540, 0.0526, 0.0479, 0.0423, 0.0401, 0.0384, 0.0388, 0.0388, 0.0420, 0.0403};
     request.numScenarios = scenarios;
     request.numYears = months / 12;
     request.workingFolder = working;
-    request.setName = "Bench";
+    request.setName = name;
     request.threads = threads;
-    const double peak = PeakOfChild([&] {
-        StageClock stages;
-        ScenarioSetOutcome outcome;
-        const Timing whole = Time([&] { outcome = GenerateScenarioSet(request, nullptr, &stages); });
-        if (!outcome.written) std::printf("  %s\n", outcome.message.c_str());
-        Line("whole request", whole);
-        return outcome.written;
-    });
-    std::printf("  peak memory %.2f GB, %.1f%% above the set's own size\n", peak / 1e9, 100.0 * (peak / setBytes - 1.0));
+    return request;
+}
 
-    const std::string folder = working + "/Bench";
-    ScenarioSetClass rates, funds;
-    rates.fileThreads = funds.fileThreads = threads;
-    Line("read the ten rate files", Time([&] { rates.ReadInterestScenarios(folder); }));
-    Line("read the ten fund files", Time([&] { funds.ReadFundScenarios(folder); }));
+// The request as the window makes it: checked, generated, converted and written block by block.
+bool StreamedRequest(const ScenarioSetRequest& request)
+{
+    const ScenarioSetOutcome outcome = GenerateScenarioSet(request, nullptr, nullptr);
+    if (!outcome.written) std::printf("  %s\n", outcome.message.c_str());
+    return outcome.written;
+}
+
+// The same set through the whole set in memory: generated (the fast order, or the straightforward one),
+// converted to bond rates, then written.
+bool InMemoryRequest(const ScenarioSetRequest& request, bool straightforward)
+{
+    DMR_ShortRate_IntGenerator generator;
+    StateVariableFitterClass grid;
+    generator.curveDatabase = &grid;
+    ApplyStartingRates(generator, request.startingRates);
+    generator.SetParameters(grid.ReadFile(request.databasePath));
+    generator.generationThreads = request.threads;
+    const int months = request.numYears * 12;
+    auto set = straightforward ? generator.GenerateScenariosStraightforward(request.numScenarios, months)
+                               : generator.GenerateScenarios(request.numScenarios, months);
+    set->ConvertSpotToParYields(nullptr, request.threads);
+    set->name = request.setName;
+    set->fileThreads = request.threads;
+    const std::string folder = request.workingFolder + "/" + request.setName;
+    fs::create_directories(folder);
+    return set->WriteScenarios(folder);
+}
+
+bool SameFiles(const std::string& a, const std::string& b)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(a)) names.push_back(entry.path().filename().string());
+    if (names.size() != 20) return false;
+    for (const std::string& name : names) {
+        const std::string other = name.substr(name.find('_'));
+        std::FILE* x = std::fopen((a + "/" + name).c_str(), "rb");
+        std::FILE* y = std::fopen((b + "/" + fs::path(b).filename().string() + other).c_str(), "rb");
+        bool same = x && y;
+        std::vector<char> bx(1 << 20), by(1 << 20);
+        while (same) {
+            const std::size_t nx = std::fread(bx.data(), 1, bx.size(), x), ny = std::fread(by.data(), 1, by.size(), y);
+            same = nx == ny && std::equal(bx.begin(), bx.begin() + static_cast<long>(nx), by.begin());
+            if (nx == 0) break;
+        }
+        if (x) std::fclose(x);
+        if (y) std::fclose(y);
+        if (!same) return false;
+    }
+    return true;
+}
+
+// The arguments of a child that runs road ("streamed", "memory" or "straightforward") for the request.
+std::vector<std::string> Road(const char* road, const std::string& database, int scenarios, int months, int threads,
+                              const std::string& working, const std::string& name)
+{
+    return {"--road", road, database, std::to_string(scenarios), std::to_string(months), std::to_string(threads), working,
+            name};
+}
+
+// A child's work: the road named by arguments[2] (after "--road").
+int RunRoad(char** argv)
+{
+    const std::string road = argv[2];
+    const ScenarioSetRequest request = Request(argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), argv[7], argv[8]);
+    if (road == "streamed") return StreamedRequest(request) ? 0 : 1;
+    return InMemoryRequest(request, road == "straightforward") ? 0 : 1;
+}
+
+void FullRequest(const std::string& database, int scenarios, int months, int threads, const std::string& working,
+                 int runs)
+{
+    const double setBytes = static_cast<double>(ScenarioSetClass::SeriesBytes(scenarios, months, 10));
+    std::printf("\nFull request: %d scenarios x %d months on %d threads (the set in memory holds %.2f GB)\n",
+                scenarios, months, threads, setBytes / 1e9);
+    SideBySide({{"streamed request (GenerateScenarioSet)",
+                 Road("streamed", database, scenarios, months, threads, working, "Streamed")},
+                {"whole set in memory, then converted and written",
+                 Road("memory", database, scenarios, months, threads, working, "InMemory")}},
+               runs);
+    std::printf("  the two roads wrote the same bytes: %s\n",
+                SameFiles(working + "/Streamed", working + "/InMemory") ? "yes" : "NO");
+    {
+        const std::string folder = working + "/Streamed";
+        ScenarioSetClass rates, funds;
+        rates.fileThreads = funds.fileThreads = threads;
+        Line("read the ten rate files", Time([&] { rates.ReadInterestScenarios(folder); }));
+        Line("read the ten fund files", Time([&] { funds.ReadFundScenarios(folder); }));
+    }
+    fs::remove_all(working + "/Streamed");
+    fs::remove_all(working + "/InMemory");
+
+    const int few = std::max(1, std::min(scenarios, 300));
+    std::printf("\nThe request on one thread: %d scenarios x %d months\n", few, months);
+    SideBySide({{"streamed request, one thread", Road("streamed", database, few, months, 1, working, "One")},
+                {"straightforward order, converted, written",
+                 Road("straightforward", database, few, months, 1, working, "Plain")}},
+               runs);
+    std::printf("  the two wrote the same bytes: %s\n", SameFiles(working + "/One", working + "/Plain") ? "yes" : "NO");
+    fs::remove_all(working + "/One");
+    fs::remove_all(working + "/Plain");
 }
 
 void Build(DMR_ShortRate_IntGenerator& g, int threads)
@@ -192,10 +303,12 @@ void Build(DMR_ShortRate_IntGenerator& g, int threads)
 
 int main(int argc, char** argv)
 {
+    if (argc == 9 && std::string(argv[1]) == "--road") return RunRoad(argv);
     const int scenarios = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int months = argc > 2 ? std::atoi(argv[2]) : 1200;
     const std::string curvesFile = argc > 3 && argv[3][0] ? argv[3] : "";
     const std::string parts = argc > 4 ? argv[4] : "generation,request,build";
+    const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 3;
     auto part = [&](const char* name) { return parts.find(name) != std::string::npos; };
     const int threads = DefaultThreadCount();
     double load[1] = {0.0};
@@ -209,7 +322,7 @@ int main(int argc, char** argv)
     const std::string database = UseDatabase(g, curvesFile, (base / "Bench.curves").string());
     if (!g.curveDatabase) return 1;
     if (part("generation")) Generation(g, months, threads);
-    if (part("request")) FullRequest(database, scenarios, months, threads, base.string());
+    if (part("request")) FullRequest(database, scenarios, months, threads, base.string(), runs);
     if (part("build")) Build(g, threads);
     fs::remove_all(base);
     return 0;

@@ -1,5 +1,6 @@
-// Speed of one yield-curve database node: the Monte Carlo curve of 50,000 paths of 360 months, on one
-// thread and on every hardware thread at once (one node per thread, as the build runs them).
+// Speed of one yield-curve database node computed alone: the Monte Carlo curve of 50,000 paths of 360
+// months, on one thread and on every hardware thread at once (one node per thread). The build itself runs
+// nodes in batches; its pace is measured by bench_MainRoad.
 #include "models/DMR_ShortRate_IntGenerator.h"
 
 #include <chrono>
@@ -54,7 +55,8 @@ int main()
                 "(%.3f s a node)\n",
                 threads, threads, allSeconds, allRate, allRate / (stepsPerNode / oneSeconds), cpuSeconds,
                 cpuSeconds / threads);
-    std::printf("  a full build of 13,725 nodes at this pace: %.1f minutes on %d threads\n",
-                13725.0 * stepsPerNode / allRate / 60.0, threads);
+    // No projection of a whole build from this pace: a node alone fills one of a vector's lanes, while the
+    // build runs its nodes in batches that share every path's draws (bench_MainRoad measures that pace).
+    std::printf("  this is one node at a time; the database build batches its nodes (see bench_MainRoad)\n");
     return 0;
 }

@@ -249,6 +249,7 @@ void DMRGenerationRunClass::Run(int numScenarios, int blockSize, int threads, Sc
                 if (i < current.count) {
                     try {
                         SecondPhase(current.first + i, current.outcomes[i], current.spreadStarts[i], destination);
+                        destination.ScenarioDone(current.first + i);
                     } catch (const std::exception& e) {
                         current.outcomes[i].error = e.what();
                     }

@@ -28,8 +28,10 @@ public:
     virtual double* Rates(int s, int maturity) = 0;
     virtual double* FundReturns(int s, int fund) = 0;
     virtual double* FundWealth(int s, int fund) = 0;
+    // On the worker that completed scenario s, as soon as its series are final.
+    virtual void ScenarioDone(int) {}
     // On the calling thread, in order, once scenarios first .. first + count - 1 are complete; the run
-    // writes no more to them after this call.
+    // writes no more to them after this call. An exception thrown here ends the run.
     virtual void BlockDone(int first, int count) = 0;
 };
 

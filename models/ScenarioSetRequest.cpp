@@ -5,6 +5,7 @@
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetName.h"
 #include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/ScenarioSetStream.h"
 #include "models/StateVariableFitter.h"
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -90,23 +92,16 @@ std::string FolderProblem(const std::string& workingFolder, const std::string& f
     return std::string();
 }
 
-// Makes the set's folder when it is missing (made := true then) and opens, then drops, the temporary of
-// its longest file, the first thing the save will do: what the checks above cannot see (a read-only file
-// system, a full table of files) shows here, before the generation.
-std::string PrepareFolder(const std::string& folder, const std::string& setName, bool& made)
+// Makes the set's folder when it is missing (made := true then).
+std::string MakeFolder(const std::string& folder, bool& made)
 {
     std::error_code error;
     made = false;
-    if (!fs::is_directory(PathFromUtf8(folder), error)) {
-        if (!fs::create_directory(PathFromUtf8(folder), error))
-            return "The scenario set folder " + folder + " cannot be created: " +
-                   (error ? error.message() : std::string("unknown reason")) + ".";
-        made = true;
-    }
-    AtomicFileClass probe(folder + "/" + LongestFileName(setName));
-    if (!probe.Open())
-        return "The scenario set folder " + folder + " cannot be written to: " + probe.Failure().reason + ".";
-    probe.Discard();
+    if (fs::is_directory(PathFromUtf8(folder), error)) return std::string();
+    if (!fs::create_directory(PathFromUtf8(folder), error))
+        return "The scenario set folder " + folder + " cannot be created: " +
+               (error ? error.message() : std::string("unknown reason")) + ".";
+    made = true;
     return std::string();
 }
 
@@ -156,34 +151,35 @@ ScenarioSetOutcome GenerateScenarioSet(const ScenarioSetRequest& request, Progre
     generator->SetParameters(std::move(parameters));
 
     const int months = request.numYears * 12;
+    std::vector<std::string> fundNames;
+    for (const auto& entry : generator->funds) fundNames.push_back(entry.first);
     bool made = false;
+    const std::string unmade = MakeFolder(folder, made);
+    if (!unmade.empty()) return Error(unmade);
+    // The files' temporaries are opened before the generation: what keeps the folder from taking them
+    // (no permission, a read-only disk) is told now, not after the long work.
+    ScenarioSetStreamClass stream;
+    if (!stream.Open(folder, request.setName, fundNames)) {
+        RemoveIfMade(folder, made);
+        return Error("The scenario set folder " + folder + " cannot be written to: " + stream.Failure().reason + ".");
+    }
+    StreamedSetOutcome streamed;
     try {
-        ScenarioSetClass::CheckMemoryFor(request.numScenarios, months, kFunds);
-        const std::string unusable = PrepareFolder(folder, request.setName, made);
-        if (!unusable.empty()) {
-            RemoveIfMade(folder, made);
-            return Error(unusable);
-        }
-
-        std::unique_ptr<ScenarioSetClass> set = generator->GenerateScenarios(request.numScenarios, months);
-        Tell(status, "Converting from spot rates to bond rates...");
-        set->ConvertSpotToParYields(progress, request.threads);
-        set->name = request.setName;
-        set->fileThreads = request.threads;
-
-        Tell(status, "Writing scenario files to folder " + folder);
-        if (!set->WriteScenarios(folder, progress)) {
-            RemoveIfMade(folder, made);
-            return Error("The scenario set could not be written completely.\n" + set->lastWriteFailure.Describe());
-        }
+        streamed = stream.Write(*generator, request.numScenarios, months, request.blockSize,
+                                [&] { Tell(status, "Writing scenario files to folder " + folder); });
     } catch (const std::exception& e) {
-        // Too little memory for the set, or a model state that stopped being a number.
+        // A model state that stopped being a number.
         RemoveIfMade(folder, made);
         return Error(e.what());
+    }
+    if (!streamed.written) {
+        RemoveIfMade(folder, made);
+        return Error("The scenario set could not be written completely.\n" + streamed.failure.Describe());
     }
     ScenarioSetOutcome outcome;
     outcome.written = true;
     outcome.folder = folder;
+    outcome.blocksInFlightAtMost = streamed.blocksInFlightAtMost;
     outcome.message = ScenarioSetWrittenText(request.numScenarios, folder);
     Tell(status, outcome.message);
     return outcome;

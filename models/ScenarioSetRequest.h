@@ -18,6 +18,7 @@ struct ScenarioSetRequest {
     std::string workingFolder;            // must exist; the set's folder is made in it when missing
     std::string setName;                  // the folder's name and the prefix of every file
     int threads = 0;                      // worker threads (<= 0: one per hardware thread); the bytes never depend on it
+    int blockSize = 0;                    // scenarios generated and written together (<= 0: the default); nor on it
 };
 
 struct ScenarioSetOutcome {
@@ -27,12 +28,13 @@ struct ScenarioSetOutcome {
     std::string message;
     std::string caption;
     MessageIcon icon = MessageIcon::None;
+    int blocksInFlightAtMost = 0;   // blocks of scenarios held at once while the set was written
 };
 
 // Checks the request (name, database chosen, name usable and short enough for the files and their
-// temporaries, folder makeable and writable, database complete), then generates, converts and writes,
-// telling each stage through status (shown, with its text) and moving progress through every stage, the
-// writing included. Nothing is shown in a message box: the caller turns the outcome into one. A failed
+// temporaries, folder makeable and writable, database complete), then generates, converts and writes in
+// one pass, block by block, so that only a few blocks of scenarios are ever in memory (ScenarioSetStreamClass),
+// telling each stage through status (shown, with its text) and moving progress as the blocks are done. Nothing is shown in a message box: the caller turns the outcome into one. A failed
 // write leaves any earlier set of that name whole; a set folder made by this call is removed again when
 // nothing could be written into it.
 ScenarioSetOutcome GenerateScenarioSet(const ScenarioSetRequest& request, ProgressBarInterface* progress,

@@ -38,11 +38,8 @@ struct RequestFixture {
         request.threads = 3;
     }
     ScenarioSetOutcome Run() { return GenerateScenarioSet(request, &bar, &status); }
-    bool GenerationStarted() const
-    {
-        return std::find(status.texts.begin(), status.texts.end(), "Converting from spot rates to bond rates...") !=
-               status.texts.end();
-    }
+    // The generation sets the bar's maximum to the scenario count.
+    bool GenerationStarted() const { return bar.max == request.numScenarios; }
 };
 
 // The files of a set in the order they are written: the rates by maturity, then the funds by name.
@@ -86,8 +83,8 @@ TEST(ScenarioSetRequest, WritesTheSameBytesAsTheStepsOneByOneAndSaysSo)
     EXPECT_EQ(outcome.message, "120 scenarios written to folder " + folder);
     EXPECT_EQ(f.status.text, outcome.message);
     EXPECT_TRUE(f.status.visible);
-    const std::vector<std::string> stages = {"Generating scenarios...", "Converting from spot rates to bond rates...",
-                                             "Writing scenario files to folder " + folder, outcome.message};
+    const std::vector<std::string> stages = {"Generating scenarios...", "Writing scenario files to folder " + folder,
+                                             outcome.message};
     EXPECT_EQ(f.status.texts, stages);
 
     const std::string reference = f.root.File("reference");
@@ -103,21 +100,24 @@ TEST(ScenarioSetRequest, WritesTheSameBytesAsTheStepsOneByOneAndSaysSo)
     }
 }
 
-TEST(ScenarioSetRequest, TheBarMovesWhileTheFilesAreWritten)
+TEST(ScenarioSetRequest, TheBarMovesThroughOnePassAndFewBlocksAreHeldAtOnce)
 {
     RequestFixture f;
-    f.request.numScenarios = 3000;   // rate files of several text blocks each
+    f.request.numScenarios = 2000;
     f.request.numYears = 1;
-    ASSERT_TRUE(f.Run().written);
-    // The writing stage counts the rows of all twenty files.
-    EXPECT_EQ(f.bar.max, 20 * 3000);
-    std::vector<int> writing;
-    for (int p : f.bar.positions)
-        if (p > 3000 || !writing.empty()) writing.push_back(p);
-    ASSERT_GE(writing.size(), 20u);
-    EXPECT_TRUE(std::is_sorted(writing.begin(), writing.end() - 1));
-    EXPECT_EQ(writing[writing.size() - 2], 20 * 3000);
-    EXPECT_EQ(f.bar.position, 0);
+    f.request.blockSize = 20;   // a hundred blocks
+    const ScenarioSetOutcome outcome = f.Run();
+    ASSERT_TRUE(outcome.written) << outcome.message;
+    EXPECT_EQ(f.bar.max, 2000);
+    std::vector<int> expected;
+    for (int n = 50; n <= 2000; n += 50) expected.push_back(n);
+    expected.push_back(0);
+    // After the reset at the start: every fifty scenarios, then back to 0.
+    const std::vector<int> moves(f.bar.positions.begin() + 1, f.bar.positions.end());
+    EXPECT_EQ(moves, expected);
+    // Two blocks under way in the generation, two whose text waits for or is being written.
+    EXPECT_GE(outcome.blocksInFlightAtMost, 2);
+    EXPECT_LE(outcome.blocksInFlightAtMost, 4);
 }
 
 TEST(ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
@@ -153,8 +153,6 @@ TEST(ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
              grid.ReadFile(f.working + "/missing.curves");
              return grid.IncompleteMessage(f.working + "/missing.curves");
          }},
-        {"a set larger than memory", [](RequestFixture& f) { f.request.numScenarios = 2000000000; }, "Error",
-         [](const RequestFixture&) { return std::string("There is not enough memory"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -164,10 +162,8 @@ TEST(ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
         const ScenarioSetOutcome outcome = f.Run();
         EXPECT_FALSE(outcome.written);
         EXPECT_EQ(outcome.caption, c.caption);
-        // The memory check words its own reason after this text.
-        EXPECT_EQ(outcome.message.substr(0, c.text(f).size()), c.text(f));
+        EXPECT_EQ(outcome.message, c.text(f));
         EXPECT_FALSE(f.GenerationStarted());
-        EXPECT_EQ(f.bar.max, 100) << "the generation set up its bar";
         if (fs::exists(f.working)) {
             EXPECT_EQ(FileNamesIn(f.working), before);
         }
@@ -197,37 +193,38 @@ TEST(ScenarioSetRequest, AFolderThatRefusesFilesIsToldBeforeGeneratingAndLeftAsI
     }
 }
 
-TEST(ScenarioSetRequest, AFailedWriteLeavesTheEarlierSetWholeAndNamesTheFile)
+TEST(ScenarioSetRequest, AWriteFailingMidStreamStopsTheGenerationAndLeavesTheEarlierSetWhole)
 {
     RequestFixture f;
+    // Files of about 2.5 MB: the failures below come while blocks are still being generated.
+    f.request.numScenarios = 3000;
+    f.request.numYears = 10;
+    f.request.blockSize = 100;
     ASSERT_TRUE(f.Run().written);
     const std::string folder = f.working + "/Run1";
     std::vector<std::string> earlier;
     for (const std::string& file : SetFileNames("Run1")) earlier.push_back(ReadFileBytes(folder + "/" + file));
 
     f.request.startingRates[7] = 0.06;   // another set, so a replaced file would show
-    const struct {
-        int file;   // counted from 0 in the order written
-        SaveFaultInjection::Step step;
-    } failures[] = {{0, SaveFaultInjection::Step::Write}, {9, SaveFaultInjection::Step::Write},
-                    {19, SaveFaultInjection::Step::Fsync}};
-    for (const auto& failure : failures) {
-        SCOPED_TRACE(failure.file);
+    for (int file : {0, 9, 19}) {
+        SCOPED_TRACE(file);
         SaveFaultInjection fault;
-        fault.failAt = failure.step;
-        fault.failAfterBytes = failure.step == SaveFaultInjection::Step::Write ? 500 : -1;
-        fault.failFileIndex = failure.file + 1;   // the request's probe of the folder opens the first file
+        fault.failAt = SaveFaultInjection::Step::Write;
+        fault.failAfterBytes = 600000;
+        fault.failFileIndex = file;   // the files are opened in the order they are written
         InstallSaveFaultInjection(fault);
+        f.bar.positions.clear();
         const ScenarioSetOutcome outcome = f.Run();
         ClearSaveFaultInjection();
         EXPECT_FALSE(outcome.written);
         EXPECT_EQ(outcome.caption, "Error");
-        EXPECT_NE(outcome.message.find(SetFileNames("Run1")[static_cast<std::size_t>(failure.file)]), std::string::npos)
-            << outcome.message;
-        EXPECT_NE(outcome.message.find("No space left on device"), std::string::npos) << outcome.message;
+        EXPECT_EQ(outcome.message, "The scenario set could not be written completely.\n" + folder + "/" +
+                                       SetFileNames("Run1")[static_cast<std::size_t>(file)] + ": No space left on device");
+        // The generation stopped with the write: the bar never reached the last scenario.
+        EXPECT_LT(*std::max_element(f.bar.positions.begin(), f.bar.positions.end()), 3000);
         std::vector<std::string> now;
-        for (const std::string& file : SetFileNames("Run1")) now.push_back(ReadFileBytes(folder + "/" + file));
+        for (const std::string& name : SetFileNames("Run1")) now.push_back(ReadFileBytes(folder + "/" + name));
         EXPECT_TRUE(now == earlier);
-        EXPECT_EQ(FileNamesIn(folder).size(), 20u);
+        EXPECT_EQ(FileNamesIn(folder).size(), 20u) << "no temporary is left behind";
     }
 }

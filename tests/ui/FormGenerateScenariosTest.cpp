@@ -390,7 +390,7 @@ TEST(GenerationWindow, AFileThatCannotBeWrittenIsReportedOnceAndAnEarlierSetKeep
     SaveFaultInjection fault;
     fault.failAt = SaveFaultInjection::Step::Write;
     fault.failAfterBytes = 1000;
-    fault.failFileIndex = 4;   // after the request's probe of the folder, the fourth file: the 2-year rates
+    fault.failFileIndex = 3;   // the fourth file written: the 2-year rates
     InstallSaveFaultInjection(fault);
     ScriptedMessageBoxes boxes;
     w.Generate("Run1");

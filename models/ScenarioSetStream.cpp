@@ -1,0 +1,242 @@
+#include "models/ScenarioSetStream.h"
+
+#include "data/NumberRows.h"
+#include "data/ParallelFor.h"
+#include "data/ScenarioSet.h"
+#include "models/DMRGenerationRun.h"
+#include "models/DMR_ShortRate_IntGenerator.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr int kRates = IntScenarioClass::numRates;
+constexpr int kFiles = kRates + DMR_ShortRate_IntGenerator::kNumFunds;
+constexpr int kDecimals = 4;
+// Blocks of text held at once: one being formatted, one being written, one of slack for the disk's pace.
+constexpr int kTextBlocks = 3;
+// Blocks of numbers held at once: the run has two blocks under way.
+constexpr int kNumberBlocks = 2;
+
+// Ends a run whose files can no longer be written.
+struct WriteStopped : std::exception {};
+
+// The series of the blocks under way, their rows as text, and the thread that writes the text of finished
+// blocks into the files while the workers go on with the next blocks.
+class StreamDestination : public ScenarioDestinationInterface {
+public:
+    StreamDestination(const std::vector<AtomicFileClass*>& files, const int fundFile[kFiles - kRates], int numScenarios,
+                      int numPeriods, int blockSize)
+        : files(files), points(numPeriods + 1), numScenarios(numScenarios), blockSize(blockSize),
+          blocks(numScenarios > 0 ? (numScenarios - 1) / blockSize + 1 : 0)
+    {
+        for (int j = 0; j < kFiles - kRates; ++j) this->fundFile[j] = fundFile[j];
+        const std::size_t seriesPerBlock = static_cast<std::size_t>(blockSize) * kFiles;
+        for (auto& numbers : numberBlocks) numbers.resize(seriesPerBlock * static_cast<std::size_t>(points));
+        for (auto& texts : textBlocks) texts.resize(static_cast<std::size_t>(blockSize));
+        writer = std::thread([this] { WriteBlocks(); });
+    }
+    ~StreamDestination() override { StopWriter(); }
+
+    double* Rates(int s, int maturity) override { return Series(s, maturity); }
+    double* FundWealth(int s, int fund) override { return Series(s, fundFile[fund]); }
+    // The returns are not written (the files hold the wealth): each worker keeps one scratch row for them.
+    double* FundReturns(int, int) override
+    {
+        thread_local std::vector<double> scratch;
+        if (scratch.size() < static_cast<std::size_t>(points)) scratch.resize(static_cast<std::size_t>(points));
+        return scratch.data();
+    }
+
+    void ScenarioDone(int s) override
+    {
+        ScenarioText& text = textBlocks[(s / blockSize) % kTextBlocks][static_cast<std::size_t>(s % blockSize)];
+        text.rows.Clear();
+        text.rows.Reserve(static_cast<std::size_t>(kFiles) * static_cast<std::size_t>(points) * 8);
+        for (int f = 0; f < kFiles; ++f) {
+            text.start[f] = text.rows.Size();
+            text.rows.AppendRow(Series(s, f), points, kDecimals);
+        }
+        text.start[kFiles] = text.rows.Size();
+    }
+
+    void BlockDone(int first, int) override
+    {
+        const int b = first / blockSize;
+        std::unique_lock<std::mutex> guard(lock);
+        // Block b + 1 has been generated up to its bond funds; the blocks before b may still be written.
+        const int generated = std::min(b + 2, blocks);
+        mostInFlight = std::max(mostInFlight, generated - writtenBlocks);
+        handedBlocks = b + 1;
+        changed.notify_all();
+        // The next block's text goes where block b + 2 - kTextBlocks was: it must be in the files by then.
+        changed.wait(guard, [&] { return failed || writtenBlocks >= b + 2 - kTextBlocks; });
+        if (failed) throw WriteStopped();
+    }
+
+    // Waits until every block handed over is written; false when a write failed.
+    bool Finish()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return failed || writtenBlocks >= handedBlocks; });
+        return !failed;
+    }
+
+    const SaveFailure& Failure() const { return failure; }
+    int MostInFlight() const { return mostInFlight; }
+
+private:
+    struct ScenarioText {
+        TextBlockClass rows;                        // the scenario's row of every file, one after the other
+        std::array<std::size_t, kFiles + 1> start{};   // where the row of file f starts
+    };
+
+    double* Series(int s, int file)
+    {
+        std::vector<double>& numbers = numberBlocks[(s / blockSize) % kNumberBlocks];
+        const std::size_t series = static_cast<std::size_t>(s % blockSize) * kFiles + static_cast<std::size_t>(file);
+        return numbers.data() + series * static_cast<std::size_t>(points);
+    }
+
+    void WriteBlocks()
+    {
+        for (;;) {
+            int b;
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                changed.wait(guard, [&] { return stop || writtenBlocks < handedBlocks; });
+                if (writtenBlocks >= handedBlocks) return;   // stopped with nothing left to write
+                b = writtenBlocks;
+            }
+            const std::vector<ScenarioText>& texts = textBlocks[b % kTextBlocks];
+            const int count = std::min(blockSize, numScenarios - b * blockSize);
+            for (int f = 0; f < kFiles; ++f) {
+                AtomicFileClass& file = *files[static_cast<std::size_t>(f)];
+                for (int k = 0; k < count; ++k) {
+                    const ScenarioText& text = texts[static_cast<std::size_t>(k)];
+                    const std::string_view all = text.rows.View();
+                    if (!file.Write(all.substr(text.start[f], text.start[f + 1] - text.start[f]))) {
+                        std::lock_guard<std::mutex> guard(lock);
+                        failure = file.Failure();
+                        failed = true;
+                        changed.notify_all();
+                        return;
+                    }
+                }
+            }
+            std::lock_guard<std::mutex> guard(lock);
+            writtenBlocks = b + 1;
+            changed.notify_all();
+        }
+    }
+
+    void StopWriter()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stop = true;
+            // Blocks not yet written are not wanted once the writer is stopped early.
+            handedBlocks = std::min(handedBlocks, writtenBlocks);
+            changed.notify_all();
+        }
+        if (writer.joinable()) writer.join();
+    }
+
+    const std::vector<AtomicFileClass*>& files;
+    int fundFile[kFiles - kRates];
+    const int points;
+    const int numScenarios;
+    const int blockSize;
+    const int blocks;
+    std::array<std::vector<double>, kNumberBlocks> numberBlocks;
+    std::array<std::vector<ScenarioText>, kTextBlocks> textBlocks;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    int handedBlocks = 0;    // blocks 0 .. handedBlocks - 1 are complete and may be written
+    int writtenBlocks = 0;   // blocks 0 .. writtenBlocks - 1 are in the files
+    bool failed = false;
+    bool stop = false;
+    SaveFailure failure;
+    int mostInFlight = 0;
+    std::thread writer;
+};
+
+} // namespace
+
+std::vector<std::string> ScenarioSetStreamClass::FileNames(const std::string& folder, const std::string& name,
+                                                           const std::vector<std::string>& fundNames)
+{
+    std::vector<std::string> names;
+    for (const std::string& label : ScenarioSetClass::maturityLabels) names.push_back(folder + "/" + name + "_" + label + ".csv");
+    for (const std::string& fund : fundNames) names.push_back(folder + "/" + name + "_" + fund + ".csv");
+    return names;
+}
+
+bool ScenarioSetStreamClass::Open(const std::string& folder, const std::string& name,
+                                  const std::vector<std::string>& fundNames)
+{
+    funds = fundNames;
+    std::sort(funds.begin(), funds.end());
+    files.clear();
+    for (const std::string& target : FileNames(folder, name, funds)) {
+        AtomicFileClass* file = group.Add(target);
+        if (!file) {
+            failure = group.Failure();
+            group.DiscardAll();
+            files.clear();
+            return false;
+        }
+        files.push_back(file);
+    }
+    return true;
+}
+
+StreamedSetOutcome ScenarioSetStreamClass::Write(DMR_ShortRate_IntGenerator& generator, int numScenarios,
+                                                 int numPeriods, int blockSize, const std::function<void()>& generated)
+{
+    StreamedSetOutcome outcome;
+    if (files.size() != static_cast<std::size_t>(kFiles) || funds.size() != static_cast<std::size_t>(kFiles - kRates)) {
+        outcome.failure = files.empty() ? failure : SaveFailure{files.front()->Target(), "the set has other funds than the model"};
+        group.DiscardAll();
+        return outcome;
+    }
+    // The model's funds, in model order, by the file of their name.
+    int fundFile[kFiles - kRates];
+    for (int j = 0; j < kFiles - kRates; ++j) {
+        const auto at = std::find(funds.begin(), funds.end(), generator.fundGenerators[j]->name);
+        fundFile[j] = kRates + static_cast<int>(at - funds.begin());
+    }
+    const int threads = generator.generationThreads > 0 ? generator.generationThreads : DefaultThreadCount();
+    if (blockSize <= 0) blockSize = DMRGenerationRunClass::DefaultBlockSize(threads);
+    try {
+        StreamDestination destination(files, fundFile, numScenarios, numPeriods, blockSize);
+        try {
+            generator.GenerateInto(numScenarios, numPeriods, destination, true, blockSize);
+            if (generated) generated();
+        } catch (const WriteStopped&) {
+        }
+        const bool allWritten = destination.Finish();
+        outcome.blocksInFlightAtMost = destination.MostInFlight();
+        if (!allWritten) {
+            outcome.failure = destination.Failure();
+            group.DiscardAll();
+            return outcome;
+        }
+    } catch (...) {
+        group.DiscardAll();
+        throw;
+    }
+    if (!group.CommitAll()) {
+        outcome.failure = group.Failure();
+        return outcome;
+    }
+    outcome.written = true;
+    return outcome;
+}
