@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFunds = 10;
-
 ScenarioSetOutcome Refusal(const std::string& message, const std::string& caption, MessageIcon icon)
 {
     ScenarioSetOutcome outcome;
