@@ -10,6 +10,7 @@
 #include "ui/WaitCursor.h"
 
 #include <QBarCategoryAxis>
+#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -118,7 +119,7 @@ void TFundScenarioStatsForm::BuildFrame()
     left->addWidget(CheckListBox1);
     left->addWidget(Label2);
     left->addWidget(Memo1);
-    Panel2->setFixedWidth(210);
+    Panel2->setFixedWidth(250);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
@@ -159,6 +160,9 @@ void TFundScenarioStatsForm::BuildDistributionPage()
     const std::vector<QBarSet*> sets = AddBarSets(chart, {QString(), QString()}, BarLabels(), {"Series1", "Series2"});
     Series1 = sets[0];
     Series2 = sets[1];
+    // 120 bars of two funds in a few hundred pixels: whole categories and no outlines, or thin bars vanish.
+    if (auto* series = qobject_cast<QBarSeries*>(chart->series().value(0))) series->setBarWidth(1.0);
+    for (QBarSet* set : sets) set->setPen(QPen(Qt::NoPen));
     // 120 labels do not fit side by side: a scale of the bars' positions under them reads better.
     QValueAxis* scale = AddValueScaleToCategories(chart, kLowestBin, kBarSpacing, 1.0);
     scale->setLabelFormat("%.0f");
@@ -187,7 +191,7 @@ void TFundScenarioStatsForm::BuildDispersionPages()
     UseBoldTitle(chart, 16);
     const int lastYear = std::max(ScenarioSet->numPeriods / 12, 1);
     SetWholeNumberTicks(SetXAxis(chart, 0.0, lastYear, "Future year"), lastYear);
-    SetYAxis(chart, -1.0, 15.0, "Log cumulative return");
+    SetYAxis(chart, -1.0, 15.0, "Log cumulative return", 9)->setLabelFormat("%.0f");
     const std::array<QLineSeries*, 7> lines = AddPercentileLines(chart, 3);
     QLineSeries** series[7] = {&Series3, &Series4, &Series5, &Series6, &Series7, &Series8, &Series9};
     for (int k = 0; k < 7; ++k) *series[k] = lines[k];

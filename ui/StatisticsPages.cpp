@@ -6,6 +6,7 @@
 #include "ui/StringGrid.h"
 
 #include <QLineSeries>
+#include <QPen>
 #include <QPointF>
 
 #include <cmath>
@@ -21,10 +22,14 @@ int ClampedBin(double v, double low, double width, int bins)
 std::array<QLineSeries*, 7> AddPercentileLines(QChart* chart, int firstNumber)
 {
     const char* titles[7] = {"99%", "95%", "85%", "50%", "15%", "5%", "1%"};
+    // Lines at the same distance from the median share a colour, the tails the warmest.
+    const QColor colours[7] = {QColor(178, 34, 34), QColor(230, 126, 34), QColor(39, 174, 96), QColor(41, 98, 255),
+                               QColor(39, 174, 96), QColor(230, 126, 34), QColor(178, 34, 34)};
     std::array<QLineSeries*, 7> lines{};
     for (int k = 0; k < 7; ++k) {
         lines[k] = AddLineSeries(chart, titles[k]);
         lines[k]->setObjectName(QString("Series%1").arg(firstNumber + k));
+        lines[k]->setPen(QPen(colours[k], k == 3 ? 2.5 : 1.5));
     }
     return lines;
 }
