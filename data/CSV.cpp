@@ -119,17 +119,49 @@ bool ReadCSVRow(std::istream& in, CSVRowClass& row)
 {
     row.fields.clear();
     row.line.clear();
+    row.tooLong = false;
     if (!in.good()) return false;
-    if (!std::getline(in, row.line)) {
-        row.line.clear();
+    std::streambuf* source = in.rdbuf();
+    if (!source) {
+        in.setstate(std::ios::badbit);
         return false;
     }
+    bool any = false;
+    for (;;) {
+        int c;
+        try {
+            c = source->sbumpc();
+        } catch (const std::exception&) {
+            // A folder opened as a file, a failing disk: the stream cannot be read, as getline would say.
+            in.setstate(std::ios::badbit);
+            return false;
+        }
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            break;
+        }
+        any = true;
+        if (c == '\n') break;
+        if (row.tooLong) continue;   // the rest of an over-long line is passed over, never held
+        if (row.line.size() > kMaxCSVLineBytes) {   // one byte more than the limit: room for a CR
+            row.tooLong = true;
+            row.line.clear();
+            row.line.shrink_to_fit();
+            continue;
+        }
+        row.line.push_back(static_cast<char>(c));
+    }
+    if (!any) return false;
+    if (row.tooLong) return false;
     if (!row.line.empty() && row.line.back() == '\r') row.line.pop_back();
-    if (row.line.empty()) {
-        // An empty line ends the read for good, like the end of the input.
-        in.setstate(std::ios::eofbit);
+    if (row.line.size() > kMaxCSVLineBytes) {
+        row.tooLong = true;
+        row.line.clear();
+        row.line.shrink_to_fit();
         return false;
     }
+    // An empty line ends the caller's loop; the next call reads on from the following line.
+    if (row.line.empty()) return false;
     SplitCSVLine(row.line, row.fields);
     return true;
 }

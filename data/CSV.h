@@ -1,6 +1,7 @@
 #pragma once
 // The CSV layer every file of the system goes through: fields joined by ",", never quoted on output,
-// lines ended by CR LF on every platform; quoted fields accepted on input; an empty line ends a read.
+// lines ended by CR LF on every platform; quoted fields accepted on input; an empty line ends a reader's
+// loop, but only the end of the file ends the stream: the read after an empty line goes on with the next.
 #include "data/AtomicSave.h"
 
 #include <istream>
@@ -19,7 +20,13 @@ public:
 
     std::vector<std::string> fields;
     std::string line;
+    // The last read met a line longer than kMaxCSVLineBytes: it was skipped, never held, and the read
+    // returned false. Readers report it as a line they cannot read.
+    bool tooLong = false;
 };
+
+// No file of the system has lines near this long; a longer one is refused before it is held.
+constexpr std::size_t kMaxCSVLineBytes = std::size_t{1} << 20;
 
 // Writes a file atomically: the rows go to a temporary file that replaces fileName only when Close
 // succeeds, so a failed save leaves the previous file as it was. A writer destroyed without Close

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,17 +19,29 @@ namespace {
 const char* const kHeader = "Year,Month,0.25,0.50,1,2,3,5,7,10,20,30";
 constexpr int kFields = 12;
 
-// The month key of a row, or false when year and month do not make an int key.
-bool KeyOf(const CSVRowClass& row, int& key)
+// Why a row cannot be a month of the history; empty when it can (key and rates are then set).
+std::string RowProblem(const CSVRowClass& row, int& key, double (&rates)[10])
 {
+    if (row.FieldCount() < kFields)
+        return "it has " + std::to_string(row.FieldCount()) + " fields where " + std::to_string(kFields) + " belong";
+    double extra = 0.0;
+    // Rates written with decimal commas split into twice the fields, each a number.
+    if (row.FieldCount() > kFields && ParseWholeNumber(row.fields[kFields], extra))
+        return "it has " + std::to_string(row.FieldCount()) + " fields of numbers where " + std::to_string(kFields) +
+               " belong (decimal commas?)";
     // Base 10: Save never writes a leading zero, and a hand-edited "08" means August, not octal.
-    long year = ParseLong(row.GetField(0));
-    long month = ParseLong(row.GetField(1));
-    if (year > INT_MAX / 100 || year < INT_MIN / 100 || month > INT_MAX / 2 || month < INT_MIN / 2) return false;
-    long long k = static_cast<long long>(year) * 100 + month;
-    if (k > INT_MAX || k < INT_MIN) return false;
-    key = static_cast<int>(k);
-    return true;
+    int year = 0, month = 0;
+    if (!ParseWholeInt(row.fields[0], year) || year < 1 || year > 9999) return "the year \"" + row.fields[0] + "\" is not a year";
+    if (!ParseWholeInt(row.fields[1], month) || month < 1 || month > 12)
+        return "the month \"" + row.fields[1] + "\" is not a month from 1 to 12";
+    key = year * 100 + month;
+    for (int i = 0; i < 10; ++i) {
+        const std::string& field = row.fields[static_cast<std::size_t>(2 + i)];
+        // A rate is a decimal fraction: 100% or more is a misread number, not a Treasury yield.
+        if (!ParseWholeNumber(field, rates[i]) || std::fabs(rates[i]) >= 1.0)
+            return "the rate \"" + field + "\" is not a decimal fraction";
+    }
+    return std::string();
 }
 
 // After the reader stopped: true when nothing but line ends follows, so no month was left unread.
@@ -39,6 +52,15 @@ bool OnlyLineEndsRemain(std::istream& in)
     std::istreambuf_iterator<char> it(in), end;
     bool blank = std::all_of(it, end, [](char c) { return c == '\r' || c == '\n'; });
     return blank && !in.bad();
+}
+
+// True when the file holds at most its header line and line ends: an empty history, fit to be saved over.
+bool OnlyHeaderOrBlank(const std::string& fileName)
+{
+    std::ifstream in(PathFromUtf8(fileName), std::ios::binary);
+    std::string header;
+    std::getline(in, header);
+    return OnlyLineEndsRemain(in);
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -80,33 +102,78 @@ bool HistoricalCurvesClass::Load(const std::string& fileName)
     curves.clear();
     loadedFrom = fileName;
     stoppedEarly = false;
+    stopLine = 0;
+    stopReason.clear();
 
     std::error_code ec;
     if (!fs::exists(PathFromUtf8(fileName), ec)) return false;   // a new working folder: nothing to lose
     std::ifstream in(PathFromUtf8(fileName), std::ios::binary);
     if (!in) {
         stoppedEarly = true;
+        stopLine = 1;
+        stopReason = "the file cannot be opened";
         return false;
     }
-    std::string header;
-    std::getline(in, header);   // never checked; an empty first line is passed over like any other
-
-    bool malformed = false;
+    // The header is never checked; an empty first line is passed over like any other.
     CSVRowClass row;
-    while (ReadCSVRow(in, row)) {
-        int key = 0;
-        if (row.FieldCount() < kFields || !KeyOf(row, key)) {
-            malformed = true;
+    ReadCSVRow(in, row);
+    int lineNumber = 1;
+    const std::size_t bareCR = row.line.find('\r');
+    if (row.tooLong || bareCR != std::string::npos) {
+        // Lines ended by CR alone read as one line: the whole file would be taken for the header.
+        stoppedEarly = true;
+        stopLine = 1;
+        stopReason = row.tooLong ? "the line is too long" : "its lines do not end with a line feed";
+        return false;
+    }
+    bool anyRow = false;
+    for (;;) {
+        ++lineNumber;
+        if (!ReadCSVRow(in, row)) {
+            if (row.tooLong) {
+                stopLine = lineNumber;
+                stopReason = "the line is too long";
+            }
             break;
         }
+        anyRow = true;
+        int key = 0;
         double rates[10];
-        for (int i = 0; i < 10; ++i) rates[i] = ParseDouble(row.GetField(2 + i));
+        std::string problem = RowProblem(row, key, rates);
+        if (!problem.empty()) {
+            stopLine = lineNumber;
+            stopReason = problem;
+            break;
+        }
         YieldCurveClass curve;
         curve.SetParYields(rates);
         Insert(key, curve);
     }
-    stoppedEarly = malformed || !OnlyLineEndsRemain(in);
+    if (stopLine == 0 && in.bad()) {
+        stopLine = lineNumber;
+        stopReason = "the file cannot be read";
+    }
+    if (stopLine == 0 && !OnlyLineEndsRemain(in)) {
+        stopLine = lineNumber;
+        stopReason = "an empty line comes before more rows";
+    }
+    // A file with bytes in it from which no month is read is not a history that may be saved over.
+    if (stopLine == 0 && !anyRow && curves.empty() && fs::file_size(PathFromUtf8(fileName), ec) > 0 && !ec &&
+        !OnlyHeaderOrBlank(fileName)) {
+        stopLine = 2;
+        stopReason = "no month can be read";
+    }
+    stoppedEarly = stopLine != 0;
     return !stoppedEarly;
+}
+
+std::string HistoricalCurvesClass::StopMessage() const
+{
+    if (!stoppedEarly) return std::string();
+    const std::string file = fs::path(PathFromUtf8(loadedFrom)).filename().string();
+    std::string text = file + ": line " + std::to_string(stopLine) + " cannot be read; ";
+    text += curves.empty() ? std::string("no month is loaded") : "months after " + std::to_string(LastDate()) + " are not loaded";
+    return text + " (" + stopReason + ").";
 }
 
 bool HistoricalCurvesClass::Insert(int key, const YieldCurveClass& curve)
@@ -164,4 +231,10 @@ bool HistoricalCurvesClass::Save(const std::string& fileName, bool overwritePart
     }
     // A writer left unclosed leaves the previous file as it was.
     return ok && writer.Close();
+}
+
+void TellIfStoppedEarly(const HistoricalCurvesClass& history)
+{
+    if (history.LoadStoppedEarly())
+        ShowMessageBox(history.StopMessage(), "File read error", MessageIcon::Warning, MessageButtons::Ok);
 }

@@ -22,6 +22,14 @@ public:
     // True when the last Load found its file but stopped before its end: saving over that file would
     // drop the months it did not read.
     bool LoadStoppedEarly() const { return stoppedEarly; }
+    // Where and why the last Load stopped early (0 and empty when it did not). A row is refused, and the
+    // load stops there, when it is short, its year or month (1 to 12) is not a whole number, a rate is not
+    // a finite decimal number below 100%, or its rates were written with decimal commas.
+    int StopLine() const { return stopLine; }
+    const std::string& StopReason() const { return stopReason; }
+    // "historical curves.csv: line N cannot be read; months after YYYYMM are not loaded (reason)." for a
+    // load that stopped early; empty otherwise.
+    std::string StopMessage() const;
 
     // Stores a copy of curve under key unless that month is already held (the first one wins).
     // True when it was stored.
@@ -53,4 +61,9 @@ public:
 private:
     std::string loadedFrom;
     bool stoppedEarly = false;
+    int stopLine = 0;
+    std::string stopReason;
 };
+
+// Shows the history's StopMessage in a warning box when its load stopped early; nothing otherwise.
+void TellIfStoppedEarly(const HistoricalCurvesClass& history);

@@ -54,6 +54,10 @@ bool LineBlockReaderClass::Next(std::vector<std::string_view>& lines)
                 finished = true;
                 break;
             }
+            if (end - p > maxLine) {
+                tooLong = finished = true;
+                break;
+            }
             lines.emplace_back(base + p, end - p);
             p = newline + 1;
         }
@@ -61,12 +65,19 @@ bool LineBlockReaderClass::Next(std::vector<std::string_view>& lines)
             // The last line has no line end.
             std::size_t end = filled;
             if (base[end - 1] == '\r') --end;
-            if (end > p) lines.emplace_back(base + p, end - p);
+            if (end - p > maxLine) tooLong = true;
+            else if (end > p) lines.emplace_back(base + p, end - p);
             p = filled;
         }
         if (atEnd && p >= filled) finished = true;
         start = p;
+        linesRead += lines.size();
         if (!lines.empty() || finished) return !lines.empty();
+        if (filled - start > maxLine + 2) {
+            // The line already runs past the longest one allowed: it is not read any further.
+            tooLong = finished = true;
+            return false;
+        }
         // Not one whole line fits in the block: make it larger and read on.
         std::unique_ptr<char[]> grown(new char[capacity * 2]);
         std::memcpy(grown.get(), buffer.get(), filled);

@@ -23,6 +23,12 @@ public:
     bool Next(std::vector<std::string_view>& lines);
     // True when reading the file failed (the lines handed out before stay valid data).
     bool Failed() const { return failed; }
+    // Lines longer than this (without their end) are refused before they are held: the read stops there
+    // and TooLong() says so. The lines before it are handed out as usual.
+    void SetMaxLineBytes(std::size_t bytes) { maxLine = bytes; }
+    bool TooLong() const { return tooLong; }
+    // Lines handed out so far.
+    std::size_t LinesRead() const { return linesRead; }
     // The size of the open file in bytes (0 when unknown).
     std::size_t FileSize() const { return fileSize; }
 
@@ -36,4 +42,7 @@ private:
     bool atEnd = false;       // the file has no more bytes
     bool finished = false;    // no more lines will be handed out
     bool failed = false;
+    bool tooLong = false;
+    std::size_t maxLine = static_cast<std::size_t>(-1) / 4;
+    std::size_t linesRead = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -25,6 +26,20 @@ double ParseField(std::string_view field)
     auto result = std::from_chars(field.data(), field.data() + field.size(), value);
     if (result.ec == std::errc() && result.ptr == field.data() + field.size() && !field.empty()) return value;
     return ParseDouble(std::string(field));
+}
+
+// A field that is one finite number and nothing else.
+bool ParseFieldExactly(std::string_view field, double& value)
+{
+    auto result = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (result.ec == std::errc() && result.ptr == field.data() + field.size() && !field.empty() && std::isfinite(value))
+        return true;
+    return ParseWholeNumber(field, value);
+}
+
+std::string FieldCountProblem(int fields, int count)
+{
+    return "it has " + std::to_string(fields) + " values where " + std::to_string(count) + " belong";
 }
 
 } // namespace
@@ -92,6 +107,33 @@ int ParseNumberRow(std::string_view line, double* out, int count)
         p = comma + 1;
     }
     return n;
+}
+
+std::string ParseNumberRowExactly(std::string_view line, double* out, int count)
+{
+    if (line.find('"') != std::string_view::npos) {
+        std::vector<std::string> fields;
+        SplitCSVLine(std::string(line), fields);
+        if (static_cast<int>(fields.size()) != count) return FieldCountProblem(static_cast<int>(fields.size()), count);
+        for (int i = 0; i < count; ++i)
+            if (!ParseFieldExactly(fields[static_cast<std::size_t>(i)], out[i]))
+                return "value " + std::to_string(i + 1) + " (\"" + fields[static_cast<std::size_t>(i)] + "\") is not a number";
+        return std::string();
+    }
+    int n = 0;
+    std::size_t p = 0;
+    while (p < line.size()) {
+        std::size_t comma = line.find(',', p);
+        if (comma == std::string_view::npos) comma = line.size();
+        if (n >= count) return FieldCountProblem(CountCSVFields(line), count);
+        const std::string_view field = line.substr(p, comma - p);
+        if (!ParseFieldExactly(field, out[n]))
+            return "value " + std::to_string(n + 1) + " (\"" + std::string(field.substr(0, 40)) + "\") is not a number";
+        ++n;
+        p = comma + 1;
+    }
+    if (n != count) return FieldCountProblem(n, count);
+    return std::string();
 }
 
 bool WriteRowsInBlocks(CSVWriterClass& writer, int rows, std::size_t bytesPerRowEstimate, int threads,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 // A growing block of text that numbers are formatted into without zero-filling or per-value allocation.
@@ -38,6 +39,11 @@ int CountCSVFields(std::string_view line);
 // Reads the first min(count, fields of the line) fields of line into out, each as ParseDouble reads the
 // field's text (a field without a number reads 0). Returns how many were read.
 int ParseNumberRow(std::string_view line, double* out, int count);
+
+// Reads exactly count fields of line into out, each one finite number and nothing else ("nan", "inf",
+// "1e999", "4,5" in quotes, "" are not). Empty when it did; otherwise why not (which value, or how many
+// fields the line has), and out is partly filled.
+std::string ParseNumberRowExactly(std::string_view line, double* out, int count);
 
 // Writes rows 0 .. rows - 1 through writer in order. formatRow(row, block) appends one row; rows are
 // formatted on up to threads threads (<= 0: one per hardware thread) into blocks of about a megabyte and

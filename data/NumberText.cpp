@@ -1,6 +1,7 @@
 #include "data/NumberText.h"
 
 #include <cerrno>
+#include <climits>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -133,4 +134,41 @@ long ParseLong(const char* text, std::size_t* consumed, int base)
     errno = savedErrno;
     if (consumed) *consumed = static_cast<std::size_t>(end - text);
     return v;
+}
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// text without the blanks around it, as a NUL-ended copy for the C parsers.
+std::string Trimmed(std::string_view text)
+{
+    std::size_t b = 0, e = text.size();
+    while (b < e && IsBlank(text[b])) ++b;
+    while (e > b && IsBlank(text[e - 1])) --e;
+    return std::string(text.substr(b, e - b));
+}
+
+} // namespace
+
+bool ParseWholeNumber(std::string_view text, double& value)
+{
+    const std::string t = Trimmed(text);
+    if (t.empty()) return false;
+    std::size_t used = 0;
+    const double v = ParseDouble(t.c_str(), &used);
+    if (used != t.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+bool ParseWholeInt(std::string_view text, int& value)
+{
+    const std::string t = Trimmed(text);
+    if (t.empty()) return false;
+    std::size_t used = 0;
+    const long v = ParseLong(t.c_str(), &used, 10);
+    if (used != t.size() || v > INT_MAX || v < INT_MIN) return false;
+    value = static_cast<int>(v);
+    return true;
 }

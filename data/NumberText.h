@@ -20,3 +20,9 @@ double ParseDoublePrefix(std::string_view text, std::size_t maxBytes);
 // strtol-like integer parse in the "C" locale (base 10 unless asked; base 0 takes strtol's automatic
 // base: "0x" hexadecimal, a leading 0 octal); no number reads as 0.
 long ParseLong(const char* text, std::size_t* consumed = nullptr, int base = 10);
+
+// True when text, blanks around it aside, is one finite number in the "C" locale ("0.05", "-1e-3");
+// value then holds it. Refused: an empty text, "4,5", "0.05abc", "nan", "inf", "1e999" (out of range).
+bool ParseWholeNumber(std::string_view text, double& value);
+// The same for a decimal integer ("2024", " 7 "); refused beyond the range of int.
+bool ParseWholeInt(std::string_view text, int& value);

@@ -1,5 +1,6 @@
 #include "data/ParameterList.h"
 
+#include "data/FileReadError.h"
 #include "data/NumberText.h"
 
 #include <fstream>
@@ -67,10 +68,10 @@ bool ParameterListClass::ReadFile(const std::string& fileName)
     CSVRowClass row;
     ReadCSVRow(in, row);
     if (row.FieldCount() == 0) throw std::out_of_range("Cannot read the parameter file " + fileName);
-    return ReadRows(in);
+    return ReadRows(in, fileName);
 }
 
-bool ParameterListClass::ReadRows(std::istream& in)
+bool ParameterListClass::ReadRows(std::istream& in, const std::string& fileName)
 {
     name = "Int rates";
     const int n = Count();
@@ -78,15 +79,32 @@ bool ParameterListClass::ReadRows(std::istream& in)
     // Read into a list of our own: a short file or a file of another group must not wipe the caller's values.
     std::vector<std::unique_ptr<ParameterClass>> taken;
     CSVRowClass row;
+    bool complete = true;
+    int line = 1;   // the title row
     for (int i = 0; i < n; ++i) {
-        if (!ReadCSVRow(in, row)) return false;
+        ++line;
+        if (!ReadCSVRow(in, row)) {
+            if (row.tooLong) throw FileReadError(fileName, line, "the line is too long to be a parameter row");
+            complete = false;
+            break;
+        }
         if (row.FieldCount() >= 2 && row.fields[0] == "Parameter" && row.fields[1] == "Int rates") {
-            taken.push_back(std::make_unique<ParameterClass>(row.GetField(2), ParseDouble(row.GetField(3)),
-                                                             ParseDouble(row.GetField(4)),
-                                                             ParseDouble(row.GetField(5))));
+            // Numbers written with decimal commas split a row into more fields, each a number.
+            if (row.FieldCount() > 6)
+                throw FileReadError(fileName, line,
+                                    "the row has " + std::to_string(row.FieldCount()) +
+                                        " fields where 6 belong (decimal commas?)");
+            double numbers[3];
+            for (int k = 0; k < 3; ++k)
+                if (!ParseWholeNumber(row.GetField(3 + k), numbers[k]))
+                    throw FileReadError(fileName, line,
+                                        "\"" + std::string(row.GetField(3 + k)) + "\" is not a number");
+            taken.push_back(std::make_unique<ParameterClass>(row.GetField(2), numbers[0], numbers[1], numbers[2]));
         }
     }
-    if (taken.empty()) return false;
+    if (taken.empty())
+        throw FileReadError(fileName, 0, "it holds no parameter row of group \"Int rates\"");
+    if (!complete) return false;
     params = std::move(taken);
     return true;
 }

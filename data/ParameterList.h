@@ -36,10 +36,12 @@ public:
     // False when the file could not be written completely.
     bool WriteFile(const std::string& fileName) const;
     bool WriteRows(CSVWriterClass& writer) const;
-    // Throws std::out_of_range (naming the file) for a missing file or an empty first line.
-    // Replaces the list only when every expected row was read and at least one was taken.
+    // Throws std::out_of_range (naming the file) for a missing file or an empty first line, and a
+    // FileReadError (file, line, reason) for a file from which no "Int rates" row is taken or whose taken
+    // row holds a value that is not a number. False, the list unchanged, when fewer rows than the list's
+    // count could be read. Replaces the list only when every expected row was read and one was taken.
     bool ReadFile(const std::string& fileName);
-    bool ReadRows(std::istream& in);
+    bool ReadRows(std::istream& in, const std::string& fileName = "the parameter file");
 
     std::vector<std::unique_ptr<ParameterClass>> params;
     std::string name;

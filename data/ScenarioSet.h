@@ -92,7 +92,13 @@ public:
     // the file must have their number and length. False, with the set as it was (apart from a rate
     // series partly refilled from a bad file), when the file is missing, empty, of the other kind than
     // expected, of another shape or cannot be read completely.
+    // A value that is not a finite number, a line with more or fewer values than the first, a wealth of
+    // 0 in a fund file and a line far longer than the set's shape allows (refused before it is held) fail
+    // the read too. lastReadProblem then names the file, the line and the reason; lastReadReason the same
+    // without the file, for a box that names it already.
     bool ReadScenarioFile(const std::string& fileName, ScenarioFileKind expected = ScenarioFileKind::Either);
+    std::string lastReadProblem;
+    std::string lastReadReason;
     // The text after the last "/" of path (all of it when there is none).
     static std::string NameFromPath(const std::string& path);
 
@@ -141,6 +147,8 @@ public:
     int fileThreads = 0;
 
 private:
+    // Records in lastReadProblem why a read failed (line 0: not one line's fault); always false.
+    bool RefuseRead(const std::string& fileName, std::size_t line, const std::string& reason);
     // Records why a write failed; always false.
     bool Refuse(const SaveFailure& failure);
     bool Refuse(const std::string& fileName, const std::string& reason);

@@ -1,6 +1,7 @@
 #include "data/ScenarioSetFiles.h"
 
 #include "data/LineBlockReader.h"
+#include "data/NumberText.h"
 #include "data/NumberRows.h"
 #include "data/ParallelFor.h"
 #include "data/PlatformHelpers.h"
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 
 namespace fs = std::filesystem;
 
@@ -18,6 +20,10 @@ namespace {
 constexpr int kDecimals = 4;
 // "-0.0012," and the like: the usual width of one written value, for sizing text blocks.
 constexpr std::size_t kBytesPerValue = 8;
+// The widest value a reader expects with its comma, and the most values a line of any set can have
+// (over 8,000 years of months): a line beyond both is refused before it is held.
+constexpr std::size_t kMaxBytesPerValue = 32;
+constexpr std::size_t kMaxPointsPerLine = 100001;
 
 bool EntryExists(const std::string& path)
 {
@@ -165,32 +171,56 @@ bool ScenarioSetClass::WriteScenarios(const std::string& folder, ProgressBarInte
     return done(Refuse(group.Failure()));
 }
 
+bool ScenarioSetClass::RefuseRead(const std::string& fileName, std::size_t line, const std::string& reason)
+{
+    lastReadReason = line > 0 ? "line " + std::to_string(line) + ": " + reason : reason;
+    lastReadProblem = fileName + (line > 0 ? ", " : ": ") + lastReadReason;
+    return false;
+}
+
 bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFileKind expected)
 {
-    if (!EntryExists(fileName)) return false;
+    lastReadProblem.clear();
+    lastReadReason.clear();
+    if (!EntryExists(fileName)) return RefuseRead(fileName, 0, "the file does not exist");
     try {
         LineBlockReaderClass reader;
-        if (!reader.Open(fileName)) return false;
+        if (!reader.Open(fileName)) return RefuseRead(fileName, 0, "the file cannot be opened");
+        // Before the first line gives the shape, no line may be longer than any set could need.
+        reader.SetMaxLineBytes(kMaxPointsPerLine * kMaxBytesPerValue);
         std::vector<std::string_view> lines;
-        if (!reader.Next(lines)) return false;   // an empty file, or an empty first line
+        if (!reader.Next(lines)) {
+            if (reader.TooLong()) return RefuseRead(fileName, 1, "the line is far too long for a scenario");
+            return RefuseRead(fileName, 1, "the file holds no scenario");   // empty, or an empty first line
+        }
 
         const int points = CountCSVFields(lines[0]);
         double firstValue = 0.0;
-        if (points < 1 || ParseNumberRow(lines[0], &firstValue, 1) != 1) return false;
+        if (points < 1 || ParseNumberRow(lines[0], &firstValue, 1) != 1)
+            return RefuseRead(fileName, 1, "the file holds no scenario");
         const bool fund = firstValue == 1.0;
-        if ((fund && expected == ScenarioFileKind::Rate) || (!fund && expected == ScenarioFileKind::Fund)) return false;
+        if (fund && expected == ScenarioFileKind::Rate)
+            return RefuseRead(fileName, 1, "it starts with 1, as a fund file does, not with a rate");
+        if (!fund && expected == ScenarioFileKind::Fund)
+            return RefuseRead(fileName, 1, "it does not start with 1, as a fund file does");
         int series = -1;
         if (!fund) {
             series = IntScenarioClass::RateSeriesIndex(RateSeriesNameFromFile(fileName));
-            if (series < 0) return false;
+            if (series < 0) return RefuseRead(fileName, 0, "its name gives no maturity");
         }
 
         bool hasShape = !scenarios.empty();
         for (const auto& entry : fundScenarios) hasShape = hasShape || !entry.second.empty();
-        if (hasShape && points != numPeriods + 1) return false;
+        if (hasShape && points != numPeriods + 1)
+            return RefuseRead(fileName, 1,
+                              "it has " + std::to_string(points) + " values where the set's other files have " +
+                                  std::to_string(numPeriods + 1));
         const int periods = points - 1;
+        // Every later line must have the first one's values: one far longer is refused before it is held.
+        reader.SetMaxLineBytes(static_cast<std::size_t>(points) * kMaxBytesPerValue + 64);
         const bool fillExisting = !fund && !scenarios.empty();
-        if (hasShape && scenarios.size() != static_cast<std::size_t>(numScenarios) && !scenarios.empty()) return false;
+        if (hasShape && scenarios.size() != static_cast<std::size_t>(numScenarios) && !scenarios.empty())
+            return RefuseRead(fileName, 0, "the set read so far is not whole");
         if (!hasShape) {
             // Refuse a file whose scenarios would not fit in memory before allocating them.
             const std::size_t estimate = reader.FileSize() / (lines[0].size() + 1) + 1;
@@ -204,10 +234,22 @@ bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFil
         do {
             const std::size_t base = rows;
             const int count = static_cast<int>(lines.size());
-            if (base + lines.size() > rowLimit) return false;   // a longer file than the set
+            if (base + lines.size() > rowLimit)
+                return RefuseRead(fileName, rowLimit + 1,
+                                  "the file has more scenarios than the set's other files (" + std::to_string(rowLimit) + ")");
             if (fund) newFund.resize(base + lines.size());
             else if (!fillExisting) newRates.resize(base + lines.size());
-            std::atomic<bool> shortRow{false};
+            // The first bad line of the block, and why: the lowest row wins, whatever thread finds it.
+            std::mutex problemLock;
+            std::size_t badRow = SIZE_MAX;
+            std::string badReason;
+            auto fail = [&](std::size_t row, std::string reason) {
+                std::lock_guard<std::mutex> guard(problemLock);
+                if (row < badRow) {
+                    badRow = row;
+                    badReason = std::move(reason);
+                }
+            };
             ParallelFor(0, count, fileThreads, [&](int k) {
                 const std::size_t row = base + static_cast<std::size_t>(k);
                 double* values;
@@ -220,21 +262,36 @@ bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFil
                     newRates[row] = std::make_unique<IntScenarioClass>(periods);
                     values = newRates[row]->rate[series];
                 }
-                if (ParseNumberRow(lines[static_cast<std::size_t>(k)], values, points) < points) {
-                    shortRow = true;
+                std::string problem = ParseNumberRowExactly(lines[static_cast<std::size_t>(k)], values, points);
+                if (!problem.empty()) {
+                    fail(row, std::move(problem));
                     return;
                 }
                 if (fund) {
                     double* r = newFund[row]->periodReturn;
                     r[0] = 0.0;
-                    for (int t = 1; t < points; ++t) r[t] = values[t] / values[t - 1] - 1.0;
+                    for (int t = 1; t < points; ++t) {
+                        // A wealth of 0 (or below) has no return after it.
+                        if (!(values[t - 1] > 0.0)) {
+                            fail(row, "the wealth at month " + std::to_string(t - 1) + " is " +
+                                          FormatFixed(values[t - 1], kDecimals) + ", not above 0");
+                            return;
+                        }
+                        r[t] = values[t] / values[t - 1] - 1.0;
+                    }
                 }
             });
-            if (shortRow) return false;
+            if (badRow != SIZE_MAX) return RefuseRead(fileName, badRow + 1, badReason);
             rows += lines.size();
         } while (reader.Next(lines));
-        if (reader.Failed()) return false;
-        if (hasShape && rows != static_cast<std::size_t>(numScenarios)) return false;   // a shorter file than the set
+        if (reader.TooLong())
+            return RefuseRead(fileName, reader.LinesRead() + 1,
+                              "the line is far longer than " + std::to_string(points) + " values can be");
+        if (reader.Failed()) return RefuseRead(fileName, reader.LinesRead() + 1, "the file cannot be read");
+        if (hasShape && rows != static_cast<std::size_t>(numScenarios))
+            return RefuseRead(fileName, rows + 1,
+                              "the file has " + std::to_string(rows) + " scenarios where the set's other files have " +
+                                  std::to_string(numScenarios));
 
         numScenarios = static_cast<int>(rows);
         numPeriods = periods;
@@ -246,8 +303,10 @@ bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFil
             scenarios = std::move(newRates);
         }
         return true;
-    } catch (const std::exception&) {
-        return false;   // out of memory or the like: what this read built is freed with it
+    } catch (const ScenarioMemoryError& e) {
+        return RefuseRead(fileName, 0, e.what());
+    } catch (const std::exception& e) {
+        return RefuseRead(fileName, 0, std::string("it cannot be held in memory (") + e.what() + ")");
     }
 }
 
@@ -255,6 +314,7 @@ bool ScenarioSetClass::ReadInterestScenarios(const std::string& folder)
 {
     std::unique_ptr<WaitWindowInterface> wait = CreateWaitWindow();
     bool ok = true;
+    std::string problem;
     try {
         const std::string setName = NameFromPath(folder);
         wait->Show();
@@ -268,12 +328,13 @@ bool ScenarioSetClass::ReadInterestScenarios(const std::string& folder)
             } else {
                 Announce(*wait, path);
                 ok = ReadScenarioFile(path, ScenarioFileKind::Rate);
+                if (!ok) problem = lastReadProblem;
             }
         }
     } catch (const std::exception&) {
         ok = false;
     }
-    if (!ok) Tell(FolderErrorText(folder), "File read error");
+    if (!ok) Tell(FolderErrorText(folder) + (problem.empty() ? std::string() : "\n" + problem), "File read error");
     wait->Close();
     return ok;
 }
@@ -302,7 +363,7 @@ bool ScenarioSetClass::ReadFundScenarios(const std::string& folder)
                 readFund.clear();
                 fundNames.push_back(fund);
             } else if (report) {
-                Tell("Error reading " + path, "File read error");
+                Tell("Error reading " + path + "\n" + lastReadReason, "File read error");
             }
         }
     } catch (const std::exception&) {

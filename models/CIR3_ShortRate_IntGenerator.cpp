@@ -1,5 +1,6 @@
 #include "models/CIR3_ShortRate_IntGenerator.h"
 
+#include "data/FileReadError.h"
 #include "data/ParameterList.h"
 #include "data/RandomStream.h"
 #include "data/ScenarioSet.h"
@@ -109,6 +110,9 @@ std::unique_ptr<ParameterListClass> CIR3_ShortRate_IntGenerator::ReadParameterSe
     bool read = false;
     try {
         read = list->ReadFile(file);
+    } catch (const FileReadError& e) {
+        // Read, but refused: the file, the line and the reason.
+        throw CIR3ParameterSetError(std::string("Cannot read the parameter file ") + e.what());
     } catch (const std::out_of_range&) {
         throw std::runtime_error("Cannot read the parameter file \"" + file +
                                  "\": it is missing, its first line is empty or a parameter row is short.");

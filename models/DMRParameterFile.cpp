@@ -2,6 +2,7 @@
 #include "models/DMR_ShortRate_IntGenerator.h"
 
 #include "data/CSV.h"
+#include "data/FileReadError.h"
 #include "data/NumberText.h"
 #include "models/VM20EquityGenerator.h"
 #include "models/VM20FixedFundGenerator.h"
@@ -48,26 +49,58 @@ bool DMR_ShortRate_IntGenerator::SaveParameters(const std::string& path, SaveFai
 
 void DMR_ShortRate_IntGenerator::ReadParameters(const std::string& path)
 {
-    source = TitleFromPath(path);
     std::ifstream in(path, std::ios::binary);
     CSVRowClass row;
-    if (!ReadCSVRow(in, row) || row.FieldCount() == 0)
+    if (!ReadCSVRow(in, row) || row.FieldCount() == 0) {
+        source = TitleFromPath(path);
+        if (row.tooLong) throw FileReadError(path, 1, "the line is too long to be a title");
         throw std::out_of_range("The parameter file " + path + " cannot be read or has no title row.");
-    source = row.fields[0];
-    while (ReadCSVRow(in, row)) {
+    }
+    const std::string title = row.fields[0];
+
+    // The whole file is read before anything is set, so a file that is refused changes nothing.
+    struct Setting {
+        ParameterListClass* list;
+        std::string name;
+        double value;
+    };
+    std::vector<Setting> settings;
+    int line = 1;
+    for (;;) {
+        ++line;
+        if (!ReadCSVRow(in, row)) {
+            if (row.tooLong) throw FileReadError(path, line, "the line is too long to be a parameter row");
+            break;
+        }
         if (row.FieldCount() == 0 || row.fields[0] != "Parameter") continue;
-        if (row.FieldCount() < 4)
+        if (row.FieldCount() < 4) {
+            source = TitleFromPath(path);
             throw std::out_of_range("The parameter file " + path + " has a row with too few fields: " + row.line);
+        }
+        // Numbers written with decimal commas split a row into more fields, each a number.
+        if (row.FieldCount() > 6)
+            throw FileReadError(path, line,
+                                "the row has " + std::to_string(row.FieldCount()) + " fields where 6 belong (decimal commas?)");
         const std::string& group = row.fields[1];
-        const std::string& parameterName = row.fields[2];
-        const double value = ParseDouble(row.fields[3]);
+        ParameterListClass* list = nullptr;
         if (group == "Int rates") {
-            parameters->SetValue(parameterName, value);
+            list = parameters.get();
         } else {
             auto fund = funds.find(group);
-            if (fund != funds.end()) fund->second->parameters->SetValue(parameterName, value);
+            if (fund != funds.end()) list = fund->second->parameters.get();
         }
+        if (!list || !list->Find(row.fields[2])) continue;   // a group or name this model does not have
+        double value = 0.0;
+        if (!ParseWholeNumber(row.fields[3], value))
+            throw FileReadError(path, line, "the value \"" + row.fields[3] + "\" of " + row.fields[2] + " is not a number");
+        settings.push_back({list, row.fields[2], value});
     }
+    if (settings.empty())
+        throw FileReadError(path, 0, "no row of it names a parameter of the model (title only, another separator "
+                                     "than \",\", another encoding, or misspelt group names?)");
+
+    source = title;
+    for (const Setting& s : settings) s.list->SetValue(s.name, s.value);   // clamped to the built-in bounds
     LoadParameters();
 }
 

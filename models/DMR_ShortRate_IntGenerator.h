@@ -58,7 +58,9 @@ public:
     // The same, telling the file and the reason of a failure.
     [[nodiscard]] bool SaveParameters(const std::string& path, SaveFailure* failure);
     // Reads a parameter file, clamping every value to the built-in bounds; throws std::out_of_range for a
-    // file without a first row or a short "Parameter" row. Runs LoadParameters at the end.
+    // file without a first row or a short "Parameter" row, and a FileReadError (file, line, reason) for a
+    // file from which no parameter of the model is recognised or whose value is not a number. A refused
+    // file changes nothing. Runs LoadParameters at the end.
     void ReadParameters(const std::string& path);
     std::vector<double> TermPremiums() override;
 

@@ -23,7 +23,15 @@ std::vector<double> ScenarioGeneratorClass::RiskNeutralCurve()
 
 void ScenarioGeneratorClass::SetParameters(std::unique_ptr<ParameterListClass> list)
 {
-    if (list) parameters = std::move(list);
+    if (!list) return;
+    // A list from a file may hold values beyond the model's own bounds: they are brought within them, as
+    // the parameter editor would, before the model computes with them.
+    for (const auto& p : list->params)
+        if (const ParameterClass* own = parameters->Find(p->name)) {
+            if (p->value > own->max) p->value = own->max;
+            if (p->value < own->min) p->value = own->min;
+        }
+    parameters = std::move(list);
 }
 
 void ScenarioGeneratorClass::ShowProgress(int n)

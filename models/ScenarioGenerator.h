@@ -28,7 +28,8 @@ public:
     // The base's: 31 zeros.
     virtual std::vector<double> RiskNeutralCurve();
 
-    // Takes list in place of the current parameters; list keeps its own name.
+    // Takes list in place of the current parameters; list keeps its own name and bounds, but a value
+    // outside the bounds of the parameter of that name in the current list is clamped to them.
     void SetParameters(std::unique_ptr<ParameterListClass> list);
     // After each finished scenario with the count so far, and with 0 at the end: moves the scenario bar
     // on multiples of 50 only, then lets pending messages through.

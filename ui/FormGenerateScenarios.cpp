@@ -122,6 +122,8 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
 
     DatabasePathLabel->setText("Not selected");
     HistoricalCurves = std::make_unique<HistoricalCurvesClass>();
+    // A history that stopped early would start the curve from an old month without a word.
+    TellIfStoppedEarly(*HistoricalCurves);
     StartAtLastHistoricalMonth(*DateSpinEdit, *HistoricalCurves, *InitialCurveStringGrid);
 
     connect(SelectDatabaseButton, &QPushButton::clicked, this, &TFormGenerateScen::SelectDatabaseButtonClick);

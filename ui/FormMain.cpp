@@ -310,8 +310,8 @@ void TForm1::BrowseForFolder1Execute()
 
 void TForm1::Setworkingfolder1Click(const QString& folder)
 {
-    // Loaded before the change, so that it holds the old folder's history.
-    HistoricalCurvesClass history;
+    // The old folder's history goes to the new folder as its bytes, whatever part of it loads.
+    const std::string source = WorkingFolderUtf8 + "/historical curves.csv";
     WorkingFolder = folder;
     if (Registry) WriteValue(*Registry, WorkingFolderValue, WorkingFolder);
     ShowWorkingFolder();
@@ -319,8 +319,22 @@ void TForm1::Setworkingfolder1Click(const QString& folder)
     // A new folder starts with the old history; whatever already bears the name is the user's and stays.
     const std::string target = WorkingFolderUtf8 + "/historical curves.csv";
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(PathFromUtf8(target), ec)) && !history.Save(target))
-        ReportSaveFailure(LastSaveFailure());
+    if (!std::filesystem::exists(std::filesystem::symlink_status(PathFromUtf8(target), ec))) {
+        if (std::filesystem::exists(PathFromUtf8(source), ec)) {
+            if (!CopyFileTo(source, target)) ReportSaveFailure(LastSaveFailure());
+        } else {
+            // No history in the old folder: the new one starts with an empty history.
+            HistoricalCurvesClass empty;
+            if (!empty.Save(target)) ReportSaveFailure(LastSaveFailure());
+        }
+    }
+    TellHistoryProblem();
+}
+
+void TForm1::TellHistoryProblem()
+{
+    HistoricalCurvesClass history;
+    TellIfStoppedEarly(history);
 }
 
 void TForm1::Exit1Click() { close(); }

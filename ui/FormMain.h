@@ -39,6 +39,9 @@ public:
     // Menu handlers.
     void BrowseForFolder1Execute();
     void Setworkingfolder1Click(const QString& folder);
+    // Tells, once, when the working folder's history cannot be read to its end (line, reason, and the
+    // last month that loaded); called when the panel is shown and when the working folder changes.
+    void TellHistoryProblem();
     void Exit1Click();
     void Showparms1Click();
     void Generatescenarios1Click();

@@ -17,6 +17,7 @@ int main(int argc, char** argv)
         auto form = std::make_unique<TForm1>();
         SelectScenariosForm = new TSelectScenariosForm(form.get());
         form->show();
+        form->TellHistoryProblem();
         app.exec();
     } catch (...) {
         ShowCurrentException();

@@ -42,8 +42,8 @@ std::vector<std::vector<std::string>> ReadAll(const std::string& text)
     std::istringstream in(text);
     CSVRowClass row;
     std::vector<std::vector<std::string>> rows;
+    // A reader's loop ends at the first false: the end of the file or an empty line.
     while (ReadCSVRow(in, row)) rows.push_back(row.fields);
-    EXPECT_FALSE(ReadCSVRow(in, row)) << "a finished read stays finished";
     return rows;
 }
 
@@ -76,10 +76,39 @@ TEST(ReadCSVRow, LineEndsAndEmptyLines)
 {
     EXPECT_EQ(ReadAll("x\r\ny").size(), 2u) << "a last line without an end is read once";
     auto rows = ReadAll("x\r\n\r\ny\r\n");
-    ASSERT_EQ(rows.size(), 1u) << "an empty line ends the read; y is never reached";
+    ASSERT_EQ(rows.size(), 1u) << "an empty line ends a reader's loop";
     EXPECT_EQ(rows[0], std::vector<std::string>{"x"});
     EXPECT_EQ(ReadAll("a\nb\n").size(), 2u) << "bare LF line ends are read too";
     EXPECT_EQ(ReadAll("a\r\r\n")[0][0], "a\r") << "only one CR before the LF belongs to the line end";
+}
+
+// Only the end of the file is permanent: a reader that goes on after an empty line (the history's check
+// for months left unread, a title line left empty) still finds the lines after it.
+TEST(ReadCSVRow, TheReadAfterAnEmptyLineGoesOnWithTheNextLine)
+{
+    std::istringstream in("x\r\n\r\ny\r\n");
+    CSVRowClass row;
+    EXPECT_TRUE(ReadCSVRow(in, row));
+    EXPECT_FALSE(ReadCSVRow(in, row));
+    ASSERT_TRUE(ReadCSVRow(in, row));
+    EXPECT_EQ(row.fields, std::vector<std::string>{"y"});
+    EXPECT_FALSE(ReadCSVRow(in, row));
+    EXPECT_FALSE(ReadCSVRow(in, row)) << "the end stays the end";
+}
+
+TEST(ReadCSVRow, ALineTooLongIsRefusedWithoutBeingHeld)
+{
+    std::istringstream in("a\r\n" + std::string(kMaxCSVLineBytes + 10, '7') + "\r\nb\r\n");
+    CSVRowClass row;
+    EXPECT_TRUE(ReadCSVRow(in, row));
+    EXPECT_FALSE(row.tooLong);
+    EXPECT_FALSE(ReadCSVRow(in, row));
+    EXPECT_TRUE(row.tooLong);
+    EXPECT_LT(row.line.capacity(), 1024u) << "the long line is not kept";
+    ASSERT_TRUE(ReadCSVRow(in, row)) << "the read goes on after it";
+    EXPECT_EQ(row.fields, std::vector<std::string>{"b"});
+    std::istringstream exact(std::string(kMaxCSVLineBytes, '7') + "\r\n");
+    EXPECT_TRUE(ReadCSVRow(exact, row)) << "a line of the limit itself is read";
 }
 
 TEST(CSVRow, GetFieldOutOfRangeThrows)

@@ -1,5 +1,6 @@
 #include "data/HistoricalCurves.h"
 #include "data/AtomicSave.h"
+#include "data/CSV.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,7 @@ TEST(HistoricalCurves, LoadRules)
         {"an empty first line is passed over as the header", "\r\n" + r1, {202401}, true},
         {"an empty file", "", {}, true},
         {"a year too large for a month key stops the load", kHeader + r1 + "99999999999,1,0,0,0,0,0,0,0,0,0,0\r\n", {202401}, false},
+        {"an empty first line followed by nothing", "\r\n", {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,6 +116,72 @@ TEST(HistoricalCurves, LoadRules)
         EXPECT_EQ(db.LoadStoppedEarly(), !c.complete);
         EXPECT_EQ(Keys(db), c.keys);
     }
+}
+
+// Rows that would store wrong numbers stop the load at their line, which is named with the reason; the
+// months before stay, and the file counts as not read to its end, so Save will not write over it.
+TEST(HistoricalCurves, RowsItCannotReadStopTheLoadAtTheirLine)
+{
+    const std::string r1 = "2024,1,0.05,0.05,0.05,0.05,0.05,0.05,0.05,0.05,0.05,0.05\r\n";
+    const std::string r2 = "2024,2,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04\r\n";
+    auto rates = [](const std::string& first) { return "2024,3," + first + ",0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04\r\n"; };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> keys;
+        int line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"lines ended by CR alone", "Year,Month,0.25\r2024,1,0.05\r2024,2,0.04\r", {}, 1, "do not end with a line feed"},
+        {"decimal commas", kHeader + r1 + "2024,2,0,040000,0,040000,0,040000,0,040000,0,040000,0,040000,0,040000,0,040000,0,040000,0,040000\r\n",
+         {202401}, 3, "decimal commas"},
+        {"a rate read as 150500", kHeader + r1 + r2 + rates("150500"), {202401, 202402}, 4, "\"150500\" is not a decimal fraction"},
+        {"NaN", kHeader + r1 + rates("nan"), {202401}, 3, "\"nan\" is not a decimal fraction"},
+        {"Inf", kHeader + r1 + rates("inf"), {202401}, 3, "\"inf\""},
+        {"1e999", kHeader + r1 + rates("1e999"), {202401}, 3, "\"1e999\""},
+        {"an empty rate", kHeader + r1 + rates(""), {202401}, 3, "\"\" is not a decimal fraction"},
+        {"month 13", kHeader + r1 + "2024,13,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04\r\n", {202401}, 3,
+         "the month \"13\" is not a month from 1 to 12"},
+        {"month 0", kHeader + "2024,0,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04\r\n" + r1, {}, 2, "the month \"0\""},
+        {"a year that is not a number", kHeader + r1 + "20x4,2,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04,0.04\r\n", {202401}, 3,
+         "the year \"20x4\" is not a year"},
+        {"a short row", kHeader + r1 + "2024,2,0.04\r\n", {202401}, 3, "it has 3 fields where 12 belong"},
+        {"a blank line with rows after it", kHeader + r1 + "\r\n" + r2, {202401}, 3, "an empty line comes before more rows"},
+        {"a line far too long", kHeader + r1 + std::string(kMaxCSVLineBytes + 1, '0') + "\r\n" + r2, {202401}, 3, "too long"},
+        {"no month at all in a file with bytes", "\x01\x02\x03\r\n\x04,\x05\r\n", {}, 2, "fields where 12 belong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        WriteFileBytes(dir.File("historical curves.csv"), c.text);
+        HistoricalCurvesClass db;
+        EXPECT_FALSE(db.Load(dir.File("historical curves.csv")));
+        EXPECT_TRUE(db.LoadStoppedEarly());
+        EXPECT_EQ(Keys(db), c.keys);
+        EXPECT_EQ(db.StopLine(), c.line);
+        EXPECT_NE(db.StopReason().find(c.reason), std::string::npos) << db.StopReason();
+        const std::string message = db.StopMessage();
+        EXPECT_EQ(message.rfind("historical curves.csv: line " + std::to_string(c.line) + " cannot be read; ", 0), 0u) << message;
+        if (!c.keys.empty()) {
+            EXPECT_NE(message.find("months after " + std::to_string(c.keys.back()) + " are not loaded"), std::string::npos) << message;
+        }
+        EXPECT_FALSE(db.Save(dir.File("historical curves.csv"))) << "saving would drop what was not read";
+        EXPECT_EQ(ReadFileBytes(dir.File("historical curves.csv")), c.text);
+    }
+}
+
+TEST(HistoricalCurves, AHistoryThatLoadsFullyHasNothingToTell)
+{
+    TempFolder dir;
+    WriteFileBytes(dir.File("h.csv"), kHeader);
+    HistoricalCurvesClass db;
+    EXPECT_TRUE(db.Load(dir.File("h.csv")));
+    EXPECT_EQ(db.StopLine(), 0);
+    EXPECT_EQ(db.StopMessage(), "");
+    ScriptedMessageBoxes boxes;
+    TellIfStoppedEarly(db);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST(HistoricalCurves, TheFirstRowOfAMonthWinsOnLoadAndInsert)

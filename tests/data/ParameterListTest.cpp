@@ -1,4 +1,5 @@
 #include "data/ParameterList.h"
+#include "data/FileReadError.h"
 #include "data/ParameterListMap.h"
 #include "support/TestSupport.h"
 
@@ -7,6 +8,13 @@
 #include <cmath>
 
 namespace {
+
+// The bytes of a literal, NULs included.
+template <std::size_t N>
+std::string Bytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
 
 std::string ShiftFile()
 {
@@ -78,12 +86,66 @@ TEST(ParameterList, ReadReplacesTheListOnlyWhenComplete)
     ASSERT_EQ(three.Count(), 3);
     EXPECT_EQ(three.At(0)->name, "a");
 
-    // Rows of another group: nothing taken, so the read fails and the list stays (it used to be emptied
-    // while the read reported success).
-    WriteFileBytes(dir.File("other.param"), "Money market\r\nParameter,Money market,x,1,0,2\r\n"
-                                            "Parameter,Money market,y,1,0,2\r\nParameter,Money market,z,1,0,2\r\n");
-    EXPECT_FALSE(three.ReadFile(dir.File("other.param")));
-    EXPECT_EQ(three.Count(), 3);
+}
+
+// Files from which no parameter can be taken, or whose taken value is not a number, are refused with the
+// file, the line and the reason, and the list keeps what it held (they used to load as nothing, or as 0).
+TEST(ParameterList, FilesItCannotReadAreRefusedWithFileLineAndReason)
+{
+    const std::string title = "Int rates\r\n";
+    const std::string good = "Parameter,Int rates,b,1.5,0,2\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* expected;   // in the message after the file name
+    };
+    const Case cases[] = {
+        {"title only", title, "holds no parameter row"},
+        {"rows of another group", "Money market\r\nParameter,Money market,x,1,0,2\r\nParameter,Money market,y,1,0,2\r\n"
+                                  "Parameter,Money market,z,1,0,2\r\n", "holds no parameter row"},
+        {"lines ended by CR alone", "Int rates\rParameter,Int rates,a,1,0,2\rParameter,Int rates,b,1,0,2\r", "holds no parameter row"},
+        {"semicolons", "Int rates\r\nParameter;Int rates;a;1;0;2\r\n", "holds no parameter row"},
+        {"UTF-16", Bytes("\xFF\xFEI\0n\0t\0\r\0\n\0P\0a\0r\0"), "holds no parameter row"},
+        {"binary", Bytes("\x7F" "ELF\x02\x01\x01\0\0\0\n\x03\0>\0"), "holds no parameter row"},
+        {"a value that is not a number", title + "Parameter,Int rates,a,abc,0,2\r\n" + good, "line 2: \"abc\" is not a number"},
+        {"an empty bound", title + good + "Parameter,Int rates,a,1,,2\r\n", "line 3: \"\" is not a number"},
+        {"infinity", title + "Parameter,Int rates,a,1e999,0,2\r\n" + good, "line 2: \"1e999\" is not a number"},
+        {"decimal commas", title + "Parameter,Int rates,a,0,0475000,0,0000000,1,0000000\r\n" + good,
+         "line 2: the row has 9 fields where 6 belong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.File("p.param");
+        WriteFileBytes(path, c.bytes);
+        ParameterListClass list;
+        list.Add("a", 1.0, 0.0, 2.0);
+        list.Add("b", 1.0, 0.0, 2.0);
+        try {
+            list.ReadFile(path);
+            ADD_FAILURE() << "read without a word";
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.file, path);
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+        ASSERT_EQ(list.Count(), 2);
+        EXPECT_EQ(list.At(0)->name, "a");
+        EXPECT_EQ(list.At(0)->value, 1.0);
+        EXPECT_EQ(list.At(1)->value, 1.0);
+    }
+}
+
+TEST(ParameterList, ValuesOutOfTheirBoundsAreReadAsTheFileHoldsThem)
+{
+    TempFolder dir;
+    WriteFileBytes(dir.File("p.param"), "Int rates\r\nParameter,Int rates,a,7.5,0,2\r\n");
+    ParameterListClass list;
+    list.Add("a", 1.0, 0.0, 2.0);
+    ASSERT_TRUE(list.ReadFile(dir.File("p.param")));
+    EXPECT_EQ(list.At(0)->value, 7.5) << "the reader keeps the file's value; SetValue clamps it";
+    list.At(0)->SetValue(list.At(0)->value);
+    EXPECT_EQ(list.At(0)->value, 2.0);
 }
 
 TEST(ParameterList, MissingFileOrShortRowThrows)

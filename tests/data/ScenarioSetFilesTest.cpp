@@ -286,6 +286,64 @@ TEST(ScenarioSetFiles, FilesThatDoNotFitTheSetFailWithoutChangingIt)
     }
 }
 
+// Values the readers used to take silently (NaN, infinities, a longer row cut short, a wealth of 0 that
+// gives infinite returns) refuse the file, and the problem names the file, the line and the reason.
+TEST(ScenarioSetFiles, ValuesAndLinesItCannotReadAreRefusedWithFileLineAndReason)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+        std::string bytes;
+        int line;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"NaN", "S_3mo.csv", "0.01,0.02,0.03\r\n0.01,nan,0.03\r\n", 2, "value 2 (\"nan\") is not a number"},
+        {"Inf", "S_3mo.csv", "0.01,inf,0.03\r\n", 1, "value 2 (\"inf\") is not a number"},
+        {"1e999", "S_3mo.csv", "0.01,0.02,1e999\r\n", 1, "value 3 (\"1e999\") is not a number"},
+        {"text", "S_3mo.csv", "0.01,0.02,0.03\r\n0.01,0.02,abc\r\n", 2, "value 3 (\"abc\") is not a number"},
+        {"an empty value", "S_3mo.csv", "0.01,,0.03\r\n", 1, "value 2 (\"\") is not a number"},
+        {"a row longer than the first", "S_3mo.csv", "0.01,0.02,0.03\r\n0.01,0.02,0.03,0.04\r\n", 2,
+         "it has 4 values where 3 belong"},
+        {"a row shorter than the first", "S_3mo.csv", "0.01,0.02,0.03\r\n0.01,0.02\r\n", 2, "it has 2 values where 3 belong"},
+        {"a wealth of 0", "S_Money market.csv", "1.0000,1.0100,1.0201\r\n1.0000,0.0000,0.9000\r\n", 2,
+         "the wealth at month 1 is 0.0000, not above 0"},
+        {"a line far longer than the first", "S_3mo.csv", "0.01,0.02,0.03\r\n" + std::string(9 << 20, '1') + "\r\n", 2,
+         "far longer than 3 values can be"},
+        {"a first line longer than any set", "S_3mo.csv", std::string(8 << 20, '1') + "\r\n", 1, "far too long"},
+        {"a name without a maturity", "S_4mo.csv", "0.01,0.02\r\n", 0, "its name gives no maturity"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.File(c.name);
+        WriteFileBytes(path, c.bytes);
+        ScenarioSetClass set;
+        EXPECT_FALSE(set.ReadScenarioFile(path));
+        const std::string where = c.line > 0 ? path + ", line " + std::to_string(c.line) + ": " : path + ": ";
+        EXPECT_EQ(set.lastReadProblem.rfind(where, 0), 0u) << set.lastReadProblem;
+        EXPECT_NE(set.lastReadProblem.find(c.reason), std::string::npos) << set.lastReadProblem;
+        EXPECT_TRUE(set.scenarios.empty());
+        EXPECT_TRUE(set.readFund.empty());
+        EXPECT_EQ(set.numScenarios, 0);
+    }
+}
+
+TEST(ScenarioSetFiles, TheRateReaderNamesTheFileLineAndReasonInItsFolderError)
+{
+    TempFolder dir;
+    const std::string folder = SetFolder(dir);
+    ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder));
+    WriteFileBytes(folder + "/S_2yr.csv", "0.01,0.02,0.03,0.04\r\n0.01,0.02,inf,0.04\r\n");
+    ScenarioSetClass set;
+    ScriptedMessageBoxes boxes;
+    EXPECT_FALSE(set.ReadInterestScenarios(folder));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "An error occurred trying to scenarios from the folder\n" + folder +
+                                       ".  There may be no scenarios in that folder.\n" + folder +
+                                       "/S_2yr.csv, line 2: value 3 (\"inf\") is not a number");
+}
+
 TEST(ScenarioSetFiles, FundReaderReportsABadFundOnlyBeforeTheFirstMissingOne)
 {
     TempFolder dir;
@@ -304,9 +362,11 @@ TEST(ScenarioSetFiles, FundReaderReportsABadFundOnlyBeforeTheFirstMissingOne)
     ScriptedMessageBoxes boxes;
     EXPECT_TRUE(set.ReadFundScenarios(folder));
     ASSERT_EQ(boxes.shown.size(), 3u);
-    EXPECT_EQ(boxes.shown[0].text, "Error reading " + folder + "/S_Intermediate govt.csv");
+    EXPECT_EQ(boxes.shown[0].text,
+              "Error reading " + folder + "/S_Intermediate govt.csv\nline 2: it has 2 values where 3 belong");
     EXPECT_EQ(boxes.shown[0].caption, "File read error");
-    EXPECT_EQ(boxes.shown[1].text, "Error reading " + folder + "/S_Corp bond 1-5.csv");
+    EXPECT_EQ(boxes.shown[1].text, "Error reading " + folder +
+                                       "/S_Corp bond 1-5.csv\nline 1: it does not start with 1, as a fund file does");
     EXPECT_EQ(boxes.shown[2].text, folder + "/S_Corp bond 5-10.csv was not found.");
     EXPECT_EQ(set.fundNames, (std::vector<std::string>{"Money market", "High yield bond", "Diversified equity",
                                                        "Intermediate risk equity", "Aggressive equity"}));

@@ -1,3 +1,4 @@
+#include "data/FileReadError.h"
 #include "models/DMR_ShortRate_IntGenerator.h"
 #include "support/TestSupport.h"
 
@@ -77,7 +78,7 @@ TEST(DMRParameterFile, ReadClampsSkipsAndIgnores)
                    "Parameter,No such fund,maturity,9,0,50\r\n"
                    "Parameter,Money market,no such name,9,0,50\r\n"
                    "Parameter,Money market,maturity,1.5,0,50\r\n"
-                   "Parameter,Int rates,Correlation of shocks,not a number,0,1\r\n");
+                   "Parameter,No such fund,maturity,not a number,0,50\r\n");
     DMR_ShortRate_IntGenerator g;
     g.ReadParameters(path);
     EXPECT_EQ(g.source, "My title");
@@ -87,7 +88,6 @@ TEST(DMRParameterFile, ReadClampsSkipsAndIgnores)
     EXPECT_EQ(g.funds.size(), 10u);
     EXPECT_EQ(g.funds.at("Money market")->parameters->GetValue("maturity"), 1.5);
     EXPECT_EQ(g.funds.at("Money market")->parameters->Count(), 8);
-    EXPECT_EQ(g.parameters->GetValue("Correlation of shocks"), 0.0);
     EXPECT_EQ(g.zeroRevPoint, 1.0);
 }
 
@@ -117,8 +117,51 @@ TEST(DMRParameterFile, UnreadableFilesThrowOutOfRange)
     DMR_ShortRate_IntGenerator h;
     h.LoadParameters();
     EXPECT_THROW(h.ReadParameters(shortRow), std::out_of_range);
-    EXPECT_EQ(h.parameters->GetValue("Vol at 2%"), 0.02);   // earlier rows stay set
-    EXPECT_DOUBLE_EQ(h.volAt2, 0.012 / std::sqrt(12.0));    // but are not loaded
+    EXPECT_EQ(h.parameters->GetValue("Vol at 2%"), 0.012) << "a refused file changes nothing";
+    EXPECT_DOUBLE_EQ(h.volAt2, 0.012 / std::sqrt(12.0));
+}
+
+// Files that loaded as the defaults under their own name, or changed values silently, are refused with the
+// file, the line and the reason; the generator keeps every value and its source.
+TEST(DMRParameterFile, FilesItCannotReadAreRefusedAndChangeNothing)
+{
+    const std::string row = "Parameter,Int rates,Vol at 2%,0.0300000,0.0010000,0.2000000\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"title only", "set\r\n", "no row of it names a parameter"},
+        {"lines ended by CR alone", "set\r" + row.substr(0, row.size() - 2) + "\r", "no row of it names a parameter"},
+        {"semicolons", "set\r\nParameter;Int rates;Vol at 2%;0.03;0;1\r\n", "no row of it names a parameter"},
+        {"UTF-16", std::string("\xFF\xFEs\0e\0t\0\r\0\n\0P\0", 16), "no row of it names a parameter"},
+        {"a misspelt group", "set\r\nParameter,Int rate,Vol at 2%,0.03,0,1\r\n", "no row of it names a parameter"},
+        {"a value that is not a number", "set\r\n" + row + "Parameter,Int rates,Vol at 6%,abc,0,1\r\n",
+         "line 3: the value \"abc\" of Vol at 6% is not a number"},
+        {"NaN", "set\r\nParameter,Money market,maturity,nan,0,50\r\n" + row, "line 2: the value \"nan\""},
+        {"decimal commas", "set\r\n" + row + "Parameter,Int rates,Vol at 6%,0,0300000,0,0010000,0,2000000\r\n",
+         "line 3: the row has 9 fields where 6 belong"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string path = folder.File("bad.param");
+        WriteFileBytes(path, c.bytes);
+        DMR_ShortRate_IntGenerator g;
+        const std::string source = g.source;
+        try {
+            g.ReadParameters(path);
+            ADD_FAILURE() << "read without a word";
+        } catch (const FileReadError& e) {
+            EXPECT_EQ(e.file, path);
+            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(g.source, source);
+        EXPECT_EQ(g.parameters->GetValue("Vol at 2%"), 0.012);
+        EXPECT_EQ(g.funds.at("Money market")->parameters->GetValue("maturity"),
+                  DMR_ShortRate_IntGenerator().funds.at("Money market")->parameters->GetValue("maturity"));
+    }
 }
 
 TEST(DMRParameterFile, TermPremiumsOfTheDmrListsAreZero)

@@ -77,6 +77,27 @@ TEST(ScenarioGenerator, SetParametersTakesTheListWithItsOwnName)
     EXPECT_EQ(g.parameters->GetValue("new"), 0.5);
 }
 
+// A ".curves" file carries its own bounds; the values a model computes with stay within the model's own,
+// as if typed into the editor (a file with Vol at 2% = 5 used to run with it).
+TEST(ScenarioGenerator, SetParametersClampsValuesToTheModelsOwnBounds)
+{
+    BareGenerator g;
+    g.parameters->Add("vol", 0.02, 0.001, 0.2);
+    g.parameters->Add("floor", 0.0, -0.05, 0.05);
+    g.parameters->Add("inside", 0.5, 0.0, 1.0);
+    auto list = std::make_unique<ParameterListClass>();
+    list->Add("vol", 5.0, 0.0, 10.0);
+    list->Add("floor", -1e300, -1e300, 1e300);
+    list->Add("inside", 0.25, 0.0, 0.3);
+    list->Add("unknown", 7.0, 0.0, 1.0);
+    g.SetParameters(std::move(list));
+    EXPECT_EQ(g.parameters->GetValue("vol"), 0.2);
+    EXPECT_EQ(g.parameters->GetValue("floor"), -0.05);
+    EXPECT_EQ(g.parameters->GetValue("inside"), 0.25);
+    EXPECT_EQ(g.parameters->GetValue("unknown"), 7.0) << "a name the model lacks is left as the file has it";
+    EXPECT_EQ(g.parameters->Find("vol")->max, 10.0) << "the file's bounds stay with the list";
+}
+
 TEST(FundReturnGenerator, FreshFundNamesItsParameterList)
 {
     FundReturnGeneratorClass f("Money market");

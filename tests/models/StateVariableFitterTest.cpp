@@ -399,6 +399,22 @@ TEST(StateVariableFitter, IncompleteFilesAreReportedWithTheirReason)
     }
 }
 
+// The title row is passed over whatever it holds, an empty one too (it used to end the read there).
+TEST(StateVariableFitter, AnEmptyTitleLineIsPassedOverLikeAnyTitle)
+{
+    TempFolder folder;
+    auto grid = SmallGrid();
+    ParameterListClass params;
+    SmallParameters(params);
+    grid->WriteFile("", folder.File("untitled.curves"), params);
+    ASSERT_EQ(ReadFileBytes(folder.File("untitled.curves")).substr(0, 2), "\r\n");
+    StateVariableFitterClass read;
+    auto list = read.ReadFile(folder.File("untitled.curves"));
+    EXPECT_TRUE(read.IsComplete()) << read.IncompleteReason();
+    EXPECT_EQ(read.CurveCount(), 100);
+    EXPECT_EQ(list->Count(), 2);
+}
+
 TEST(StateVariableFitter, AMissingFileLeavesAnEmptyGridWithItsBounds)
 {
     auto grid = SmallGrid();

@@ -307,20 +307,30 @@ TEST(MainPanel, ClosingIsRefusedWhileALongCommandRuns)
     EXPECT_FALSE(panel.form->isVisible());
 }
 
-TEST(MainPanel, ANewWorkingFolderReceivesTheOldHistoryRewritten)
+TEST(MainPanel, ANewWorkingFolderReceivesTheOldHistoryFileAsItIsAndHearsOfItsDamage)
 {
     PanelInFolder panel;
-    // Months out of order and rates written short: the copy is the database as the history file writes it.
-    WriteFileBytes(panel.folder.File("historical curves.csv"),
-                   "Year,Month,0.25,0.50,1,2,3,5,7,10,20,30\r\n"
-                   "2024,2,0.0525,0.05,0.049,0.048,0.047,0.046,0.045,0.044,0.043,0.042\r\n"
-                   "2024,1,0.01,0.02,0.03,0.04,0.05,0.06,0.07,0.08,0.09,0.1\r\n");
+    // A garbled row stops the load at line 3: a copy of what loaded would lose the months after it.
+    const std::string history = "Year,Month,0.25,0.50,1,2,3,5,7,10,20,30\r\n"
+                                "2024,2,0.0525,0.05,0.049,0.048,0.047,0.046,0.045,0.044,0.043,0.042\r\n"
+                                "2024,13,0.01,0.02,0.03,0.04,0.05,0.06,0.07,0.08,0.09,0.1\r\n"
+                                "2024,3,0.01,0.02,0.03,0.04,0.05,0.06,0.07,0.08,0.09,0.1\r\n";
+    WriteFileBytes(panel.folder.File("historical curves.csv"), history);
+    TempFolder other;
+    ScriptedMessageBoxes boxes;
+    panel.form->Setworkingfolder1Click(QString::fromStdString(other.Path()));
+    EXPECT_EQ(ReadFileBytes(other.File("historical curves.csv")), history);
+    ASSERT_EQ(boxes.shown.size(), 1u) << "the damage is told once";
+    EXPECT_EQ(boxes.shown[0].text, "historical curves.csv: line 3 cannot be read; months after 202402 are not loaded "
+                                   "(the month \"13\" is not a month from 1 to 12).");
+}
+
+TEST(MainPanel, AFolderWithoutHistoryGivesTheNewFolderAnEmptyOne)
+{
+    PanelInFolder panel;
     TempFolder other;
     panel.form->Setworkingfolder1Click(QString::fromStdString(other.Path()));
-    EXPECT_EQ(ReadFileBytes(other.File("historical curves.csv")),
-              "Year,Month,0.25,0.50,1,2,3,5,7,10,20,30\r\n"
-              "2024,1,0.010000,0.020000,0.030000,0.040000,0.050000,0.060000,0.070000,0.080000,0.090000,0.100000\r\n"
-              "2024,2,0.052500,0.050000,0.049000,0.048000,0.047000,0.046000,0.045000,0.044000,0.043000,0.042000\r\n");
+    EXPECT_EQ(ReadFileBytes(other.File("historical curves.csv")), "Year,Month,0.25,0.50,1,2,3,5,7,10,20,30\r\n");
 }
 
 TEST(MainPanel, TheRealHistoryIsCopiedByteForByte)
@@ -344,7 +354,9 @@ TEST(MainPanel, WhatAlreadyBearsTheHistoryNameIsNeverReplaced)
 
     TempFolder withFolder;
     fs::create_directory(withFolder.File("historical curves.csv"));
+    ScriptedMessageBoxes boxes;
     panel.form->Setworkingfolder1Click(QString::fromStdString(withFolder.Path()));
+    ASSERT_EQ(boxes.shown.size(), 1u) << "a history that cannot be read is told";
     EXPECT_TRUE(fs::is_directory(withFolder.File("historical curves.csv")));
     EXPECT_TRUE(fs::is_empty(withFolder.File("historical curves.csv")));
     EXPECT_EQ(panel.form->WorkingFolderUtf8, withFolder.Path());
