@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <limits>
 #include <mutex>
+#include <set>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +50,9 @@ FaultState FaultForNewFile()
 
 
 thread_local SaveFailure lastFailureOnThisThread;
+
+std::mutex activeLock;
+std::set<std::string> activeTemporaries;
 
 std::string SystemReason(int error)
 {
@@ -87,6 +94,54 @@ void SyncFolderOf(const std::string& path)
     }
 }
 
+
+// Temporaries of saves running in this process: a leftover of this process's id is stale unless listed.
+void ActiveTemporaries(const std::string& path, bool add)
+{
+    std::lock_guard<std::mutex> guard(activeLock);
+    if (add) activeTemporaries.insert(path);
+    else activeTemporaries.erase(path);
+}
+
+bool IsActiveTemporary(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(activeLock);
+    return activeTemporaries.count(path) != 0;
+}
+
+// The temporaries a save of one target leaves beside it, named prefix + "<process id>-<count>", whose
+// save is over: its process has ended, or it is this process and the save is no longer running.
+std::vector<std::string> StaleTemporaries(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> stale;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string::npos || dash == 0 || dash + 1 == rest.size()) continue;
+        if (rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos) continue;
+        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        const std::string path = it->path().string();
+        bool over;
+        if (pid == static_cast<long>(getpid())) over = !IsActiveTemporary(path);
+        else over = pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (over) stale.push_back(path);
+    }
+    return stale;
+}
+
+// Removes the stale temporary files of one target (never a folder, never a file of another name).
+void RemoveStaleTemporaries(const std::string& folder, const std::string& prefix, bool /*folders*/)
+{
+    for (const std::string& path : StaleTemporaries(folder, prefix)) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+}
+
 } // namespace
 
 namespace {
@@ -120,11 +175,26 @@ bool AtomicFileClass::Fail(const char* /*step*/, int error)
 
 bool AtomicFileClass::Open()
 {
+    resolved = ResolveLinks(target);
+    // What a killed save of this file left beside it goes now; no other program's files match the name.
+    RemoveStaleTemporaries(fs::path(resolved).parent_path().string(), "." + fs::path(resolved).filename().string() + ".saving-",
+                           false);
+    temporary = TemporaryName(resolved);
+    return CreateTemporary(resolved);
+}
+
+bool AtomicFileClass::OpenStaged(const std::string& path, const std::string& previous)
+{
+    resolved = previous;
+    temporary = path;
+    return CreateTemporary(previous);
+}
+
+bool AtomicFileClass::CreateTemporary(const std::string& previous)
+{
     failed = false;
     finished = committed = false;
     buffer.clear();
-    resolved = ResolveLinks(target);
-    temporary = TemporaryName(resolved);
     FaultState planned = FaultForNewFile();
     faultStep = static_cast<int>(planned.step);
     faultAfterBytes = planned.afterBytes;
@@ -137,10 +207,11 @@ bool AtomicFileClass::Open()
     // The new file keeps the permissions of the one it replaces.
     mode_t mode = 0666;
     struct stat st;
-    bool hadPrevious = ::stat(resolved.c_str(), &st) == 0;
+    bool hadPrevious = ::stat(previous.c_str(), &st) == 0;
     if (hadPrevious) mode = st.st_mode & 07777;
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, hadPrevious ? 0600 : 0666);
     if (fd < 0) return Fail("open", errno);
+    ActiveTemporaries(temporary, true);
     if (hadPrevious && ::fchmod(fd, mode) != 0) {
         int e = errno;
         Discard();
@@ -244,6 +315,7 @@ bool AtomicFileClass::Rename()
         return Fail("rename", error);
     }
     committed = true;
+    ActiveTemporaries(temporary, false);
     SyncFolderOf(resolved);
     return true;
 }
@@ -261,71 +333,321 @@ void AtomicFileClass::Discard()
         ::close(fd);
         fd = -1;
     }
-    if (!temporary.empty() && !committed) ::unlink(temporary.c_str());
+    if (!temporary.empty() && !committed) {
+        ::unlink(temporary.c_str());
+        ActiveTemporaries(temporary, false);
+    }
     buffer.clear();
 }
+
+namespace {
+
+GroupCommitHook commitHook = nullptr;
+
+std::string NumberedName(const std::string& base, const char* kind)
+{
+    static std::atomic<unsigned> counter{0};
+    return "." + base + kind + std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+// rename, or renameat2 with flags, after asking the test hook; 0 or the errno.
+int RenameStep(GroupCommitStep step, const std::string& from, const std::string& to, unsigned flags = 0)
+{
+    if (commitHook)
+        if (int injected = commitHook(step)) return injected;
+    const int result = flags ? ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags)
+                             : ::rename(from.c_str(), to.c_str());
+    return result == 0 ? 0 : errno;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+bool EntryExists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsEmptyFolder(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec)) && fs::is_empty(path, ec) && !ec;
+}
+
+// The exchange is refused by file systems that do not have it; any other error is a real failure.
+bool ExchangeRefused(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP; }
+
+} // namespace
+
+void SetGroupCommitHook(GroupCommitHook hook) { commitHook = hook; }
+
+void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 AtomicFileGroupClass::~AtomicFileGroupClass()
 {
     DiscardAll();
 }
 
+bool AtomicFileGroupClass::Fail(const std::string& file, int error, const std::string& onDisk)
+{
+    failure.file = file;
+    failure.reason = SystemReason(error);
+    failure.onDisk = onDisk;
+    lastFailureOnThisThread = failure;
+    return false;
+}
+
+bool AtomicFileGroupClass::Prepare(const std::string& folderOfTarget)
+{
+    folder = folderOfTarget;
+    fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder)).lexically_normal();
+    std::string text = absolute.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    resolved = ResolveLinks(text);
+    const fs::path p(resolved);
+    const std::string base = p.filename().string();
+    const std::string parent = p.parent_path().string();
+    // A save killed between setting the old folder aside and putting the new one in place left the whole
+    // previous set aside: it returns first, so that this save replaces it as usual.
+    if (!EntryExists(resolved) || IsEmptyFolder(resolved)) {
+        std::string newest;
+        fs::file_time_type newestTime{};
+        for (const std::string& a : StaleTemporaries(parent, "." + base + ".previous-")) {
+            std::error_code ec;
+            const auto time = fs::last_write_time(a, ec);
+            if (!ec && (newest.empty() || time > newestTime)) {
+                newest = a;
+                newestTime = time;
+            }
+        }
+        if (!newest.empty()) {
+            if (IsEmptyFolder(resolved)) ::rmdir(resolved.c_str());
+            if (::rename(newest.c_str(), resolved.c_str()) == 0) SyncFolder(parent);
+        }
+    }
+    struct stat st;
+    // The set's folder must exist: only its contents are replaced.
+    if (::stat(resolved.c_str(), &st) != 0) return Fail(folder, errno, std::string());
+    if (!S_ISDIR(st.st_mode)) return Fail(folder, ENOTDIR, std::string());
+    staging = (p.parent_path() / NumberedName(base, ".saving-")).string();
+    if (::mkdir(staging.c_str(), 0777) != 0) {
+        const int e = errno;
+        staging.clear();
+        return Fail(folder, e, std::string());
+    }
+    ActiveTemporaries(staging, true);
+    // The new folder takes the place of the old one with its permissions.
+    ::chmod(staging.c_str(), st.st_mode & 07777);
+    return true;
+}
+
 AtomicFileClass* AtomicFileGroupClass::Add(const std::string& target)
 {
+    const fs::path t(target);
+    const std::string dir = t.parent_path().string();
+    const std::string name = t.filename().string();
+    if (staging.empty() && files.empty()) {
+        if (!Prepare(dir)) return nullptr;
+    } else if (dir != folder || staging.empty()) {
+        Fail(target, EINVAL, std::string());
+        return nullptr;
+    }
+    if (name.empty() || std::find(names.begin(), names.end(), name) != names.end()) {
+        Fail(target, EEXIST, std::string());
+        return nullptr;
+    }
+    // A folder where a member should go is the user's: the set cannot replace it.
+    struct stat st;
+    if (::stat((resolved + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        Fail(target, EISDIR, std::string());
+        return nullptr;
+    }
     auto file = std::make_unique<AtomicFileClass>(target);
-    if (!file->Open()) {
+    if (!file->OpenStaged(staging + "/" + name, resolved + "/" + name)) {
         failure = file->Failure();
         return nullptr;
     }
+    names.push_back(name);
     files.push_back(std::move(file));
     return files.back().get();
 }
 
+void AtomicFileGroupClass::RemoveStaging()
+{
+    if (staging.empty()) return;
+    for (auto& f : files) f->Discard();
+    // Only the members were ever written there.
+    for (const std::string& name : names) ::unlink((staging + "/" + name).c_str());
+    ::rmdir(staging.c_str());
+    ActiveTemporaries(staging, false);
+    staging.clear();
+}
+
+void AtomicFileGroupClass::FinishOldFolder(const std::string& old)
+{
+    std::vector<std::string> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(old, ec), end; !ec && it != end; it.increment(ec))
+        entries.push_back(it->path().filename().string());
+    for (const std::string& name : entries) {
+        const std::string from = old + "/" + name;
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            // A file of the set, replaced by the new one of that name.
+            struct stat st;
+            if (::lstat(from.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+            if (commitHook && commitHook(GroupCommitStep::RemoveReplaced)) continue;
+            ::unlink(from.c_str());
+            continue;
+        }
+        // Anything else is the user's: it goes to the new folder, never over something there.
+        const std::string to = resolved + "/" + name;
+        if (EntryExists(to)) continue;
+        if (const int e = RenameStep(GroupCommitStep::MoveKept, from, to)) {
+            if (failure.reason.empty())
+                Fail(from, e, "The new scenario files are complete in " + resolved + ", but " + from +
+                                  " could not be moved back beside them; the next save of this set moves it there.");
+            failure.replaced = true;
+        }
+    }
+    SyncFolder(resolved);
+    if (::rmdir(old.c_str()) == 0) SyncFolder(fs::path(old).parent_path().string());
+    ActiveTemporaries(old, false);
+}
+
+bool AtomicFileGroupClass::PutSetInPlace()
+{
+    int planned = 0;
+    std::string plannedFile;
+    for (auto& f : files)
+        if (!planned && f->faultStep == static_cast<int>(SaveFaultInjection::Step::Rename)) {
+            planned = f->faultError;
+            plannedFile = f->target;
+        }
+    const std::string parent = fs::path(resolved).parent_path().string();
+    const std::string unchanged = "The previous files of the set in " + folder + " are unchanged.";
+    struct stat st;
+    if (::lstat(resolved.c_str(), &st) != 0) {
+        // No previous folder: the new one simply takes the name.
+        int e = planned ? planned : RenameStep(GroupCommitStep::PutInPlace, staging, resolved, RENAME_NOREPLACE);
+        if (e && ExchangeRefused(e) && !planned) e = RenameStep(GroupCommitStep::PutInPlace, staging, resolved);
+        if (e) {
+            Fail(planned ? plannedFile : folder, e, unchanged);
+            RemoveStaging();
+            return false;
+        }
+        ActiveTemporaries(staging, false);
+        staging.clear();
+        SyncFolder(parent);
+        return true;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        Fail(folder, ENOTDIR, unchanged);
+        RemoveStaging();
+        return false;
+    }
+
+    int e = planned ? planned : RenameStep(GroupCommitStep::Exchange, staging, resolved, RENAME_EXCHANGE);
+    if (e == 0) {
+        // The old folder now bears the temporary name.
+        const std::string old = staging;
+        staging.clear();
+        SyncFolder(parent);
+        FinishOldFolder(old);
+        return failure.reason.empty();
+    }
+    if (!ExchangeRefused(e) || planned) {
+        Fail(planned ? plannedFile : folder, e, unchanged);
+        RemoveStaging();
+        return false;
+    }
+
+    // No exchange here: the old folder goes aside whole, then the new one takes its name. Between the two
+    // the whole previous set lies aside, where the next save of the folder finds it.
+    const std::string aside = (fs::path(parent) / NumberedName(fs::path(resolved).filename().string(), ".previous-")).string();
+    ActiveTemporaries(aside, true);
+    e = RenameStep(GroupCommitStep::SetAside, resolved, aside);
+    if (e) {
+        ActiveTemporaries(aside, false);
+        Fail(folder, e, unchanged);
+        RemoveStaging();
+        return false;
+    }
+    e = RenameStep(GroupCommitStep::PutInPlace, staging, resolved);
+    if (e) {
+        const int back = RenameStep(GroupCommitStep::PutBack, aside, resolved);
+        ActiveTemporaries(aside, false);
+        Fail(folder, e,
+             back ? "The previous files of the set could not be put back (" + SystemReason(back) + "): they are whole in " +
+                        aside + ", from where the next save of this set puts them back."
+                  : unchanged);
+        RemoveStaging();
+        return false;
+    }
+    ActiveTemporaries(staging, false);
+    staging.clear();
+    SyncFolder(parent);
+    FinishOldFolder(aside);
+    return failure.reason.empty();
+}
+
 bool AtomicFileGroupClass::CommitAll()
 {
+    failure = SaveFailure();
+    if (files.empty()) {
+        RemoveStaging();
+        return true;
+    }
     for (auto& f : files) {
         if (!f->Finish()) {
             failure = f->Failure();
+            failure.onDisk = "The previous files of the set in " + folder + " are unchanged.";
             DiscardAll();
             return false;
         }
     }
-    // Keep the previous files under backup links so a rename that fails midway can put them back.
-    std::vector<std::string> backups(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        struct stat st;
-        if (::lstat(files[i]->resolved.c_str(), &st) == 0) {
-            std::string backup = TemporaryName(files[i]->resolved) + ".previous";
-            if (::link(files[i]->resolved.c_str(), backup.c_str()) == 0) backups[i] = backup;
+    for (auto& f : files) ActiveTemporaries(f->temporary, false);
+    SyncFolder(staging);
+
+    const fs::path p(resolved);
+    const std::string parent = p.parent_path().string();
+    const std::string base = p.filename().string();
+    if (!PutSetInPlace()) return false;
+    committed = true;
+    for (auto& f : files) f->committed = true;
+    // What killed saves of this folder left beside it: their files of the set are replaced by this save's,
+    // anything else goes back into the folder.
+    for (const char* kind : {".saving-", ".previous-"})
+        for (const std::string& stale : StaleTemporaries(parent, "." + base + kind)) {
+            struct stat st;
+            if (::lstat(stale.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) FinishOldFolder(stale);
         }
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!files[i]->Rename()) {
-            failure = files[i]->Failure();
-            for (std::size_t k = 0; k < i; ++k) {
-                if (!backups[k].empty()) ::rename(backups[k].c_str(), files[k]->resolved.c_str());
-                else ::unlink(files[k]->resolved.c_str());
-            }
-            for (std::size_t k = i; k < files.size(); ++k)
-                if (!backups[k].empty()) ::unlink(backups[k].c_str());
-            DiscardAll();
-            return false;
-        }
-    }
-    for (const std::string& b : backups)
-        if (!b.empty()) ::unlink(b.c_str());
-    return true;
+    return failure.reason.empty();
 }
 
 void AtomicFileGroupClass::DiscardAll()
 {
-    for (auto& f : files) f->Discard();
+    if (committed) return;
+    RemoveStaging();
 }
 
 std::string SaveFailureMessage(const SaveFailure& failure)
 {
-    return "Unable to save the file " + failure.file + ": " + failure.reason +
-           ".\nThe previous contents of the file are unchanged.";
+    return "Unable to save the file " + failure.file + ": " + failure.reason + ".\n" +
+           (failure.onDisk.empty() ? std::string("The previous contents of the file are unchanged.") : failure.onDisk);
+}
+
+std::string SetSaveFailureText(const SaveFailure& failure)
+{
+    return std::string(failure.replaced ? "The scenario set was written, but the save could not finish.\n"
+                                        : "The scenario set could not be written completely.\n") +
+           failure.Describe() + (failure.onDisk.empty() ? std::string() : "\n" + failure.onDisk);
 }
 
 void ReportSaveFailure(const SaveFailure& failure)

@@ -65,9 +65,10 @@ public:
     std::vector<std::string> DataSetNames() const;
 
     // Scenario-set folders (data/ScenarioSetFiles.h has the format). Writes the ten rate files and one
-    // file per listed fund into folder, which must exist. The files are saved together: none replaces a
-    // previous file until all are complete, so a failed save leaves a previous set of that name whole.
-    // False when any file could not be written; lastWriteFailure then names the file and the reason.
+    // file per listed fund into folder, which must exist. The set is replaced as a whole (see
+    // AtomicFileGroupClass): the folder holds the whole previous set or the whole new one at every moment,
+    // and the user's other files in it stay. False when any file could not be written or put in place;
+    // lastWriteFailure then names the file and the reason, and its onDisk what the folder holds.
     // With a bar: its maximum becomes the rows of all the files, and it moves, with messages pumped, as
     // they are written; at the end Position := 0.
     bool WriteScenarios(const std::string& folder, ProgressBarInterface* bar = nullptr);
@@ -149,6 +150,8 @@ public:
 private:
     // Records in lastReadProblem why a read failed (line 0: not one line's fault); always false.
     bool RefuseRead(const std::string& fileName, std::size_t line, const std::string& reason);
+    // A member of the set could not be written: says that the folder keeps its previous set; false.
+    bool Unwritten(const std::string& folder);
     // Records why a write failed; always false.
     bool Refuse(const SaveFailure& failure);
     bool Refuse(const std::string& fileName, const std::string& reason);

@@ -133,6 +133,13 @@ bool ScenarioSetClass::Refuse(const std::string& fileName, const std::string& re
     return Refuse(SaveFailure{fileName, reason});
 }
 
+bool ScenarioSetClass::Unwritten(const std::string& folder)
+{
+    // Nothing was put in place: the group removes what it wrote.
+    lastWriteFailure.onDisk = "The previous files of the set in " + folder + " are unchanged.";
+    return false;
+}
+
 bool ScenarioSetClass::WriteScenarios(const std::string& folder, ProgressBarInterface* bar)
 {
     lastWriteFailure = SaveFailure();
@@ -162,9 +169,10 @@ bool ScenarioSetClass::WriteScenarios(const std::string& folder, ProgressBarInte
     for (int i = 0; i < IntScenarioClass::numRates; ++i, ++file)
         if (!WriteRateFile(IntScenarioClass::RateSeriesName(i), folder + "/" + name + "_" + maturityLabels[i] + ".csv",
                            &group, rowsWritten))
-            return done(false);
+            return done(Unwritten(folder));
     for (const std::string& fund : funds) {
-        if (!WriteFundFile(fund, folder + "/" + name + "_" + fund + ".csv", &group, rowsWritten)) return done(false);
+        if (!WriteFundFile(fund, folder + "/" + name + "_" + fund + ".csv", &group, rowsWritten))
+            return done(Unwritten(folder));
         ++file;
     }
     if (group.CommitAll()) return done(true);

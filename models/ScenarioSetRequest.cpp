@@ -172,7 +172,7 @@ ScenarioSetOutcome GenerateScenarioSet(const ScenarioSetRequest& request, Progre
     }
     if (!streamed.written) {
         RemoveIfMade(folder, made);
-        return Error("The scenario set could not be written completely.\n" + streamed.failure.Describe());
+        return Error(SetSaveFailureText(streamed.failure));
     }
     ScenarioSetOutcome outcome;
     outcome.written = true;

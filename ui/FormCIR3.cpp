@@ -455,7 +455,7 @@ void TCIR3Form::RunGeneration(int count, int years)
     set->name = ScenarioSetName;
     ShowTask("Writing scenario files to the working folder...");
     if (!set->WriteScenarios(WorkingFolder))
-        Error("The scenario set could not be written completely.\n" + set->lastWriteFailure.Describe());
+        Error(SetSaveFailureText(set->lastWriteFailure));
 }
 
 void TCIR3Form::StartMeasureFit()

@@ -1,4 +1,5 @@
 // The program entry: the control panel and the shared picker, then the message loop.
+#include "data/AtomicSave.h"
 #include "data/UiSeams.h"
 #include "ui/FormMain.h"
 #include "ui/FormSelectScenarios.h"
@@ -9,6 +10,8 @@
 
 int main(int argc, char** argv)
 {
+    // A file-size limit makes a save fail with "File too large" instead of ending the program.
+    IgnoreFileSizeSignal();
     GeneratorApplication app(argc, argv);
     PinNumberLocale();
     InstallQtSeams();

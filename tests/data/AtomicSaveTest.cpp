@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -192,7 +193,7 @@ TEST(AtomicSave, FileSizeLimitInAChildKeepsThePreviousFile)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        IgnoreFileSizeSignal();   // as the program does at start-up
         struct rlimit limit = {4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         SaveFailure failure;
@@ -204,4 +205,263 @@ TEST(AtomicSave, FileSizeLimitInAChildKeepsThePreviousFile)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadFileBytes(target), "previous");
     EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+}
+
+// A set of files replaced as a whole: twenty members in the folder S of dir, beside a file of the user's.
+namespace {
+
+constexpr int kMembers = 20;
+
+std::string Member(int i) { return "S_" + std::to_string(i) + ".csv"; }
+
+struct SetFolderFixture {
+    TempFolder dir;
+    std::string folder = dir.File("S");
+    SetFolderFixture()
+    {
+        fs::create_directory(folder);
+        for (int i = 0; i < kMembers; ++i) WriteFileBytes(folder + "/" + Member(i), "old " + std::to_string(i) + "\r\n");
+        WriteFileBytes(folder + "/notes.txt", "the user's own notes");
+    }
+    // Which whole set the folder holds: "old", "new", "newer", or "mixed".
+    std::string SetIn(const std::string& where) const
+    {
+        std::string found;
+        for (int i = 0; i < kMembers; ++i) {
+            const std::string path = where + "/" + Member(i);
+            if (!fs::exists(path)) return "mixed";
+            const std::string bytes = ReadFileBytes(path);
+            const std::string kind = bytes.substr(0, bytes.find(' '));
+            if (bytes != kind + " " + std::to_string(i) + "\r\n") return "mixed";
+            if (found.empty()) found = kind;
+            if (kind != found) return "mixed";
+        }
+        return found;
+    }
+    // Entries of dir other than the set folder (leftovers of a save).
+    std::vector<std::string> Leftovers() const
+    {
+        std::vector<std::string> names;
+        for (auto& e : fs::directory_iterator(dir.Path()))
+            if (e.path().filename() != "S") names.push_back(e.path().filename().string());
+        return names;
+    }
+};
+
+// Saves kMembers files of kind ("new 0" ...) into folder as one group.
+bool SaveSet(const std::string& folder, const std::string& kind, SaveFailure* failure = nullptr)
+{
+    AtomicFileGroupClass group;
+    for (int i = 0; i < kMembers; ++i) {
+        AtomicFileClass* file = group.Add(folder + "/" + Member(i));
+        if (!file) {
+            if (failure) *failure = group.Failure();
+            return false;
+        }
+        file->Write(kind + " " + std::to_string(i) + "\r\n");
+    }
+    const bool ok = group.CommitAll();
+    if (failure) *failure = group.Failure();
+    return ok;
+}
+
+// The commit's hook for the tests: refuse the exchange when asked, fail chosen steps, or end the process
+// with SIGKILL at the n-th step.
+bool refuseExchange = false;
+int killAtCall = 0;
+int calls = 0;
+std::map<GroupCommitStep, int> failSteps;
+
+std::vector<GroupCommitStep> seen;
+
+int TestHook(GroupCommitStep step)
+{
+    ++calls;
+    seen.push_back(step);
+    if (killAtCall == calls) ::raise(SIGKILL);
+    if (refuseExchange && step == GroupCommitStep::Exchange) return EINVAL;
+    auto it = failSteps.find(step);
+    return it == failSteps.end() ? 0 : it->second;
+}
+
+class HookGuard {
+public:
+    HookGuard(bool refuse, std::map<GroupCommitStep, int> fail = {})
+    {
+        refuseExchange = refuse;
+        failSteps = std::move(fail);
+        killAtCall = calls = 0;
+        seen.clear();
+        SetGroupCommitHook(TestHook);
+    }
+    ~HookGuard()
+    {
+        SetGroupCommitHook(nullptr);
+        refuseExchange = false;
+        failSteps.clear();
+    }
+};
+
+} // namespace
+
+// A kill at any step of the commit, with and without the folder exchange, leaves the whole previous set or
+// the whole new one where a later save finds it; the next save then finishes the job and loses nothing.
+TEST(AtomicSaveGroup, AKillAtAnyStepOfTheCommitLeavesOneWholeSet)
+{
+    for (bool refuse : {false, true}) {
+        // The steps of an uninterrupted commit, as the hook sees them; of a run of steps of one kind (the
+        // removal of each replaced file) the first and the last are enough.
+        std::vector<int> killPoints;
+        {
+            SetFolderFixture fixture;
+            HookGuard hook(refuse);
+            ASSERT_TRUE(SaveSet(fixture.folder, "new"));
+            EXPECT_EQ(fixture.SetIn(fixture.folder), "new");
+            for (std::size_t k = 0; k < seen.size(); ++k)
+                if (k == 0 || k + 1 == seen.size() || seen[k - 1] != seen[k] || seen[k + 1] != seen[k])
+                    killPoints.push_back(static_cast<int>(k) + 1);
+        }
+        ASSERT_GE(killPoints.size(), refuse ? 5u : 3u);
+        for (int killAt : killPoints) {
+            SCOPED_TRACE(std::string(refuse ? "without" : "with") + " the exchange, killed at step " + std::to_string(killAt));
+            SetFolderFixture fixture;
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                HookGuard hook(refuse);
+                killAtCall = killAt;
+                SaveSet(fixture.folder, "new");
+                _exit(3);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+            if (fs::exists(fixture.folder)) {
+                const std::string held = fixture.SetIn(fixture.folder);
+                EXPECT_TRUE(held == "old" || held == "new") << held;
+            } else {
+                // Between setting the old folder aside and putting the new one in place.
+                bool asideWhole = false;
+                for (const std::string& name : fixture.Leftovers())
+                    if (name.find(".S.previous-") == 0 && fixture.SetIn(fixture.dir.File(name)) == "old" &&
+                        fs::exists(fixture.dir.File(name + "/notes.txt")))
+                        asideWhole = true;
+                EXPECT_TRUE(asideWhole);
+                fs::create_directory(fixture.folder);   // as the generation window makes a missing set folder
+            }
+            // The next save of the set finishes what the killed one left.
+            ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+            EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
+            EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+            EXPECT_TRUE(fixture.Leftovers().empty()) << fixture.Leftovers().front();
+        }
+    }
+}
+
+// Failures at the steps of the commit: the previous set stays whole, or, when not even the put-back works,
+// lies whole where the next save puts it back, and the message says which.
+TEST(AtomicSaveGroup, AFailedCommitKeepsThePreviousSetAndTellsWhereItIs)
+{
+    using S = GroupCommitStep;
+    struct Case {
+        const char* what;
+        bool refuse;
+        std::map<GroupCommitStep, int> fail;
+        bool previousInPlace;
+    };
+    const Case cases[] = {
+        {"the exchange fails", false, {{S::Exchange, ENOSPC}}, true},
+        {"no exchange, the old folder cannot go aside", true, {{S::SetAside, EIO}}, true},
+        {"no exchange, the new folder cannot take its place", true, {{S::PutInPlace, EIO}}, true},
+        {"no exchange, nor a put-back", true, {{S::PutInPlace, EIO}, {S::PutBack, EIO}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFolderFixture fixture;
+        SaveFailure failure;
+        {
+            HookGuard hook(c.refuse, c.fail);
+            EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
+        }
+        EXPECT_FALSE(failure.replaced);
+        if (c.previousInPlace) {
+            EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
+            EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+            EXPECT_TRUE(fixture.Leftovers().empty());
+            EXPECT_EQ(failure.onDisk, "The previous files of the set in " + fixture.folder + " are unchanged.");
+        } else {
+            ASSERT_FALSE(fs::exists(fixture.folder));
+            const std::vector<std::string> left = fixture.Leftovers();
+            ASSERT_EQ(left.size(), 1u);
+            EXPECT_EQ(fixture.SetIn(fixture.dir.File(left[0])), "old");
+            EXPECT_NE(failure.onDisk.find("they are whole in " + fixture.dir.File(left[0])), std::string::npos)
+                << failure.onDisk;
+            EXPECT_NE(SaveFailureMessage(failure).find(failure.onDisk), std::string::npos);
+            EXPECT_EQ(SaveFailureMessage(failure).find("unchanged"), std::string::npos) << "the box must not say unchanged";
+            fs::create_directory(fixture.folder);
+            ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+            EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
+            EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+            EXPECT_TRUE(fixture.Leftovers().empty());
+        }
+    }
+}
+
+TEST(AtomicSaveGroup, AUserFileThatCannotBeMovedBackIsToldAndRecoveredByTheNextSave)
+{
+    SetFolderFixture fixture;
+    SaveFailure failure;
+    {
+        HookGuard hook(false, {{GroupCommitStep::MoveKept, EIO}});
+        EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
+    }
+    EXPECT_TRUE(failure.replaced) << "the new set is in place all the same";
+    EXPECT_EQ(fixture.SetIn(fixture.folder), "new");
+    EXPECT_NE(failure.onDisk.find("The new scenario files are complete in " + fixture.folder), std::string::npos);
+    ASSERT_EQ(fixture.Leftovers().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(fixture.dir.File(fixture.Leftovers()[0] + "/notes.txt")), "the user's own notes");
+    ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+    EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+    EXPECT_TRUE(fixture.Leftovers().empty());
+}
+
+// Temporaries a killed save left are removed by the next save of the same target, recognised by their
+// name and a process that has ended; anything else, and the temporaries of a running save, stay.
+TEST(AtomicSave, TheNextSaveOfATargetRemovesOnlyItsOwnStaleTemporaries)
+{
+    // The id of a process that has ended.
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string deadId = std::to_string(gone);
+    const std::string liveId = std::to_string(getppid());
+
+    TempFolder dir;
+    const std::string target = dir.File("p.param");
+    WriteFileBytes(target, "previous");
+    const std::vector<std::string> stale = {".p.param.saving-" + deadId + "-0", ".p.param.saving-" + deadId + "-17"};
+    const std::vector<std::string> kept = {".p.param.saving-" + liveId + "-0",   // a save that still runs
+                                           ".q.param.saving-" + deadId + "-0",   // another target's
+                                           ".p.param.saving-x-1", "p.param.saving-" + deadId + "-0",
+                                           ".p.param.saving-" + deadId + "-0.bak", "notes"};
+    for (const std::string& name : stale) WriteFileBytes(dir.File(name), "650 MB of an interrupted save");
+    for (const std::string& name : kept) WriteFileBytes(dir.File(name), "keep");
+    ASSERT_TRUE(SaveFileAtomically(target, "new"));
+    for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir.File(name))) << name;
+    for (const std::string& name : kept) EXPECT_EQ(ReadFileBytes(dir.File(name)), "keep") << name;
+
+    // A set folder's: the files of the set in a dead save's folder go, anything else comes back.
+    SetFolderFixture fixture;
+    const std::string leftover = fixture.dir.File(".S.saving-" + deadId + "-3");
+    fs::create_directory(leftover);
+    WriteFileBytes(leftover + "/" + Member(4), "half a file");
+    WriteFileBytes(leftover + "/draft.txt", "kept by the user");
+    const std::string other = fixture.dir.File(".T.saving-" + deadId + "-3");
+    fs::create_directory(other);
+    ASSERT_TRUE(SaveSet(fixture.folder, "new"));
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(ReadFileBytes(fixture.folder + "/draft.txt"), "kept by the user");
+    EXPECT_TRUE(fs::exists(other)) << "another set's folder is not this save's to touch";
 }

@@ -386,15 +386,18 @@ TEST(ScenarioSetFiles, WriteScenariosReplacesNothingWhenAFileCannotBeWritten)
     EXPECT_FALSE(set->WriteScenarios(dir.Path()));
     EXPECT_EQ(set->lastWriteFailure.file, dir.File("S_5yr.csv"));
     EXPECT_EQ(set->lastWriteFailure.reason, "Is a directory");
+    EXPECT_EQ(set->lastWriteFailure.onDisk, "The previous files of the set in " + dir.Path() + " are unchanged.");
     EXPECT_EQ(ReadFileBytes(dir.File("S_30yr.csv")), "previous set\r\n") << "the previous set stays whole";
     EXPECT_FALSE(std::filesystem::exists(dir.File("S_Money market.csv")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("S_5yr.csv")));
     EXPECT_EQ(FileNamesIn(dir.Path()).size(), 2u) << "no temporary is left behind";
 
     std::filesystem::remove(dir.File("S_5yr.csv"));
+    WriteFileBytes(dir.File("S_readme.txt"), "the user's");
     ASSERT_TRUE(set->WriteScenarios(dir.Path())) << "a retry without the fault writes the whole set";
     EXPECT_EQ(ReadFileBytes(dir.File("S_30yr.csv")), ExpectedRateFile(2, 3, 9));
-    EXPECT_EQ(FileNamesIn(dir.Path()).size(), 11u);
+    EXPECT_EQ(ReadFileBytes(dir.File("S_readme.txt")), "the user's") << "the folder's other files stay";
+    EXPECT_EQ(FileNamesIn(dir.Path()).size(), 12u);
 
     EXPECT_FALSE(set->WriteScenarios(dir.File("no such folder")));
     EXPECT_FALSE(set->WriteRateFile("11yr rate", dir.File("x.csv")));
