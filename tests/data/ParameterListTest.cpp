@@ -9,13 +9,6 @@
 
 namespace {
 
-// The bytes of a literal, NULs included.
-template <std::size_t N>
-std::string Bytes(const char (&literal)[N])
-{
-    return std::string(literal, N - 1);
-}
-
 std::string ShiftFile()
 {
     return "Int rates\r\nParameter,Int rates,Shift,0.0100000,-0.0500000,0.0500000\r\n";
@@ -105,8 +98,8 @@ TEST(ParameterList, FilesItCannotReadAreRefusedWithFileLineAndReason)
                                   "Parameter,Money market,z,1,0,2\r\n", "holds no parameter row"},
         {"lines ended by CR alone", "Int rates\rParameter,Int rates,a,1,0,2\rParameter,Int rates,b,1,0,2\r", "holds no parameter row"},
         {"semicolons", "Int rates\r\nParameter;Int rates;a;1;0;2\r\n", "holds no parameter row"},
-        {"UTF-16", Bytes("\xFF\xFEI\0n\0t\0\r\0\n\0P\0a\0r\0"), "holds no parameter row"},
-        {"binary", Bytes("\x7F" "ELF\x02\x01\x01\0\0\0\n\x03\0>\0"), "holds no parameter row"},
+        {"UTF-16", LiteralBytes("\xFF\xFEI\0n\0t\0\r\0\n\0P\0a\0r\0"), "holds no parameter row"},
+        {"binary", LiteralBytes("\x7F" "ELF\x02\x01\x01\0\0\0\n\x03\0>\0"), "holds no parameter row"},
         {"a value that is not a number", title + "Parameter,Int rates,a,abc,0,2\r\n" + good, "line 2: \"abc\" is not a number"},
         {"an empty bound", title + good + "Parameter,Int rates,a,1,,2\r\n", "line 3: \"\" is not a number"},
         {"infinity", title + "Parameter,Int rates,a,1e999,0,2\r\n" + good, "line 2: \"1e999\" is not a number"},

@@ -135,7 +135,7 @@ TEST(DMRParameterFile, FilesItCannotReadAreRefusedAndChangeNothing)
         {"title only", "set\r\n", "no row of it names a parameter"},
         {"lines ended by CR alone", "set\r" + row.substr(0, row.size() - 2) + "\r", "no row of it names a parameter"},
         {"semicolons", "set\r\nParameter;Int rates;Vol at 2%;0.03;0;1\r\n", "no row of it names a parameter"},
-        {"UTF-16", std::string("\xFF\xFEs\0e\0t\0\r\0\n\0P\0", 16), "no row of it names a parameter"},
+        {"UTF-16", LiteralBytes("\xFF\xFEs\0e\0t\0\r\0\n\0P\0"), "no row of it names a parameter"},
         {"a misspelt group", "set\r\nParameter,Int rate,Vol at 2%,0.03,0,1\r\n", "no row of it names a parameter"},
         {"a value that is not a number", "set\r\n" + row + "Parameter,Int rates,Vol at 6%,abc,0,1\r\n",
          "line 3: the value \"abc\" of Vol at 6% is not a number"},

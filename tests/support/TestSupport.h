@@ -17,6 +17,13 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 std::vector<std::string> FileNamesIn(const std::string& folder);
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
+// The bytes of a string literal, NULs included (for files in other encodings or binary).
+template <std::size_t N>
+std::string LiteralBytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
+
 class TempFolder {
 public:
     TempFolder();
