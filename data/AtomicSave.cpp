@@ -404,7 +404,7 @@ bool AtomicFileGroupClass::Fail(const std::string& file, int error, const std::s
     return false;
 }
 
-bool AtomicFileGroupClass::Prepare(const std::string& folderOfTarget)
+bool AtomicFileGroupClass::Prepare(const std::string& folderOfTarget, const std::string& firstName)
 {
     folder = folderOfTarget;
     fs::path absolute = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder)).lexically_normal();
@@ -414,6 +414,10 @@ bool AtomicFileGroupClass::Prepare(const std::string& folderOfTarget)
     const fs::path p(resolved);
     const std::string base = p.filename().string();
     const std::string parent = p.parent_path().string();
+    // A set saved into a folder of other things (the working folder) is replaced inside that folder; a
+    // set's own folder (its files named after it) is exchanged whole.
+    inFolder = firstName.rfind(base + "_", 0) != 0;
+    if (inFolder) return PrepareInFolder();
     // A save killed between setting the old folder aside and putting the new one in place left the whole
     // previous set aside: it returns first, so that this save replaces it as usual.
     if (!EntryExists(resolved) || IsEmptyFolder(resolved)) {
@@ -454,7 +458,7 @@ AtomicFileClass* AtomicFileGroupClass::Add(const std::string& target)
     const std::string dir = t.parent_path().string();
     const std::string name = t.filename().string();
     if (staging.empty() && files.empty()) {
-        if (!Prepare(dir)) return nullptr;
+        if (!Prepare(dir, name)) return nullptr;
     } else if (dir != folder || staging.empty()) {
         Fail(target, EINVAL, std::string());
         return nullptr;
@@ -597,6 +601,148 @@ bool AtomicFileGroupClass::PutSetInPlace()
     return failure.reason.empty();
 }
 
+
+// In a folder of other things the set's files are replaced inside it. Every folder below lies in the set's
+// folder and is named ".set-<kind>-<process>-<count>", one count per save:
+//   saving    the new files while they are written;
+//   previous  the previous files, moved there one by one first (the folder then lacks files, but never
+//             holds old and new ones together);
+//   commit    the saving folder renamed once every previous file is aside: the point from which the save
+//             goes forward; the new files then move into the folder one by one.
+// A save killed before the commit point is undone by the next save into the folder (the previous files
+// move back), one killed after it is finished (the new files move in, the previous ones go).
+namespace {
+
+std::string InFolderName(const char* kind, const std::string& id) { return std::string(".set-") + kind + "-" + id; }
+
+std::string IdOf(const std::string& path, const char* kind)
+{
+    return fs::path(path).filename().string().substr(std::string(".set-").size() + std::strlen(kind) + 1);
+}
+
+std::vector<std::string> EntriesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+void RemoveFilesAndFolder(const std::string& folder)
+{
+    for (const std::string& name : EntriesOf(folder)) {
+        struct stat st;
+        const std::string path = folder + "/" + name;
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::rmdir(folder.c_str());
+}
+
+} // namespace
+
+bool AtomicFileGroupClass::PrepareInFolder()
+{
+    struct stat st;
+    if (::stat(resolved.c_str(), &st) != 0) return Fail(folder, errno, std::string());
+    if (!S_ISDIR(st.st_mode)) return Fail(folder, ENOTDIR, std::string());
+    // What saves killed in this folder left: forward from a commit point, back from before one.
+    for (const std::string& commit : StaleTemporaries(resolved, ".set-commit-")) {
+        for (const std::string& name : EntriesOf(commit))
+            ::rename((commit + "/" + name).c_str(), (resolved + "/" + name).c_str());
+        ::rmdir(commit.c_str());
+        RemoveFilesAndFolder(resolved + "/" + InFolderName("previous", IdOf(commit, "commit")));
+    }
+    for (const std::string& previous : StaleTemporaries(resolved, ".set-previous-")) {
+        for (const std::string& name : EntriesOf(previous))
+            if (!EntryExists(resolved + "/" + name))
+                ::rename((previous + "/" + name).c_str(), (resolved + "/" + name).c_str());
+        ::rmdir(previous.c_str());
+    }
+    for (const std::string& saving : StaleTemporaries(resolved, ".set-saving-")) RemoveFilesAndFolder(saving);
+    SyncFolder(resolved);
+
+    static std::atomic<unsigned> counter{0};
+    id = std::to_string(getpid()) + "-" + std::to_string(counter++);
+    staging = resolved + "/" + InFolderName("saving", id);
+    if (::mkdir(staging.c_str(), 0700) != 0) {
+        const int e = errno;
+        staging.clear();
+        return Fail(folder, e, std::string());
+    }
+    ActiveTemporaries(staging, true);
+    return true;
+}
+
+bool AtomicFileGroupClass::CommitInFolder()
+{
+    const std::string unchanged = "The previous files of the set in " + folder + " are unchanged.";
+    const std::string aside = resolved + "/" + InFolderName("previous", id);
+    if (::mkdir(aside.c_str(), 0700) != 0) {
+        const int e = errno;
+        Fail(folder, e, unchanged);
+        RemoveStaging();
+        return false;
+    }
+    ActiveTemporaries(aside, true);
+    std::vector<std::string> moved;
+    // Puts the previous files back after a failure before the commit point; false when one stays aside.
+    auto undo = [&](const std::string& file, int error) {
+        std::string stuck;
+        for (const std::string& name : moved)
+            if (RenameStep(GroupCommitStep::PutBack, aside + "/" + name, resolved + "/" + name) != 0 && stuck.empty())
+                stuck = name;
+        ::rmdir(aside.c_str());
+        ActiveTemporaries(aside, false);
+        RemoveStaging();
+        Fail(file, error,
+             stuck.empty() ? unchanged
+                           : "Not every previous file of the set could be put back: they are whole in " + aside +
+                                 ", from where the next save into " + folder + " puts them back.");
+        return false;
+    };
+    for (const std::string& name : names) {
+        const std::string from = resolved + "/" + name;
+        if (!EntryExists(from)) continue;
+        if (const int e = RenameStep(GroupCommitStep::SetAside, from, aside + "/" + name)) return undo(from, e);
+        moved.push_back(name);
+    }
+    SyncFolder(aside);
+    const std::string commit = resolved + "/" + InFolderName("commit", id);
+    int planned = 0;
+    std::string plannedFile = folder;
+    for (auto& f : files)
+        if (!planned && f->faultStep == static_cast<int>(SaveFaultInjection::Step::Rename)) {
+            planned = f->faultError;
+            plannedFile = f->target;
+        }
+    if (const int e = planned ? planned : RenameStep(GroupCommitStep::Exchange, staging, commit)) return undo(plannedFile, e);
+    ActiveTemporaries(staging, false);
+    staging.clear();
+    ActiveTemporaries(commit, true);
+    SyncFolder(resolved);
+    for (const std::string& name : names) {
+        if (const int e = RenameStep(GroupCommitStep::PutInPlace, commit + "/" + name, resolved + "/" + name)) {
+            ActiveTemporaries(commit, false);
+            ActiveTemporaries(aside, false);
+            return Fail(resolved + "/" + name, e,
+                        "The set is half replaced: the new files not yet in " + folder + " are whole in " + commit +
+                            ", the previous ones in " + aside + "; the next save into " + folder + " finishes it.");
+        }
+    }
+    SyncFolder(resolved);
+    for (const std::string& name : moved) {
+        if (commitHook && commitHook(GroupCommitStep::RemoveReplaced)) continue;
+        ::unlink((aside + "/" + name).c_str());
+    }
+    ::rmdir(aside.c_str());
+    ::rmdir(commit.c_str());
+    ActiveTemporaries(aside, false);
+    ActiveTemporaries(commit, false);
+    SyncFolder(resolved);
+    return true;
+}
+
 bool AtomicFileGroupClass::CommitAll()
 {
     failure = SaveFailure();
@@ -614,6 +760,12 @@ bool AtomicFileGroupClass::CommitAll()
     }
     for (auto& f : files) ActiveTemporaries(f->temporary, false);
     SyncFolder(staging);
+    if (inFolder) {
+        if (!CommitInFolder()) return false;
+        committed = true;
+        for (auto& f : files) f->committed = true;
+        return true;
+    }
 
     const fs::path p(resolved);
     const std::string parent = p.parent_path().string();

@@ -99,7 +99,9 @@ public:
     const SaveFailure& Failure() const { return failure; }
 
 private:
-    bool Prepare(const std::string& folderOfTarget);
+    bool Prepare(const std::string& folderOfTarget, const std::string& firstName);
+    bool PrepareInFolder();
+    bool CommitInFolder();
     bool Fail(const std::string& file, int error, const std::string& onDisk);
     void RemoveStaging();
     bool PutSetInPlace();
@@ -112,6 +114,8 @@ private:
     std::string staging;    // the new folder beside it, while the save runs
     std::vector<std::unique_ptr<AtomicFileClass>> files;
     std::vector<std::string> names;   // the members' file names
+    bool inFolder = false;            // replaced inside a folder of other things, not exchanged whole
+    std::string id;                   // of this save's folders inside that folder
     bool committed = false;
     SaveFailure failure;
 };

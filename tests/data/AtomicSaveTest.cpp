@@ -216,8 +216,9 @@ std::string Member(int i) { return "S_" + std::to_string(i) + ".csv"; }
 
 struct SetFolderFixture {
     TempFolder dir;
-    std::string folder = dir.File("S");
-    SetFolderFixture()
+    std::string folder;
+    // A set's own folder "S", or a folder of other things ("W", the working folder) that holds the set.
+    explicit SetFolderFixture(const std::string& name = "S") : folder(dir.File(name))
     {
         fs::create_directory(folder);
         for (int i = 0; i < kMembers; ++i) WriteFileBytes(folder + "/" + Member(i), "old " + std::to_string(i) + "\r\n");
@@ -238,12 +239,30 @@ struct SetFolderFixture {
         }
         return found;
     }
-    // Entries of dir other than the set folder (leftovers of a save).
+    // Which set files the folder holds: "old", "new", "newer", "none", or "mixed" when they are of more
+    // than one save (what a reader must never meet).
+    std::string KindsIn(const std::string& where) const
+    {
+        std::string found = "none";
+        for (int i = 0; i < kMembers; ++i) {
+            const std::string path = where + "/" + Member(i);
+            if (!fs::exists(path)) continue;
+            const std::string bytes = ReadFileBytes(path);
+            const std::string kind = bytes.substr(0, bytes.find(' '));
+            if (found != "none" && found != kind) return "mixed";
+            found = kind;
+        }
+        return found;
+    }
+    // Entries of dir other than the set folder, and hidden entries inside it (leftovers of a save).
     std::vector<std::string> Leftovers() const
     {
         std::vector<std::string> names;
         for (auto& e : fs::directory_iterator(dir.Path()))
-            if (e.path().filename() != "S") names.push_back(e.path().filename().string());
+            if (e.path() != fs::path(folder)) names.push_back(e.path().filename().string());
+        if (fs::exists(folder))
+            for (auto& e : fs::directory_iterator(folder))
+                if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
         return names;
     }
 };
@@ -361,6 +380,57 @@ TEST(AtomicSaveGroup, AKillAtAnyStepOfTheCommitLeavesOneWholeSet)
 
 // Failures at the steps of the commit: the previous set stays whole, or, when not even the put-back works,
 // lies whole where the next save puts it back, and the message says which.
+// Saved into a folder of other things, the set is replaced inside it: a kill at any step leaves the folder
+// with the files of one save only (some may be missing while they move), and the next save undoes or
+// finishes the killed one, losing nothing of the folder's other files.
+TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixesTwoSets)
+{
+    std::vector<int> killPoints;
+    {
+        SetFolderFixture fixture("W");
+        HookGuard hook(false);
+        ASSERT_TRUE(SaveSet(fixture.folder, "new"));
+        EXPECT_EQ(fixture.SetIn(fixture.folder), "new");
+        EXPECT_TRUE(fixture.Leftovers().empty());
+        for (std::size_t k = 0; k < seen.size(); ++k)
+            if (k == 0 || k + 1 == seen.size() || seen[k - 1] != seen[k] || seen[k + 1] != seen[k])
+                killPoints.push_back(static_cast<int>(k) + 1);
+    }
+    ASSERT_GE(killPoints.size(), 5u);
+    for (int killAt : killPoints) {
+        SCOPED_TRACE("killed at step " + std::to_string(killAt));
+        SetFolderFixture fixture("W");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            HookGuard hook(false);
+            killAtCall = killAt;
+            SaveSet(fixture.folder, "new");
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const std::string kinds = fixture.KindsIn(fixture.folder);
+        EXPECT_NE(kinds, "mixed");
+        EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+
+        // The next save undoes or finishes the killed one: a failing one leaves a whole set behind.
+        SaveFailure failure;
+        {
+            HookGuard hook(false, {{GroupCommitStep::SetAside, EIO}});
+            EXPECT_FALSE(SaveSet(fixture.folder, "newer", &failure));
+        }
+        const std::string after = fixture.SetIn(fixture.folder);
+        EXPECT_TRUE(after == "old" || after == "new") << after;
+        EXPECT_TRUE(fixture.Leftovers().empty()) << fixture.Leftovers().front();
+        ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+        EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
+        EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+        EXPECT_TRUE(fixture.Leftovers().empty());
+    }
+}
+
 TEST(AtomicSaveGroup, AFailedCommitKeepsThePreviousSetAndTellsWhereItIs)
 {
     using S = GroupCommitStep;
