@@ -1,5 +1,7 @@
 #include "data/Scenario.h"
 
+#include "data/ScenarioStatistics.h"
+
 #include <limits>
 #include <new>
 
@@ -117,4 +119,35 @@ FundScenarioClass::FundScenarioClass(int numPeriods) : ScenarioClass(numPeriods)
     cumulative = storage.get() + n;
     AddSeries("Period return", periodReturn);
     AddSeries("Cumulative return", cumulative);
+}
+
+// The statistics of one series, computed in ScenarioStatistics.cpp.
+bool ScenarioClass::HasRunAtOrBelow(const std::string& name, double level, int minRun) const
+{
+    return SeriesHasRunAtOrBelow(SeriesOrThrow(name), numPoints, level, minRun);
+}
+
+bool ScenarioClass::HasRunAtOrAbove(const std::string& name, double level, int minRun) const
+{
+    return SeriesHasRunAtOrAbove(SeriesOrThrow(name), numPoints, level, minRun);
+}
+
+std::vector<double> ScenarioClass::RunningGeometricAverage(const std::string& name) const
+{
+    return RunningGeometricAverageOf(SeriesOrThrow(name), numPoints);
+}
+
+double ScenarioClass::RunningGeometricAverageAt(const std::string& name, int t) const
+{
+    return RunningGeometricAverageOfAt(SeriesOrThrow(name), numPoints, t);
+}
+
+std::vector<double> ScenarioClass::SeriesDifference(const std::string& first, const std::string& second) const
+{
+    return SeriesDifferenceOf(SeriesOrThrow(first), SeriesOrThrow(second), numPoints);
+}
+
+double ScenarioClass::RealisedVolatility(const std::string& name, int t) const
+{
+    return RealisedVolatilityOf(SeriesOrThrow(name), numPoints, t);
 }

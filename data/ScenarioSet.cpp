@@ -1,6 +1,7 @@
 #include "data/ScenarioSet.h"
 
 #include "data/ParallelFor.h"
+#include "data/ScenarioStatistics.h"
 #include "data/UiSeams.h"
 
 #include <algorithm>
@@ -107,4 +108,70 @@ std::vector<std::string> ScenarioSetClass::DataSetNames() const
     names.push_back(name + ".Interest rates");
     for (const auto& entry : fundScenarios) names.push_back(name + "." + entry.first);
     return names;
+}
+
+bool ScenarioSetClass::IsRateSeries(const std::string& series)
+{
+    return series != "Period return" && series != "Cumulative return";
+}
+
+// The statistics, computed in ScenarioStatistics.cpp.
+double ScenarioSetClass::Percentile(const double* sorted, double p) const
+{
+    return ScenarioStatisticsClass::Percentile(*this, sorted, p);
+}
+
+std::vector<double> ScenarioSetClass::PercentileTable(double* values) const
+{
+    return ScenarioStatisticsClass::PercentileTable(*this, values);
+}
+
+std::vector<double> ScenarioSetClass::CurveShapeFrequencies() const
+{
+    return ScenarioStatisticsClass::CurveShapeFrequencies(*this);
+}
+
+double ScenarioSetClass::FractionWithRunAtOrBelow(const std::string& series, double level, int minRun) const
+{
+    return ScenarioStatisticsClass::FractionWithRunAtOrBelow(*this, series, level, minRun);
+}
+
+double ScenarioSetClass::FractionWithRunAtOrAbove(const std::string& series, double level, int minRun) const
+{
+    return ScenarioStatisticsClass::FractionWithRunAtOrAbove(*this, series, level, minRun);
+}
+
+double ScenarioSetClass::FractionBelowZeroAt(const std::string& series, int t) const
+{
+    return ScenarioStatisticsClass::FractionBelowZeroAt(*this, series, t);
+}
+
+std::vector<double> ScenarioSetClass::ValuesAt(const std::string& series, int t) const
+{
+    return ScenarioStatisticsClass::ValuesAt(*this, series, t);
+}
+
+double ScenarioSetClass::TailMean(const double* sorted, double p) const
+{
+    return ScenarioStatisticsClass::TailMean(*this, sorted, p);
+}
+
+Array2DClass ScenarioSetClass::HorizonValues(const std::string& series) const
+{
+    return ScenarioStatisticsClass::HorizonValues(*this, series);
+}
+
+Array2DClass ScenarioSetClass::HorizonGeometricAverages(const std::string& series) const
+{
+    return ScenarioStatisticsClass::HorizonGeometricAverages(*this, series);
+}
+
+Array2DClass ScenarioSetClass::HorizonDifferences(const std::string& first, const std::string& second) const
+{
+    return ScenarioStatisticsClass::HorizonDifferences(*this, first, second);
+}
+
+Array2DClass ScenarioSetClass::HorizonVolatilities(const std::string& series) const
+{
+    return ScenarioStatisticsClass::HorizonVolatilities(*this, series);
 }

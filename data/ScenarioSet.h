@@ -155,10 +155,6 @@ private:
     // Records why a write failed; always false.
     bool Refuse(const SaveFailure& failure);
     bool Refuse(const std::string& fileName, const std::string& reason);
-    // The scenarios a series belongs to: the interest-rate scenarios or those of currentFund.
-    std::vector<const ScenarioClass*> ScenariosOf(const std::string& series) const;
-    template <class ValueAt>
-    Array2DClass HorizonTable(int lastHorizons, ValueAt valueAt, const std::string& series) const;
 
 public:
 

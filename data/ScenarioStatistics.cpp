@@ -1,7 +1,10 @@
 // The statistics that the windows compute from a scenario set. Every operation looks a series up once
 // per scenario and then walks the array.
+#include "data/ScenarioStatistics.h"
+
 #include "data/Percentile.h"
 #include "data/ScenarioSet.h"
+#include "data/YieldCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,19 +33,18 @@ double ValueOrZero(const double* v, int numPoints, int t)
 
 } // namespace
 
-bool ScenarioClass::HasRunAtOrBelow(const std::string& name, double level, int minRun) const
+bool SeriesHasRunAtOrBelow(const double* v, int numPoints, double level, int minRun)
 {
-    return HasRun(SeriesOrThrow(name), numPoints, minRun, [level](double x) { return x <= level; });
+    return HasRun(v, numPoints, minRun, [level](double x) { return x <= level; });
 }
 
-bool ScenarioClass::HasRunAtOrAbove(const std::string& name, double level, int minRun) const
+bool SeriesHasRunAtOrAbove(const double* v, int numPoints, double level, int minRun)
 {
-    return HasRun(SeriesOrThrow(name), numPoints, minRun, [level](double x) { return x >= level; });
+    return HasRun(v, numPoints, minRun, [level](double x) { return x >= level; });
 }
 
-std::vector<double> ScenarioClass::RunningGeometricAverage(const std::string& name) const
+std::vector<double> RunningGeometricAverageOf(const double* v, int numPoints)
 {
-    const double* v = SeriesOrThrow(name);
     std::vector<double> result(static_cast<std::size_t>(numPoints), 0.0);
     double product = 1.0;
     for (int t = 1; t < numPoints; ++t) {
@@ -52,27 +54,23 @@ std::vector<double> ScenarioClass::RunningGeometricAverage(const std::string& na
     return result;
 }
 
-double ScenarioClass::RunningGeometricAverageAt(const std::string& name, int t) const
+double RunningGeometricAverageOfAt(const double* v, int numPoints, int t)
 {
-    const double* v = SeriesOrThrow(name);
     if (t < 1 || t >= numPoints) return 0.0;
     double product = 1.0;
     for (int k = 1; k <= t; ++k) product *= v[k] + 1.0;
     return std::pow(product, 1.0 / t) - 1.0;
 }
 
-std::vector<double> ScenarioClass::SeriesDifference(const std::string& first, const std::string& second) const
+std::vector<double> SeriesDifferenceOf(const double* a, const double* b, int numPoints)
 {
-    const double* a = SeriesOrThrow(first);
-    const double* b = SeriesOrThrow(second);
     std::vector<double> result(static_cast<std::size_t>(numPoints), 0.0);
     for (int t = 1; t < numPoints; ++t) result[t] = b[t] - a[t];
     return result;
 }
 
-double ScenarioClass::RealisedVolatility(const std::string& name, int t) const
+double RealisedVolatilityOf(const double* v, int numPoints, int t)
 {
-    const double* v = SeriesOrThrow(name);
     if (t < 12) return 0.0;
     double sum = 0.0;
     for (int k = t - 10; k <= t; ++k) {
@@ -82,28 +80,28 @@ double ScenarioClass::RealisedVolatility(const std::string& name, int t) const
     return std::sqrt(sum / 12.0);
 }
 
-double ScenarioSetClass::Percentile(const double* sorted, double p) const
+double ScenarioStatisticsClass::Percentile(const ScenarioSetClass& set, const double* sorted, double p)
 {
-    return PercentileOfSorted(sorted, numScenarios, p);
+    return PercentileOfSorted(sorted, set.numScenarios, p);
 }
 
-std::vector<double> ScenarioSetClass::PercentileTable(double* values) const
+std::vector<double> ScenarioStatisticsClass::PercentileTable(const ScenarioSetClass& set, double* values)
 {
-    SortAscending(values, numScenarios);
+    SortAscending(values, set.numScenarios);
     std::vector<double> table(11);
-    for (int k = 0; k < 11; ++k) table[k] = PercentileOfSorted(values, numScenarios, percentileLevels[k]);
+    for (int k = 0; k < 11; ++k) table[k] = PercentileOfSorted(values, set.numScenarios, ScenarioSetClass::percentileLevels[k]);
     return table;
 }
 
-std::vector<double> ScenarioSetClass::CurveShapeFrequencies() const
+std::vector<double> ScenarioStatisticsClass::CurveShapeFrequencies(const ScenarioSetClass& set)
 {
     double counts[5] = {};
-    if (numPeriods >= 241) {
-        for (const auto& scenario : scenarios) {
+    if (set.numPeriods >= 241) {
+        for (const auto& scenario : set.scenarios) {
             const double* y1 = scenario->rate[2];
             const double* y7 = scenario->rate[6];
             const double* y20 = scenario->rate[8];
-            const int end = std::min(numPeriods, scenario->numPoints);
+            const int end = std::min(set.numPeriods, scenario->numPoints);
             for (int t = 240; t < end; t += 12) counts[CurveShapeOf(y1[t], y7[t], y20[t])] += 1.0;
         }
     }
@@ -111,47 +109,42 @@ std::vector<double> ScenarioSetClass::CurveShapeFrequencies() const
     return {counts[0] / total, counts[1] / total, counts[2] / total, counts[3] / total};
 }
 
-double ScenarioSetClass::FractionWithRunAtOrBelow(const std::string& series, double level, int minRun) const
+double ScenarioStatisticsClass::FractionWithRunAtOrBelow(const ScenarioSetClass& set, const std::string& series, double level, int minRun)
 {
     int count = 0;
-    for (const auto& scenario : scenarios) count += scenario->HasRunAtOrBelow(series, level, minRun);
-    return static_cast<double>(count) / numScenarios;
+    for (const auto& scenario : set.scenarios) count += scenario->HasRunAtOrBelow(series, level, minRun);
+    return static_cast<double>(count) / set.numScenarios;
 }
 
-double ScenarioSetClass::FractionWithRunAtOrAbove(const std::string& series, double level, int minRun) const
+double ScenarioStatisticsClass::FractionWithRunAtOrAbove(const ScenarioSetClass& set, const std::string& series, double level, int minRun)
 {
     int count = 0;
-    for (const auto& scenario : scenarios) count += scenario->HasRunAtOrAbove(series, level, minRun);
-    return static_cast<double>(count) / numScenarios;
+    for (const auto& scenario : set.scenarios) count += scenario->HasRunAtOrAbove(series, level, minRun);
+    return static_cast<double>(count) / set.numScenarios;
 }
 
-double ScenarioSetClass::FractionBelowZeroAt(const std::string& series, int t) const
+double ScenarioStatisticsClass::FractionBelowZeroAt(const ScenarioSetClass& set, const std::string& series, int t)
 {
     int count = 0;
-    for (const auto& scenario : scenarios) count += scenario->GetValue(series, t) < 0.0;
-    return static_cast<double>(count) / numScenarios;
+    for (const auto& scenario : set.scenarios) count += scenario->GetValue(series, t) < 0.0;
+    return static_cast<double>(count) / set.numScenarios;
 }
 
-bool ScenarioSetClass::IsRateSeries(const std::string& series)
-{
-    return series != "Period return" && series != "Cumulative return";
-}
-
-std::vector<const ScenarioClass*> ScenarioSetClass::ScenariosOf(const std::string& series) const
+std::vector<const ScenarioClass*> ScenarioStatisticsClass::ScenariosOf(const ScenarioSetClass& set, const std::string& series)
 {
     std::vector<const ScenarioClass*> list;
-    if (IsRateSeries(series))
-        for (const auto& scenario : scenarios) list.push_back(scenario.get());
+    if (ScenarioSetClass::IsRateSeries(series))
+        for (const auto& scenario : set.scenarios) list.push_back(scenario.get());
     else
-        for (const FundScenarioClass* scenario : currentFund) list.push_back(scenario);
+        for (const FundScenarioClass* scenario : set.currentFund) list.push_back(scenario);
     return list;
 }
 
-std::vector<double> ScenarioSetClass::ValuesAt(const std::string& series, int t) const
+std::vector<double> ScenarioStatisticsClass::ValuesAt(const ScenarioSetClass& set, const std::string& series, int t)
 {
-    std::vector<double> values(static_cast<std::size_t>(std::max(numScenarios, 0)), 0.0);
-    const bool rate = IsRateSeries(series);
-    const auto list = ScenariosOf(series);
+    std::vector<double> values(static_cast<std::size_t>(std::max(set.numScenarios, 0)), 0.0);
+    const bool rate = ScenarioSetClass::IsRateSeries(series);
+    const auto list = ScenariosOf(set, series);
     for (std::size_t s = 0; s < values.size() && s < list.size(); ++s) {
         const double v = list[s]->GetValue(series, t);
         values[s] = rate ? v : std::log(v);
@@ -159,10 +152,10 @@ std::vector<double> ScenarioSetClass::ValuesAt(const std::string& series, int t)
     return values;
 }
 
-double ScenarioSetClass::TailMean(const double* sorted, double p) const
+double ScenarioStatisticsClass::TailMean(const ScenarioSetClass& set, const double* sorted, double p)
 {
-    if (numScenarios < 1 || std::isnan(p)) return kNaN;
-    const long k = std::clamp(std::lround(numScenarios * p), 0L, static_cast<long>(numScenarios));
+    if (set.numScenarios < 1 || std::isnan(p)) return kNaN;
+    const long k = std::clamp(std::lround(set.numScenarios * p), 0L, static_cast<long>(set.numScenarios));
     if (k == 0) return sorted[0];
     double sum = 0.0;
     for (long i = 0; i < k; ++i) sum += sorted[i];
@@ -170,38 +163,39 @@ double ScenarioSetClass::TailMean(const double* sorted, double p) const
 }
 
 template <class ValueAt>
-Array2DClass ScenarioSetClass::HorizonTable(int horizons, ValueAt valueAt, const std::string& series) const
+Array2DClass ScenarioStatisticsClass::HorizonTable(const ScenarioSetClass& set, int horizons, ValueAt valueAt,
+                                                   const std::string& series)
 {
-    const auto list = ScenariosOf(series);
-    Array2DClass table(static_cast<std::uint32_t>(std::max(numScenarios, 0)), 10);
+    const auto list = ScenariosOf(set, series);
+    Array2DClass table(static_cast<std::uint32_t>(std::max(set.numScenarios, 0)), 10);
     for (std::uint32_t s = 0; s < table.Rows() && s < list.size(); ++s)
-        for (int k = 0; k < horizons; ++k) table(s, k) = valueAt(*list[s], 12 * horizonYears[k]);
+        for (int k = 0; k < horizons; ++k) table(s, k) = valueAt(*list[s], 12 * ScenarioSetClass::horizonYears[k]);
     return table;
 }
 
-Array2DClass ScenarioSetClass::HorizonValues(const std::string& series) const
+Array2DClass ScenarioStatisticsClass::HorizonValues(const ScenarioSetClass& set, const std::string& series)
 {
-    return HorizonTable(numPeriods >= 600 ? 10 : 8,
+    return HorizonTable(set, set.numPeriods >= 600 ? 10 : 8,
                         [&](const ScenarioClass& s, int t) { return s.GetValue(series, t); }, series);
 }
 
-Array2DClass ScenarioSetClass::HorizonGeometricAverages(const std::string& series) const
+Array2DClass ScenarioStatisticsClass::HorizonGeometricAverages(const ScenarioSetClass& set, const std::string& series)
 {
-    return HorizonTable(numPeriods >= 600 ? 10 : 8,
+    return HorizonTable(set, set.numPeriods >= 600 ? 10 : 8,
                         [&](const ScenarioClass& s, int t) { return s.RunningGeometricAverageAt(series, t); }, series);
 }
 
-Array2DClass ScenarioSetClass::HorizonDifferences(const std::string& first, const std::string& second) const
+Array2DClass ScenarioStatisticsClass::HorizonDifferences(const ScenarioSetClass& set, const std::string& first, const std::string& second)
 {
-    return HorizonTable(numPeriods >= 600 ? 10 : 8,
+    return HorizonTable(set, set.numPeriods >= 600 ? 10 : 8,
                         [&](const ScenarioClass& s, int t) {
                             return t >= 1 ? s.GetValue(second, t) - s.GetValue(first, t) : 0.0;
                         },
                         first);
 }
 
-Array2DClass ScenarioSetClass::HorizonVolatilities(const std::string& series) const
+Array2DClass ScenarioStatisticsClass::HorizonVolatilities(const ScenarioSetClass& set, const std::string& series)
 {
-    return HorizonTable(numPeriods > 600 ? 10 : 8,
+    return HorizonTable(set, set.numPeriods > 600 ? 10 : 8,
                         [&](const ScenarioClass& s, int t) { return s.RealisedVolatility(series, t); }, series);
 }
