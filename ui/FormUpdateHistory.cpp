@@ -313,9 +313,8 @@ void TUpdateHistoryForm::UpdateButtonClick()
     Curves->Load(HistoryPath);
     ShowLastDate(Curves->LastDate());
     if (Curves->LoadStoppedEarly()) {
-        Error("The historical data file " + HistoryPath +
-              " could not be read to its end, so it was not updated (saving would drop the months that were "
-              "not read). Repair the file and try again.");
+        Error("The historical data file " + HistoryPath + " was not updated: " + Curves->StopMessage() +
+              " Saving over it would drop the months that were not read; repair the file and try again.");
         return;
     }
     if (Curves->Empty()) {

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -437,14 +438,17 @@ TEST(UpdateHistoryWindow, UpdateStartsFromTheFileAsItIsNow)
 TEST(UpdateHistoryWindow, UpdateRefusesAHistoryItCannotContinue)
 {
     std::string damaged = RealHistoryUpTo(2024, 1);
-    damaged.insert(damaged.find("\r\n2000,1,") + 2, "2000,1,0.05\r\n");
+    const std::size_t badRow = damaged.find("\r\n2000,1,") + 2;
+    damaged.insert(badRow, "2000,1,0.05\r\n");
+    const std::string badLine = "line " + std::to_string(std::count(damaged.begin(), damaged.begin() + badRow, '\n') + 1);
     const struct {
         const char* name;
         std::string history;
         const char* label;
+        std::string named;   // what the message names besides the file
     } cases[] = {
-        {"no history file", "", "Last date in database: none"},
-        {"a short row", damaged, "Last date in database: 199912"},
+        {"no history file", "", "Last date in database: none", "holds no months"},
+        {"a short row", damaged, "Last date in database: 199912", badLine},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,6 +458,7 @@ TEST(UpdateHistoryWindow, UpdateRefusesAHistoryItCannotContinue)
         EXPECT_TRUE(setup.server.requests.empty());
         ASSERT_EQ(setup.Captions(), std::vector<std::string>{"Error"});
         EXPECT_NE(setup.boxes.shown[0].text.find(setup.History()), std::string::npos);
+        EXPECT_NE(setup.boxes.shown[0].text.find(c.named), std::string::npos) << setup.boxes.shown[0].text;
         EXPECT_EQ(form->HistDateLabel->text(), c.label);
         if (c.history.empty()) EXPECT_FALSE(fs::exists(setup.History()));
         else EXPECT_EQ(ReadFileBytes(setup.History()), c.history);
