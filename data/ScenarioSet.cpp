@@ -1,5 +1,6 @@
 #include "data/ScenarioSet.h"
 
+#include "data/AvailableMemory.h"
 #include "data/ParallelFor.h"
 #include "data/ScenarioStatistics.h"
 #include "data/UiSeams.h"
@@ -9,14 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::uint64_t PhysicalMemoryBytes()
-{
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return UINT64_MAX;   // unknown: let the allocation decide
-    return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
-}
 
 std::string Shape(std::int64_t numScenarios, std::int64_t numPeriods)
 {
@@ -37,9 +30,9 @@ std::uint64_t ScenarioSetClass::SeriesBytes(std::int64_t numScenarios, std::int6
 
 void ScenarioSetClass::CheckMemoryFor(std::int64_t numScenarios, std::int64_t numPeriods, std::int64_t numFunds)
 {
-    // Linux grants address space it cannot back; zero-filling it would bring in the out-of-memory
-    // killer, so a set larger than the machine's memory is refused before anything is allocated.
-    if (SeriesBytes(numScenarios, numPeriods, numFunds) > PhysicalMemoryBytes())
+    // Linux grants address space it cannot back; filling it would bring in the out-of-memory killer
+    // midway, so a set larger than the memory available now is refused before anything is allocated.
+    if (SeriesBytes(numScenarios, numPeriods, numFunds) > AvailableMemoryBytes())
         throw ScenarioMemoryError("There is not enough memory for " + Shape(numScenarios, numPeriods) + ".");
 }
 

@@ -11,7 +11,7 @@
 // Fetch a series pointer once per scenario and index it; never look a name up per value.
 //
 // The set owns every scenario; currentFund only points into fundScenarios. A set does not fit in memory
-// when its series would need more than the machine's physical memory: construction then throws
+// when its series would need more than the memory available now: construction then throws
 // ScenarioMemoryError before allocating anything (also on a failed allocation), never crashes.
 #include "data/AtomicSave.h"
 #include "data/Array2D.h"

@@ -1,5 +1,7 @@
 #include "data/SeriesMemory.h"
 
+#include "data/AvailableMemory.h"
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -8,7 +10,11 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 
-double* AllocateZeroedSeries(std::size_t count) { return new (std::align_val_t{64}) double[count](); }
+double* AllocateZeroedSeries(std::size_t count)
+{
+    if (count > AvailableMemoryBytes() / sizeof(double)) throw std::bad_alloc();
+    return new (std::align_val_t{64}) double[count]();
+}
 void ReleaseZeroedSeries(double* values) { ::operator delete[](values, std::align_val_t{64}); }
 
 #else
@@ -34,6 +40,9 @@ Chunk* current = nullptr;                 // the chunk new arrays are cut from
 
 Chunk& Map(std::size_t bytes)
 {
+    // The mapping is backed only when it is written: a mapping larger than the memory available now is
+    // refused here, up front, rather than ended by the system when it is filled.
+    if (bytes > AvailableMemoryBytes()) throw std::bad_alloc();
     const std::size_t mappingBytes = bytes + kHugePage;
     void* mapping = mmap(nullptr, mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) throw std::bad_alloc();

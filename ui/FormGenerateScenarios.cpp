@@ -26,6 +26,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 
 TFormGenerateScen* FormGenerateScen = nullptr;
 
@@ -168,7 +170,14 @@ void TFormGenerateScen::GenerateButtonClick()
     WorkingFolder = ::WorkingFolder();
     ScenarioSetRequest request;
     request.databasePath = CurveDatabasePath;
-    request.startingRates = InitialCurve();
+    // A rate that is not a number is refused before anything is generated; one beyond its bounds is used
+    // at the bound, and the grid shows it so.
+    std::string problem;
+    if (!ReadInitialCurveRates(*InitialCurveStringGrid, request.startingRates, problem)) {
+        ShowMessageBox(problem + "\nNothing was generated.", "Information", MessageIcon::Information);
+        return;
+    }
+    ShowRatesUsed(request.startingRates);
     request.numScenarios = NumScenariosSpinEdit->value();
     request.numYears = NumYearsSpinEdit->value();
     request.workingFolder = WorkingFolder;
@@ -185,6 +194,19 @@ void TFormGenerateScen::RunRequest(const ScenarioSetRequest& request)
     if (outcome.written) return;
     TaskInProgressLabel->hide();
     ShowMessageBox(outcome.message, outcome.caption, outcome.icon);
+}
+
+void TFormGenerateScen::ShowRatesUsed(std::array<double, 10>& rates)
+{
+    const DMR_ShortRate_IntGenerator model;
+    for (int i = 0; i < 10; ++i) {
+        const ParameterClass* bounds = model.stateVariables->Find(DMR_ShortRate_IntGenerator::kStartingRateNames[i]);
+        if (!bounds) continue;
+        const double used = std::clamp(rates[static_cast<std::size_t>(i)], bounds->min, bounds->max);
+        if (used == rates[static_cast<std::size_t>(i)]) continue;
+        rates[static_cast<std::size_t>(i)] = used;
+        InitialCurveStringGrid->SetCells(1, i + 1, CellText4(used));
+    }
 }
 
 std::array<double, 10> TFormGenerateScen::InitialCurve() const

@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 
 TParametersForm* ParametersForm = nullptr;
 
@@ -441,31 +443,76 @@ void TParametersForm::ShowEquityFund(const std::string& fund)
                                   CellText4(found->second->parameters->GetValue(kEquityRows[r].parameter)));
 }
 
-void TParametersForm::ReadBondFund(const std::string& fund)
+// One value cell to read back: where it is, what it is called in a message, and the parameter it sets.
+struct TParametersForm::TypedCell {
+    TStringGrid* grid;
+    int col;
+    int row;
+    std::string name;
+    ParameterListClass* list;
+    std::string parameter;
+};
+
+std::vector<TParametersForm::TypedCell> TParametersForm::FundCells(const std::string& fund) const
 {
-    const int col = ColumnOf(kBondFunds, fund);
+    std::vector<TypedCell> cells;
     auto found = Generator->funds.find(fund);
-    if (col < 0 || found == Generator->funds.end()) return;
-    for (int r = 0; r < 8; ++r)
-        found->second->parameters->SetValue(kBondRows[r].parameter, StrToDouble(BondParmsGrid->Cells(col, r + 1)));
+    if (found == Generator->funds.end()) return cells;
+    ParameterListClass* list = found->second->parameters.get();
+    const int bond = ColumnOf(kBondFunds, fund);
+    const int equity = ColumnOf(kEquityFunds, fund);
+    if (bond >= 0)
+        for (int r = 0; r < 8; ++r)
+            cells.push_back({BondParmsGrid, bond, r + 1, std::string(kBondFunds[bond - 1].heading) + ", " + kBondRows[r].label,
+                             list, kBondRows[r].parameter});
+    if (equity >= 0)
+        for (int r = 0; r < 12; ++r)
+            cells.push_back({EquityParmsGrid, equity, r + 1,
+                             std::string(kEquityFunds[equity - 1].heading) + ", " + kEquityRows[r].label, list,
+                             kEquityRows[r].parameter});
+    return cells;
 }
 
-void TParametersForm::ReadEquityFund(const std::string& fund)
+bool TParametersForm::ReadCells(const std::vector<TypedCell>& cells)
 {
-    const int col = ColumnOf(kEquityFunds, fund);
-    auto found = Generator->funds.find(fund);
-    if (col < 0 || found == Generator->funds.end()) return;
-    for (int r = 0; r < 12; ++r)
-        found->second->parameters->SetValue(kEquityRows[r].parameter,
-                                            StrToDouble(EquityParmsGrid->Cells(col, r + 1)));
+    // Every cell first: one that is not a number stops the command before any value changes.
+    std::vector<double> values;
+    values.reserve(cells.size());
+    for (const TypedCell& cell : cells) {
+        const QString text = cell.grid->Cells(cell.col, cell.row);
+        const std::optional<double> value = CellNumber(text);
+        if (!value) {
+            ShowMessageBox("The value typed for " + cell.name + " (\"" + text.toStdString() +
+                               "\") is not a number.\nNothing was changed.",
+                           "Information", MessageIcon::Information);
+            return false;
+        }
+        values.push_back(*value);
+    }
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        ParameterClass* p = cells[k].list->Find(cells[k].parameter);
+        if (!p) continue;
+        p->SetValue(values[k]);
+        // A value beyond the bounds is used at the bound: the cell shows what is used.
+        if (p->value != values[k]) cells[k].grid->SetCells(cells[k].col, cells[k].row, CellText4(p->value));
+    }
+    return true;
 }
 
-void TParametersForm::ReadAllGrids()
+bool TParametersForm::ReadBondFund(const std::string& fund) { return ReadCells(FundCells(fund)); }
+
+bool TParametersForm::ReadEquityFund(const std::string& fund) { return ReadCells(FundCells(fund)); }
+
+bool TParametersForm::ReadAllGrids()
 {
+    std::vector<TypedCell> cells;
     for (const RateCell& cell : kRateCells)
-        RateParameters->SetValue(cell.parameter, StrToDouble((this->*cell.grid)->Cells(cell.col, cell.row)));
-    for (const FundColumn& fund : kEquityFunds) ReadEquityFund(fund.fund);
-    for (const FundColumn& fund : kBondFunds) ReadBondFund(fund.fund);
+        cells.push_back({this->*cell.grid, cell.col, cell.row, cell.parameter, RateParameters, cell.parameter});
+    for (const FundColumn& fund : kEquityFunds)
+        for (TypedCell& c : FundCells(fund.fund)) cells.push_back(std::move(c));
+    for (const FundColumn& fund : kBondFunds)
+        for (TypedCell& c : FundCells(fund.fund)) cells.push_back(std::move(c));
+    return ReadCells(cells);
 }
 
 void TParametersForm::DisableControls()
@@ -511,7 +558,7 @@ bool TParametersForm::SaveParametersTo(const std::string& path)
 void TParametersForm::SaveAsButtonClick()
 {
     if (commandRunning) return;
-    ReadAllGrids();
+    if (!ReadAllGrids()) return;
     FileDialogRequest request;
     request.caption = "Save As";
     request.folder = QString::fromStdString(::WorkingFolder());
@@ -540,7 +587,7 @@ void TParametersForm::GenerateDBButtonClick()
                        "Information", MessageIcon::Information);
         return;
     }
-    ReadAllGrids();
+    if (!ReadAllGrids()) return;
     Generator->LoadParameters();
     const std::string database = DatabaseNameFor(ParameterPath);
     if (!Confirmed("The yield curve database file will be named\n" + database +

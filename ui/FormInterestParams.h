@@ -39,9 +39,11 @@ public:
 
     void ShowBondFund(const std::string& fund);
     void ShowEquityFund(const std::string& fund);
-    void ReadAllGrids();
-    void ReadBondFund(const std::string& fund);
-    void ReadEquityFund(const std::string& fund);
+    // False, with a message naming the cell and what was typed, when a cell is not a number: no value
+    // is then changed and the command stops. A value beyond its bounds is clamped and its cell shows it.
+    bool ReadAllGrids();
+    bool ReadBondFund(const std::string& fund);
+    bool ReadEquityFund(const std::string& fund);
     void DisableControls();
     void EnableControls();
     // The database that belongs to a parameter file: its extension replaced by ".curves".
@@ -64,7 +66,7 @@ public:
     void UpdateEquityChartsButtonClick();
     // The grids read back and loaded, and the model put at r = m = "Ult. mean rev. point" and
     // v = "Mean of vol multiple" (also its startState).
-    void ResetSimulation();
+    bool ResetSimulation();
     // Sorts exactly 10,000 values ascending in place (NaN last) and shows the order statistics at indexes
     // 9,900, 9,500, 8,500, 7,000, 5,000, 3,000, 1,500, 500 and 100 in the percentile grid.
     void ShowPercentiles(double* values);
@@ -135,6 +137,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct TypedCell;
+    std::vector<TypedCell> FundCells(const std::string& fund) const;
+    bool ReadCells(const std::vector<TypedCell>& cells);
     class BuildScope;
     class ChartCommandScope;
     class ShortRateDistributionState;

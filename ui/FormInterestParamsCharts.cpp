@@ -201,9 +201,9 @@ void TParametersForm::SetRateChartButtonsEnabled(bool enabled)
         button->setEnabled(enabled);
 }
 
-void TParametersForm::ResetSimulation()
+bool TParametersForm::ResetSimulation()
 {
-    ReadAllGrids();
+    if (!ReadAllGrids()) return false;
     Generator->LoadParameters();
     const double mean = RateParameters->GetValue("Ult. mean rev. point");
     const double volMultiple = RateParameters->GetValue("Mean of vol multiple");
@@ -213,6 +213,7 @@ void TParametersForm::ResetSimulation()
     Generator->r = mean;
     Generator->m = mean;
     Generator->v = volMultiple;
+    return true;
 }
 
 void TParametersForm::ShowPercentiles(double* values)
@@ -267,7 +268,7 @@ void TParametersForm::ShowSamplePath(RateVariable variable)
     YAxisOf(chart)->setLabelFormat(c.labelFormat);
     SetMonthAxis(chart);
 
-    ResetSimulation();
+    if (!ResetSimulation()) return;
     Series1->clear();
     const double rho = Generator->correlationOfShocks;
     std::vector<QPointF> points;
@@ -296,7 +297,7 @@ void TParametersForm::ShowDistribution(RateVariable variable)
     XAxisOf(chart)->setLabelFormat(c.labelFormat);
 
     Series1->clear();
-    ResetSimulation();
+    if (!ResetSimulation()) return;
     Series1->clear();
     const double rho = Generator->correlationOfShocks;
 
@@ -305,7 +306,7 @@ void TParametersForm::ShowDistribution(RateVariable variable)
         // Ten thousand runs from the reset state, each after the grids are read again: the long one.
         ShortRateDistributionState busy(*this);
         for (double& value : values) {
-            ResetSimulation();
+            if (!ResetSimulation()) return;
             for (int month = 0; month < kPathMonths; ++month) StepMonth(variable, rho);
             value = Generator->r;
         }
@@ -333,7 +334,7 @@ void TParametersForm::BondScenarioButtonClick()
     ChartCommandScope scope(*this);
     const std::string name = BondFundOfColumn(BondParmsGrid->currentColumn());
     ChartOf(BondSpreadChart)->setTitle(QString::fromStdString(name));
-    ReadAllGrids();
+    if (!ReadAllGrids()) return;
     for (int col = 1; col <= 6; ++col) ShowBondFund(BondFundOfColumn(col));
 
     auto* fund = static_cast<VM20FixedFundGeneratorClass*>(Generator->funds.at(name));
@@ -370,7 +371,7 @@ void TParametersForm::UpdateEquityChartsButtonClick()
 
     const std::string name = EquityFundOfColumn(EquityParmsGrid->currentColumn());
     EquityFundNameLabel->setText(QString::fromStdString(name));
-    ReadAllGrids();
+    if (!ReadAllGrids()) return;
     for (int col = 1; col <= 4; ++col) ShowEquityFund(EquityFundOfColumn(col));
 
     auto* fund = static_cast<VM20EquityGeneratorClass*>(Generator->funds.at(name));

@@ -7,7 +7,16 @@
 #include "ui/MonthSpinEdit.h"
 #include "ui/StringGrid.h"
 
+#include <QSignalBlocker>
 #include <QSpinBox>
+#include <QVariant>
+
+namespace {
+
+// The month whose curve the grid shows, kept on the month edit.
+const char* const kShownMonth = "shownMonth";
+
+} // namespace
 
 TStringGrid* NewInitialCurveGrid(QWidget* parent, const QString& name)
 {
@@ -29,6 +38,7 @@ void StartAtLastHistoricalMonth(QSpinBox& month, const HistoricalCurvesClass& hi
     month.setRange(history.FirstDate(), history.LastDate());
     month.setValue(history.LastDate());
     ShowHistoricalCurve(grid, history, month.value());
+    month.setProperty(kShownMonth, month.value());
 }
 
 void ShowHistoricalCurve(TStringGrid& grid, const HistoricalCurvesClass& history, int yyyymm)
@@ -42,7 +52,18 @@ void FollowMonthChange(QSpinBox& month, const HistoricalCurvesClass* history, TS
 {
     if (!history || history->Empty()) return;
     if (StepMonthPart(month) != MonthChange::Ready) return;
+    // A month the history does not hold (a month part of 14 to 99, a gap) is refused: the edit goes back
+    // to the month whose curve the grid shows, so the two never disagree.
+    if (!history->GetCurve(month.value())) {
+        const QVariant shown = month.property(kShownMonth);
+        if (shown.isValid()) {
+            const QSignalBlocker quiet(month);
+            month.setValue(shown.toInt());
+        }
+        return;
+    }
     ShowHistoricalCurve(grid, *history, month.value());
+    month.setProperty(kShownMonth, month.value());
 }
 
 std::array<double, 10> InitialCurveRates(const TStringGrid& grid)
@@ -50,4 +71,19 @@ std::array<double, 10> InitialCurveRates(const TStringGrid& grid)
     std::array<double, 10> rates{};
     for (int i = 0; i < 10; ++i) rates[static_cast<std::size_t>(i)] = StrToDouble(grid.Cells(1, i + 1));
     return rates;
+}
+
+bool ReadInitialCurveRates(const TStringGrid& grid, std::array<double, 10>& rates, std::string& problem)
+{
+    for (int i = 0; i < 10; ++i) {
+        const QString text = grid.Cells(1, i + 1);
+        const std::optional<double> value = CellNumber(text);
+        if (!value) {
+            problem = "The rate typed for " + grid.Cells(0, i + 1).toStdString() + " (\"" + text.toStdString() +
+                      "\") is not a number.";
+            return false;
+        }
+        rates[static_cast<std::size_t>(i)] = *value;
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 // The starting curve that the generation windows share: a grid of ten bond rates headed "Term" and "Rate"
 // with the maturities' labels, filled from the historical curves by a month edit (YYYYMM) or typed.
 #include <array>
+#include <string>
 
 class HistoricalCurvesClass;
 class QSpinBox;
@@ -25,3 +26,7 @@ void FollowMonthChange(QSpinBox& month, const HistoricalCurvesClass* history, TS
 
 // The ten rates of column 1 as read from their cells' text (text without a number reads as 0).
 std::array<double, 10> InitialCurveRates(const TStringGrid& grid);
+
+// The ten rates of column 1, each cell's whole text one number in the "C" locale. False, with problem
+// naming the row and what was typed, at the first cell that is not a number.
+bool ReadInitialCurveRates(const TStringGrid& grid, std::array<double, 10>& rates, std::string& problem);

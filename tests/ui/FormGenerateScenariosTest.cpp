@@ -153,11 +153,12 @@ TEST(GenerationWindow, MonthStepsCrossTheYearAndMonthsWithoutHistoryLeaveTheCurv
     EXPECT_EQ(date.value(), 202312);
     w.ExpectColumn(kDecember2023);
 
-    // Within the range but not a month the history holds: nothing is read, the curve stays.
+    // Within the range but not a month the history holds: refused, the field goes back to the month the
+    // grid shows (it used to show 202350 beside the curve of 202312).
     for (int notHeld : {202350, 202399, 202314}) {
         SCOPED_TRACE(notHeld);
         date.setValue(notHeld);
-        EXPECT_EQ(date.value(), notHeld);
+        EXPECT_EQ(date.value(), 202312);
         w.ExpectColumn(kDecember2023);
     }
 
@@ -187,13 +188,7 @@ TEST(GenerationWindow, TypedCellsReachTheGeneratorAsNumbersClampedToTheirBounds)
         double expected;
     } cases[] = {
         {8, "0.05", "10 year rate", 0.05},
-        {8, "abc", "10 year rate", 0.0},
-        {8, "0.5", "10 year rate", 0.2},           // the upper bound
-        {1, "-0.3", "3 month rate", -0.01},        // the lower bound
-        {5, " 0.031x", "3 year rate", 0.031},      // leading blank skipped, the rest ignored
-        {10, "", "30 year rate", 0.0},
-        {3, "                    0.05", "1 year rate", 0.05},   // 24 bytes
-        {3, "                     0.05", "1 year rate", 0.0},   // only the first 24 bytes are read: "0.0"
+        {5, " 0.031 ", "3 year rate", 0.031},      // blanks around the number
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -206,6 +201,45 @@ TEST(GenerationWindow, TypedCellsReachTheGeneratorAsNumbersClampedToTheirBounds)
     DMR_ShortRate_IntGenerator generator;
     w.form->ApplyInitialCurve(generator);
     EXPECT_DOUBLE_EQ(generator.stateVariables->GetValue("2 year rate"), 0.0459);
+}
+
+// A rate that is not a number in the "C" locale is refused, naming the row and what was typed, and nothing
+// is generated (a typed "4,5" used to start the 10-year rate from 0). One beyond its bounds is used at the
+// bound, and the cell then shows it.
+TEST(GenerationWindow, TypedRatesThatAreNotNumbersAreRefusedAndClampedOnesShowTheValueUsed)
+{
+    GenerationWindow w;
+    w.ChooseDatabase();
+    const auto before = FileNamesIn(w.panel.Folder());
+    const struct {
+        int row;
+        const char* typed;
+        const char* label;
+    } refused[] = {{8, "4,5", "10yr"}, {8, "abc", "10yr"}, {10, "", "30yr"}, {5, "0.031x", "3yr"}, {1, "nan", "3mo"}, {3, "1e999", "1yr"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed);
+        const QString shown = w.form->InitialCurveStringGrid->Cells(1, c.row);
+        w.form->InitialCurveStringGrid->SetCells(1, c.row, c.typed);
+        ScriptedMessageBoxes boxes;
+        w.Generate("Run1");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, std::string("The rate typed for ") + c.label + " (\"" + c.typed +
+                                           "\") is not a number.\nNothing was generated.");
+        EXPECT_EQ(FileNamesIn(w.panel.Folder()), before);
+        w.form->InitialCurveStringGrid->SetCells(1, c.row, shown);
+    }
+    const struct {
+        int row;
+        const char* typed;
+        const char* shown;
+    } clamped[] = {{8, "0.5", "0.2000"}, {1, "-0.3", "-0.0100"}};
+    for (const auto& c : clamped) {
+        SCOPED_TRACE(c.typed);
+        w.form->InitialCurveStringGrid->SetCells(1, c.row, c.typed);
+        ScriptedMessageBoxes boxes;
+        w.Generate("");   // stops at the name, after the rates were read
+        EXPECT_EQ(w.Column(c.row), c.shown);
+    }
 }
 
 TEST(GenerationWindow, TheNameIsAskedForBeforeTheDatabaseAndNothingIsWritten)

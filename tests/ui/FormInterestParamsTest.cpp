@@ -152,26 +152,71 @@ TEST(ParameterEditor, AFileIsShownRoundedToFourDecimalsAndReadBackRoundedAndClam
         double expected;
     } cases[] = {
         {form.CurrentMeanParmsGrid, 1, 1, "0.0512", nullptr, "Ult. mean rev. point", 0.0512},   // the shown rounding
-        {form.ShortRateParmsGrid, 1, 5, "0.05x", nullptr, "Market price of risk", 0.05},
+        {form.ShortRateParmsGrid, 1, 5, "0.05 ", nullptr, "Market price of risk", 0.05},
         {form.TabulatedVolatilityGrid, 1, 2, "-0.01", nullptr, "Vol at 2%", 0.0},          // below its bounds
         {form.TabulatedVolatilityGrid, 2, 4, "0.5", nullptr, "MRP vol at 14%", 0.1},       // above them
-        {form.VolatilityMultParmsGrid, 1, 3, "", nullptr, "Rev. to vol multiple mean", 0.0001},   // 0, clamped
-        {form.ShortRateParmsGrid, 1, 6, "abc", nullptr, "Short rate floor", 0.0},
         {form.BondParmsGrid, 6, 6, "0", "High yield bond", "kappa", 0.0001},
         {form.BondParmsGrid, 1, 1, "0.25", "Money market", "maturity", 0.25},
         {form.EquityParmsGrid, 3, 10, "-2", "Intermediate risk equity", "correlation", -1.0},
         {form.EquityParmsGrid, 4, 11, " 0.0777", "Aggressive equity", "SETmedianReturn", 0.0777},
     };
     for (const auto& c : cases) c.grid->SetCells(c.col, c.row, c.typed);
-    form.ReadAllGrids();
+    EXPECT_TRUE(form.ReadAllGrids());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parameter);
         const ParameterListClass& list = c.fund ? *form.Generator->funds.at(c.fund)->parameters : *form.RateParameters;
         EXPECT_DOUBLE_EQ(list.GetValue(c.parameter), c.expected);
-        EXPECT_EQ(c.grid->Cells(c.col, c.row), c.typed);   // the grid keeps what was typed
+        // A value within its bounds keeps what was typed; one beyond them shows the bound that is used.
+        double typed = 0.0;
+        ASSERT_TRUE(ParseWholeNumber(c.typed, typed));
+        EXPECT_EQ(c.grid->Cells(c.col, c.row).toStdString(), typed == c.expected ? std::string(c.typed) : FormatFixed(c.expected, 4));
     }
     // The loaded (monthly) values are renewed only by a command that computes.
     EXPECT_DOUBLE_EQ(form.Generator->ultMeanRevPoint, 0.0512345678);
+}
+
+// A cell that is not a number in the "C" locale is refused with the cell and what was typed; nothing is
+// read back, saved or built (it used to read as 0, then clamped).
+TEST(ParameterEditor, CellsThatAreNotNumbersAreRefusedAndNothingChanges)
+{
+    ControlPanelInFolder panel;
+    TParametersForm form(&panel.Panel(), QString());
+    const struct {
+        TStringGrid* grid;
+        int col, row;
+        const char* typed;
+        const char* named;
+    } cases[] = {
+        {form.TabulatedVolatilityGrid, 1, 2, "4,5", "Vol at 2%"},
+        {form.ShortRateParmsGrid, 1, 6, "abc", "Short rate floor"},
+        {form.VolatilityMultParmsGrid, 1, 3, "", "Rev. to vol multiple mean"},
+        {form.ShortRateParmsGrid, 1, 5, "0.05x", "Market price of risk"},
+        {form.TabulatedVolatilityGrid, 2, 1, "nan", "MRP floor"},
+        {form.BondParmsGrid, 6, 6, "1e999", "High yield, Kappa"},
+        {form.EquityParmsGrid, 3, 10, "0,9", "Medium risk, correlation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString before = c.grid->Cells(c.col, c.row);
+        // Another cell changed too: it must not reach its list either.
+        form.CurrentMeanParmsGrid->SetCells(1, 1, "0.0999");
+        c.grid->SetCells(c.col, c.row, c.typed);
+        ScriptedMessageBoxes boxes;
+        EXPECT_FALSE(form.ReadAllGrids());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, std::string("The value typed for ") + c.named + " (\"" + c.typed +
+                                           "\") is not a number.\nNothing was changed.");
+        EXPECT_EQ(c.grid->Cells(c.col, c.row).toStdString(), c.typed) << "the cell keeps the text to correct";
+        EXPECT_DOUBLE_EQ(form.RateParameters->GetValue("Ult. mean rev. point"), 0.0475);
+        c.grid->SetCells(c.col, c.row, before);
+        form.CurrentMeanParmsGrid->SetCells(1, 1, "0.0475");
+    }
+    // Save as stops before its dialog.
+    form.ShortRateParmsGrid->SetCells(1, 6, "abc");
+    ScriptedMessageBoxes boxes;
+    form.SaveAsButtonClick();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.rfind("The value typed for Short rate floor", 0), 0u);
 }
 
 TEST(ParameterEditor, ARejectedFileOpensNoWindowAndSaysWhy)
