@@ -482,8 +482,8 @@ TEST(CIR3Window, MonthStepsCrossTheYearAndMonthsWithoutHistoryLeaveTheCurve)
     w.ExpectCurve(kDecember2023);
     for (int value : {202350, 202399, 202314}) {
         SCOPED_TRACE(value);
-        date.setValue(value);   // within the range, but not a month the history holds
-        EXPECT_EQ(date.value(), value);
+        date.setValue(value);   // within the range, but not a month the history holds: refused
+        EXPECT_EQ(date.value(), 202312);
         w.ExpectCurve(kDecember2023);
     }
     // A month typed beyond the history's last one is never taken.

@@ -563,7 +563,7 @@ TEST(ParameterEditorCharts, TheFundGridsShowTheValuesTheCommandsUse)
     f.UpdateEquityChartsButton->click();
     EXPECT_EQ(f.EquityParmsGrid->Cells(1, 1), "1.0000");
     EXPECT_EQ(f.EquityParmsGrid->Cells(3, 10), "-1.0000");
-    EXPECT_EQ(f.BondParmsGrid->Cells(4, 6), "0");   // the bond grid is shown again only by its own command
+    EXPECT_EQ(f.BondParmsGrid->Cells(4, 6), "0.0001");   // reading the grids back shows the value used
     f.BondScenarioButton->click();
     EXPECT_EQ(f.BondParmsGrid->Cells(4, 6), "0.0001");
 }
