@@ -20,6 +20,7 @@
 #include "ui/FormMeasureFit.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/FormStartup.h"
+#include "ui/FormImportAIRG.h"
 #include "ui/FormUpdateHistory.h"
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
@@ -128,7 +129,6 @@ void TForm1::BuildMenu()
     // These open windows that are not part of the program yet; each item is enabled with its window.
     // One line each, so that the window that enables its item removes just its line.
     for (QAction* pending : {
-             FromAIRG1,
              FromConning,
          })
         pending->setEnabled(false);
@@ -148,6 +148,7 @@ void TForm1::BuildMenu()
     connect(Investmentfundscenarios1, &QAction::triggered, this, &TForm1::Investmentfundscenarios1Click);
     connect(Updatehistoricaldata1, &QAction::triggered, this, &TForm1::Updatehistoricaldata1Click);
     connect(CIR31, &QAction::triggered, this, &TForm1::CIR31Click);
+    connect(FromAIRG1, &QAction::triggered, this, &TForm1::FromAIRG1Click);
 }
 
 void TForm1::ReadConfiguration()
@@ -287,6 +288,8 @@ void TForm1::Updatehistoricaldata1Click()
     auto* form = new TUpdateHistoryForm(this);
     form->show();
 }
+
+void TForm1::FromAIRG1Click() { (new TImportAIRGForm(this))->show(); }
 
 void TForm1::CIR31Click()
 {

@@ -57,6 +57,8 @@ public:
     // "Fund scenarios...": the picked set's funds in a new fund statistics window, which takes the set.
     void Investmentfundscenarios1Click();
     void Updatehistoricaldata1Click();
+    // "From AIRG...": a new AIRG import window, modeless.
+    void FromAIRG1Click();
     // Opens a new CIR3 window on the parameter file chosen in the file dialog.
     void CIR31Click();
 

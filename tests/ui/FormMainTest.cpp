@@ -149,7 +149,7 @@ TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
     } items[] = {
         {"Setworkingfolder1", "Set working folder...", true},
         {"Updatehistoricaldata1", "Update historical data...", true},
-        {"FromAIRG1", "From AIRG...", false},
+        {"FromAIRG1", "From AIRG...", true},
         {"FromConning", "From Conning...", false},
         {"Exit1", "E&xit", true},
         {"Showparms1", "&Show parms...", true},

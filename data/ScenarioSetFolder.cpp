@@ -1,0 +1,85 @@
+#include "data/ScenarioSetFolder.h"
+
+#include "data/AtomicSave.h"
+#include "data/PlatformHelpers.h"
+#include "data/ScenarioSet.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The longest file name of a set (the fund with the longest name).
+std::string LongestFileName(const std::string& setName)
+{
+    std::string longest;
+    auto consider = [&](const std::string& suffix) {
+        const std::string file = setName + "_" + suffix + ".csv";
+        if (file.size() > longest.size()) longest = file;
+    };
+    for (const std::string& label : ScenarioSetClass::maturityLabels) consider(label);
+    for (const std::string& fund : ScenarioSetClass::fundTypeNames) consider(fund);
+    return longest;
+}
+
+} // namespace
+
+bool SetNameFitsFileSystem(const std::string& workingFolder, const std::string& setName)
+{
+    long limit = ::pathconf(PathFromUtf8(workingFolder).c_str(), _PC_NAME_MAX);
+    if (limit <= 0) limit = NAME_MAX;
+    const std::size_t longest = LongestFileName(setName).size() + TemporaryNameExtraBytes();
+    return longest <= static_cast<std::size_t>(limit);
+}
+
+std::string SetFolderProblem(const std::string& workingFolder, const std::string& folder)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(PathFromUtf8(folder), error);
+    if (fs::is_directory(status)) {
+        if (::access(PathFromUtf8(folder).c_str(), W_OK | X_OK) != 0)
+            return "The scenario set folder " + folder + " cannot be written to: " + std::strerror(errno) + ".";
+        return std::string();
+    }
+    if (fs::exists(status))
+        return "The scenario set folder " + folder + " cannot be created: a file of that name is in the way.";
+    // Only the set's own folder is ever created: the working folder must be there.
+    if (!fs::is_directory(PathFromUtf8(workingFolder), error))
+        return "The working folder " + workingFolder + " does not exist.";
+    if (::access(PathFromUtf8(workingFolder).c_str(), W_OK | X_OK) != 0)
+        return "The scenario set folder " + folder + " cannot be created: " + std::strerror(errno) + ".";
+    return std::string();
+}
+
+std::string MakeSetFolder(const std::string& folder, bool& made)
+{
+    std::error_code error;
+    made = false;
+    if (fs::is_directory(PathFromUtf8(folder), error)) return std::string();
+    if (!fs::create_directory(PathFromUtf8(folder), error))
+        return "The scenario set folder " + folder + " cannot be created: " +
+               (error ? error.message() : std::string("unknown reason")) + ".";
+    made = true;
+    return std::string();
+}
+
+std::string PrepareSetFolder(const std::string& folder, const std::string& setName, bool& made)
+{
+    if (std::string unmade = MakeSetFolder(folder, made); !unmade.empty()) return unmade;
+    AtomicFileClass probe(folder + "/" + LongestFileName(setName));
+    if (!probe.Open())
+        return "The scenario set folder " + folder + " cannot be written to: " + probe.Failure().reason + ".";
+    probe.Discard();
+    return std::string();
+}
+
+void RemoveSetFolderIfMade(const std::string& folder, bool made)
+{
+    std::error_code error;
+    if (made) fs::remove(PathFromUtf8(folder), error);   // only while still empty
+}

@@ -1,0 +1,300 @@
+// The AIRG import as a user drives it: a folder of another generator's files becomes a set of the working
+// folder, copied byte for byte, and nothing is created or replaced that the user did not ask for.
+#include "UiTestSupport.h"
+#include "data/ScenarioSet.h"
+#include "data/ScenarioSetName.h"
+#include "ui/FormHelpBrowser.h"
+#include "ui/FormImportAIRG.h"
+#include "ui/FormMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSuffix = "_first10x10";
+
+// The source folder of an AIRG run: the two real excerpt files as they are, made-up 10 x 10 files for the
+// other fifteen keys (rates as decimals, funds as wealth from 1), all named key + suffix + ".csv".
+struct AirgFolder {
+    TempFolder folder;
+    explicit AirgFolder(const std::string& suffix = kSuffix)
+    {
+        int k = 0;
+        for (const auto& row : TImportAIRGForm::kImportRows) {
+            const std::string key = row.key;
+            const std::string path = folder.File(key + suffix + ".csv");
+            if (key == "UST_10y") fs::copy_file(FixturePath("airg_2005_excerpt/UST_10y_first10x10.csv"), path);
+            else if (key == "US") fs::copy_file(FixturePath("airg_2005_excerpt/US_first10x10.csv"), path);
+            else WriteFileBytes(path, MadeUp(key.rfind("UST_", 0) == 0, ++k));
+        }
+    }
+    static std::string MadeUp(bool rate, int k)
+    {
+        std::string text;
+        for (int s = 0; s < 10; ++s) {
+            for (int t = 0; t < 10; ++t) {
+                char value[32];
+                if (rate) std::snprintf(value, sizeof value, "%.6f", 0.02 + 0.001 * k + 0.0001 * (s + t));
+                else std::snprintf(value, sizeof value, t == 0 ? "1" : "%.6f", 1.0 + 0.001 * k * t + 0.0005 * s);
+                text += (t ? "," : "") + std::string(value);
+            }
+            text += "\n";
+        }
+        return text;
+    }
+    std::string File(const char* key, const std::string& suffix = kSuffix) const
+    {
+        return folder.File(std::string(key) + suffix + ".csv");
+    }
+};
+
+struct ImportWindow {
+    explicit ImportWindow(const std::string& workingFolder = std::string()) : panel(workingFolder) {}
+    ControlPanelInFolder panel;
+    ScriptedDialogs dialogs;
+    ScriptedMessageBoxes boxes;
+    RecordedWaitWindows waits;
+    TImportAIRGForm* form = new TImportAIRGForm(&panel.Panel());
+
+    void Choose(const std::string& folder)
+    {
+        dialogs.QueueFolder(QString::fromStdString(folder));
+        form->SelectFolderButton->click();
+    }
+    void Import(const std::string& suffix, const std::string& name)
+    {
+        form->SuffixEdit->setText(QString::fromStdString(suffix));
+        form->ScenarioSetNameEdit->setText(QString::fromStdString(name));
+        form->ImportButton->click();
+    }
+    std::string Target(const std::string& set, const char* systemName) const
+    {
+        return panel.File(set + "/" + set + "_" + systemName + ".csv");
+    }
+};
+
+} // namespace
+
+TEST(ImportAIRG, WindowAsTheUserSeesIt)
+{
+    ImportWindow w;
+    EXPECT_EQ(w.form->windowTitle(), "Import AIRG scenarios");
+    EXPECT_EQ(w.form->size(), QSize(720, 234));
+    EXPECT_EQ(w.form->FolderNameLabel->text(), "No folder selected");
+    EXPECT_EQ(w.form->Label2->text(), "Filename suffix included in all AIRG file names:");
+    EXPECT_EQ(w.form->Label1->text(), "Name for this set of scenarios");
+    EXPECT_EQ(w.form->Label3->text(), "Note: Scenarios must be at least 50 years long to work with this program");
+    EXPECT_EQ(w.form->ImportButton->text(), "Import AIRG scenarios");
+    EXPECT_TRUE(w.form->ImportButton->font().bold());
+    EXPECT_EQ(w.form->SelectFolderButton->text(), "Select folder containing scenario files");
+
+    // A cancelled dialog keeps the label; a chosen folder is shown whole, however long.
+    w.dialogs.QueueFolder(std::nullopt);
+    w.form->SelectFolderButton->click();
+    EXPECT_EQ(w.form->FolderNameLabel->text(), "No folder selected");
+    const std::string deep = "/tmp/" + std::string(300, 'a') + "/b";
+    w.Choose(deep);
+    ASSERT_EQ(w.dialogs.folderRequests.size(), 2u);
+    EXPECT_EQ(w.dialogs.folderRequests[0].caption, "Select the folder containing AIRG scenarios to import");
+    EXPECT_EQ(w.form->FolderNameLabel->text().toStdString(), deep);
+    EXPECT_EQ(w.form->SourceFolder, deep);
+}
+
+TEST(ImportAIRG, SeventeenFilesAreCopiedByteForByteAndReadBackAsASet)
+{
+    AirgFolder source;
+    ImportWindow w;
+    const std::vector<std::string> before = FileNamesIn(w.panel.Folder());
+    w.Choose(source.folder.Path());
+    w.Import(kSuffix, "S");
+
+    ASSERT_EQ(w.boxes.shown.size(), 1u);
+    EXPECT_EQ(w.boxes.shown[0].text, "File import completed.");
+    std::vector<std::string> after = before;
+    after.push_back("S");
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(FileNamesIn(w.panel.Folder()), after);
+    EXPECT_EQ(FileNamesIn(w.panel.File("S")).size(), 17u);
+    for (const auto& row : TImportAIRGForm::kImportRows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(ReadFileBytes(w.Target("S", row.systemName)), ReadFileBytes(source.File(row.key)));
+    }
+
+    // The statistics windows' readers take the copies as a set: the real 10-year file's first value, and
+    // seven funds with the three that AIRG lacks reported missing.
+    ScenarioSetClass rates;
+    ASSERT_TRUE(rates.ReadInterestScenarios(w.panel.File("S")));
+    EXPECT_EQ(rates.numScenarios, 10);
+    EXPECT_DOUBLE_EQ(rates.scenarios[0]->rate[7][0], 0.0423);
+    w.boxes.shown.clear();
+    ScenarioSetClass funds;
+    ASSERT_TRUE(funds.ReadFundScenarios(w.panel.File("S")));
+    EXPECT_EQ(funds.fundNames, (std::vector<std::string>{"Money market", "Intermediate govt", "Long corp bond",
+                                                          "Diversified equity", "International",
+                                                          "Intermediate risk equity", "Aggressive equity"}));
+    EXPECT_EQ(w.boxes.shown.size(), 3u);
+}
+
+TEST(ImportAIRG, AnEarlierImportOfTheNameIsOverwrittenWithoutAQuestion)
+{
+    AirgFolder source;
+    ImportWindow w;
+    w.Choose(source.folder.Path());
+    w.Import(kSuffix, "S");
+    WriteFileBytes(source.File("MONEY"), "1,1.5\n");
+    w.Import(kSuffix, "S");
+    ASSERT_EQ(w.boxes.shown.size(), 2u);
+    EXPECT_EQ(w.boxes.shown[1].text, "File import completed.");
+    EXPECT_EQ(ReadFileBytes(w.Target("S", "Money market")), "1,1.5\n");
+}
+
+TEST(ImportAIRG, OverAnotherSetOfTheNameTheUserIsAskedFirst)
+{
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+        AirgFolder source;
+        ImportWindow w;
+        // A generated set has the funds that AIRG lacks.
+        fs::create_directory(w.panel.File("S"));
+        WriteFileBytes(w.Target("S", "3mo"), "generated\r\n");
+        WriteFileBytes(w.Target("S", "Corp bond 1-5"), "1,1.01\r\n");
+        w.boxes.QueueAnswer(answer);
+        w.Choose(source.folder.Path());
+        w.Import(kSuffix, "S");
+        ASSERT_GE(w.boxes.shown.size(), 1u);
+        EXPECT_EQ(w.boxes.shown[0].caption, "File exists");
+        EXPECT_EQ(w.boxes.shown[0].text, "The folder S already holds other scenario files.  Do you wish to import into it?");
+        EXPECT_EQ(w.boxes.shown[0].buttons, MessageButtons::YesNo);
+        if (answer == MessageAnswer::No) {
+            EXPECT_EQ(w.boxes.shown.size(), 1u);
+            EXPECT_EQ(FileNamesIn(w.panel.File("S")), (std::vector<std::string>{"S_3mo.csv", "S_Corp bond 1-5.csv"}));
+            EXPECT_EQ(ReadFileBytes(w.Target("S", "3mo")), "generated\r\n");
+        } else {
+            ASSERT_EQ(w.boxes.shown.size(), 2u);
+            EXPECT_EQ(w.boxes.shown[1].text, "File import completed.");
+            EXPECT_EQ(ReadFileBytes(w.Target("S", "3mo")), ReadFileBytes(source.File("UST_3m")));
+            EXPECT_EQ(FileNamesIn(w.panel.File("S")).size(), 18u);
+        }
+    }
+}
+
+TEST(ImportAIRG, TheSuffixNamesTheFilesOrTheMissingOnesAreListed)
+{
+    {
+        SCOPED_TRACE("empty suffix: the key alone");
+        AirgFolder source("");
+        ImportWindow w;
+        w.Choose(source.folder.Path());
+        w.Import("", "S");
+        ASSERT_EQ(w.boxes.shown.size(), 1u);
+        EXPECT_EQ(w.boxes.shown[0].text, "File import completed.");
+        EXPECT_EQ(ReadFileBytes(w.Target("S", "International")), ReadFileBytes(source.File("INT", "")));
+    }
+    {
+        SCOPED_TRACE("a wrong suffix: all seventeen listed, nothing made");
+        AirgFolder source;
+        ImportWindow w;
+        w.Choose(source.folder.Path());
+        w.Import("_other", "S");
+        ASSERT_EQ(w.boxes.shown.size(), 1u);
+        const std::string& text = w.boxes.shown[0].text;
+        EXPECT_NE(text, "File import completed.");
+        for (const auto& row : TImportAIRGForm::kImportRows)
+            EXPECT_NE(text.find(source.File(row.key, "_other")), std::string::npos) << row.key;
+        EXPECT_FALSE(fs::exists(w.panel.File("S")));
+    }
+    {
+        SCOPED_TRACE("one file missing: the rest copied and kept, the one listed");
+        AirgFolder source;
+        fs::remove(source.File("SMALL"));
+        ImportWindow w;
+        w.Choose(source.folder.Path());
+        w.Import(kSuffix, "S");
+        ASSERT_EQ(w.boxes.shown.size(), 1u);
+        EXPECT_EQ(w.boxes.shown[0].text, "These files were not copied:\n" + source.File("SMALL") + ": not found");
+        EXPECT_EQ(FileNamesIn(w.panel.File("S")).size(), 16u);
+    }
+}
+
+TEST(ImportAIRG, RefusedRequestsCreateNothingAndSayWhy)
+{
+    const struct {
+        const char* what;
+        bool chooseFolder;
+        std::string suffix;
+        std::string name;
+        std::string message;
+    } cases[] = {
+        {"no folder", false, kSuffix, "S", "Please select the folder from which to import."},
+        {"empty name", true, kSuffix, "", "Please specify a name for this scenario set."},
+        {"a name leading elsewhere", true, kSuffix, "../x", UnusableScenarioSetNameMessage()},
+        {"a suffix leading elsewhere", true, "/../x", "S",
+         "The suffix /../x names no AIRG file: a file name's suffix cannot hold \"/\", \"\\\" or a control character."},
+        {"a suffix with a control character", true, "a\tb", "S",
+         "The suffix a\tb names no AIRG file: a file name's suffix cannot hold \"/\", \"\\\" or a control character."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AirgFolder source;
+        TempFolder outer;
+        fs::create_directory(outer.File("work"));
+        ImportWindow w(outer.File("work"));
+        const std::vector<std::string> before = FileNamesIn(w.panel.Folder());
+        if (c.chooseFolder) w.Choose(source.folder.Path());
+        w.Import(c.suffix, c.name);
+        ASSERT_EQ(w.boxes.shown.size(), 1u);
+        EXPECT_EQ(w.boxes.shown[0].text, c.message);
+        EXPECT_EQ(w.boxes.shown[0].icon, MessageIcon::Information);
+        EXPECT_EQ(FileNamesIn(w.panel.Folder()), before);
+        EXPECT_EQ(FileNamesIn(outer.Path()), std::vector<std::string>{"work"});
+    }
+}
+
+TEST(ImportAIRG, AFolderThatCannotBeMadeIsAnError)
+{
+    AirgFolder source;
+    TempFolder outer;
+    WriteFileBytes(outer.File("plain"), "x");
+    // Not a folder at all, whoever runs the test: creating anything under it fails with ENOTDIR.
+    ImportWindow w(outer.File("plain/work"));
+    w.Choose(source.folder.Path());
+    w.Import(kSuffix, "S");
+    ASSERT_EQ(w.boxes.shown.size(), 1u);
+    EXPECT_EQ(w.boxes.shown[0].caption, "Error");
+    EXPECT_EQ(w.boxes.shown[0].icon, MessageIcon::Error);
+    EXPECT_EQ(w.boxes.shown[0].text, "The working folder " + outer.File("plain/work") + " does not exist.");
+    EXPECT_EQ(ReadFileBytes(outer.File("plain")), "x");
+}
+
+TEST(ImportAIRG, HelpOpensTheExternalFilesPageWhichDescribesTheImport)
+{
+    ImportWindow w;
+    w.form->HelpButton->click();
+    ASSERT_NE(HelpForm, nullptr);
+    EXPECT_EQ(HelpForm->parentWidget(), w.form);
+    EXPECT_TRUE(HelpForm->isVisible());
+    EXPECT_EQ(HelpForm->CurrentPage(), DefaultHelpFolder() + "/Dealing with external files.htm");
+    const std::string page = ReadFileBytes(std::string(GEN_HELP_SOURCE_DIR) + "/Dealing with external files.htm");
+    EXPECT_NE(page.find("<h2><a name=\"airg\"></a>AIRG scenario folders</h2>"), std::string::npos);
+}
+
+TEST(ImportAIRG, TheMenuItemOpensANewWindowEachTime)
+{
+    ControlPanelInFolder panel;
+    panel.Panel().FromAIRG1->trigger();
+    TImportAIRGForm* first = ImportAIRGForm;
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isModal());
+    panel.Panel().FromAIRG1->trigger();
+    EXPECT_NE(ImportAIRGForm, first);
+    EXPECT_EQ(ImportAIRGForm->parentWidget(), &panel.Panel());
+}

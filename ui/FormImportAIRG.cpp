@@ -1,0 +1,218 @@
+#include "ui/FormImportAIRG.h"
+
+#include "data/AtomicSave.h"
+#include "data/PlatformHelpers.h"
+#include "data/ScenarioSetFolder.h"
+#include "data/ScenarioSetName.h"
+#include "data/UiSeams.h"
+#include "ui/FormHelpBrowser.h"
+#include "ui/ModalDialogs.h"
+#include "ui/NewWidgets.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+TImportAIRGForm* ImportAIRGForm = nullptr;
+
+const TImportAIRGForm::ImportRow TImportAIRGForm::kImportRows[17] = {
+    {"UST_3m", "3mo"},
+    {"UST_6m", "6mo"},
+    {"UST_1y", "1yr"},
+    {"UST_2y", "2yr"},
+    {"UST_3y", "3yr"},
+    {"UST_5y", "5yr"},
+    {"UST_7y", "7yr"},
+    {"UST_10y", "10yr"},
+    {"UST_20y", "20yr"},
+    {"UST_30y", "30yr"},
+    {"MONEY", "Money market"},
+    {"INTGOV", "Intermediate govt"},
+    {"LTCORP", "Long corp bond"},
+    {"US", "Diversified equity"},
+    {"INT", "International"},
+    {"SMALL", "Intermediate risk equity"},
+    {"AGGR", "Aggressive equity"},
+};
+
+namespace {
+
+const char* const kNoFolder = "No folder selected";
+
+void Information(const std::string& text) { ShowMessageBox(text, "Information", MessageIcon::Information); }
+
+// A suffix that could lead outside the chosen folder, or that no file name can hold, names no AIRG file.
+bool IsUsableSuffix(const std::string& suffix)
+{
+    for (unsigned char c : suffix)
+        if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+} // namespace
+
+TImportAIRGForm::TImportAIRGForm(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint)
+{
+    ImportAIRGForm = this;
+    setObjectName("ImportAIRGForm");
+    setWindowTitle("Import AIRG scenarios");
+
+    SelectFolderButton = NewButton(this, "SelectFolderButton", "Select folder containing scenario files");
+    FolderNameLabel = NewLabel(this, "FolderNameLabel", kNoFolder);
+    Label2 = NewLabel(this, "Label2", "Filename suffix included in all AIRG file names:");
+    SuffixEdit = new QLineEdit(this);
+    SuffixEdit->setObjectName("SuffixEdit");
+    Label1 = NewLabel(this, "Label1", "Name for this set of scenarios");
+    ScenarioSetNameEdit = new QLineEdit(this);
+    ScenarioSetNameEdit->setObjectName("ScenarioSetNameEdit");
+    Label3 = NewLabel(this, "Label3", "Note: Scenarios must be at least 50 years long to work with this program");
+    Label3->setStyleSheet("color: grey;");
+    ImportButton = NewButton(this, "ImportButton", "Import AIRG scenarios");
+    QFont bold = ImportButton->font();
+    bold.setBold(true);
+    ImportButton->setFont(bold);
+    HelpButton = NewButton(this, "HelpButton", "Help");
+
+    auto* folder = new QHBoxLayout;
+    folder->addWidget(SelectFolderButton);
+    folder->addWidget(FolderNameLabel, 1);
+    auto* fields = new QGridLayout;
+    fields->addWidget(Label2, 0, 0);
+    fields->addWidget(SuffixEdit, 0, 1);
+    fields->addWidget(Label1, 1, 0);
+    fields->addWidget(ScenarioSetNameEdit, 1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ImportButton);
+    buttons->addWidget(HelpButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(folder);
+    layout->addLayout(fields);
+    layout->addWidget(Label3);
+    layout->addStretch(1);
+    layout->addLayout(buttons);
+    setFixedSize(720, 234);
+
+    connect(SelectFolderButton, &QPushButton::clicked, this, &TImportAIRGForm::SelectFolderButtonClick);
+    connect(ImportButton, &QPushButton::clicked, this, &TImportAIRGForm::ImportButtonClick);
+    connect(HelpButton, &QPushButton::clicked, this, &TImportAIRGForm::HelpButtonClick);
+}
+
+TImportAIRGForm::~TImportAIRGForm()
+{
+    if (ImportAIRGForm == this) ImportAIRGForm = nullptr;
+}
+
+void TImportAIRGForm::SelectFolderButtonClick()
+{
+    const std::optional<QString> folder = ChooseFolder(this, "Select the folder containing AIRG scenarios to import",
+                                                       QString::fromStdString(SourceFolder));
+    if (folder) OnClickSelectFolder(folder->toStdString());
+}
+
+void TImportAIRGForm::OnClickSelectFolder(const std::string& folder)
+{
+    SourceFolder = folder;
+    FolderNameLabel->setText(QString::fromStdString(folder));
+}
+
+bool TImportAIRGForm::HoldsOtherFilesOfTheSet() const
+{
+    std::set<std::string> replaced;
+    for (const ImportRow& row : kImportRows) replaced.insert(SetName + "_" + row.systemName + ".csv");
+    const std::string prefix = SetName + "_";
+    std::error_code error;
+    for (fs::directory_iterator it(PathFromUtf8(TargetFolder), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = Utf8FromPath(it->path().filename());
+        if (name.compare(0, prefix.size(), prefix) == 0 && !replaced.count(name)) return true;
+    }
+    return false;
+}
+
+void TImportAIRGForm::ImportButtonClick()
+{
+    if (SourceFolder.empty()) {
+        Information("Please select the folder from which to import.");
+        return;
+    }
+    const std::string name = ScenarioSetNameEdit->text().toStdString();
+    if (name.empty()) {
+        Information("Please specify a name for this scenario set.");
+        return;
+    }
+    // The name becomes a folder of the working folder: one that would lie elsewhere creates nothing.
+    if (!IsUsableScenarioSetName(name) || !SetNameFitsFileSystem(::WorkingFolder(), name)) {
+        Information(UnusableScenarioSetNameMessage());
+        return;
+    }
+    const std::string suffix = SuffixEdit->text().toStdString();
+    if (!IsUsableSuffix(suffix)) {
+        Information("The suffix " + suffix + " names no AIRG file: a file name's suffix cannot hold \"/\", \"\\\" "
+                    "or a control character.");
+        return;
+    }
+    Suffix = suffix;
+    SetName = name;
+    WorkingFolder = ::WorkingFolder();
+    TargetFolder = WorkingFolder + "/" + SetName;
+
+    if (const std::string problem = SetFolderProblem(WorkingFolder, TargetFolder); !problem.empty()) {
+        ShowMessageBox(problem, "Error", MessageIcon::Error);
+        return;
+    }
+    // A set of that name made otherwise (a generated one) would end up a mixture: the user decides.
+    if (HoldsOtherFilesOfTheSet() &&
+        ShowMessageBox("The folder " + SetName + " already holds other scenario files.  Do you wish to import into it?",
+                       "File exists", MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    bool made = false;
+    if (const std::string problem = PrepareSetFolder(TargetFolder, SetName, made); !problem.empty()) {
+        RemoveSetFolderIfMade(TargetFolder, made);
+        ShowMessageBox(problem, "Error", MessageIcon::Error);
+        return;
+    }
+
+    std::string notCopied;
+    int copied = 0;
+    for (const ImportRow& row : kImportRows) {
+        std::string failure;
+        if (ImportFile(row.key, row.systemName, failure)) ++copied;
+        else notCopied += "\n" + failure;
+    }
+    if (copied == 0) RemoveSetFolderIfMade(TargetFolder, made);
+    if (notCopied.empty()) Information("File import completed.");
+    else
+        ShowMessageBox("These files were not copied:" + notCopied, "Import incomplete", MessageIcon::Warning);
+}
+
+bool TImportAIRGForm::ImportFile(const std::string& key, const std::string& targetEnding, std::string& failure)
+{
+    const std::string from = SourceFolder + "/" + key + Suffix + ".csv";
+    const std::string to = TargetFolder + "/" + SetName + "_" + targetEnding + ".csv";
+    std::error_code error;
+    if (!fs::is_regular_file(PathFromUtf8(from), error)) {
+        failure = from + ": not found";
+        return false;
+    }
+    if (CopyFileTo(from, to)) return true;
+    // The save's reason when the target failed; otherwise the source could not be read.
+    const SaveFailure why = LastSaveFailure();
+    failure = from + ": " + (why.file == to ? why.Describe() : std::string("cannot be read"));
+    return false;
+}
+
+void TImportAIRGForm::HelpButtonClick()
+{
+    HelpForm = new THelpForm(this, "Dealing with external files.htm");
+    HelpForm->show();
+}

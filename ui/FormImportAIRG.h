@@ -1,0 +1,59 @@
+#pragma once
+// Turns a folder of another generator's (AIRG) scenario files into a scenario set of the working folder:
+// seventeen of its files are copied unchanged under the system's own file names, so that the statistics
+// windows read them like a generated set. Nothing is read or converted; the files must already hold what
+// the set's readers expect (rates as decimals, fund files of cumulative wealth from 1).
+#include <QWidget>
+
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TImportAIRGForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImportAIRGForm(QWidget* owner);
+    ~TImportAIRGForm() override;
+
+    // One row of the import table: the source file's key and the system's name of what it holds.
+    struct ImportRow {
+        const char* key;
+        const char* systemName;
+    };
+    static const ImportRow kImportRows[17];
+
+    // Runs the folder dialog; an accepted folder is kept and shown.
+    void SelectFolderButtonClick();
+    // After the folder dialog was accepted: the folder is kept and shown in FolderNameLabel.
+    void OnClickSelectFolder(const std::string& folder);
+    void ImportButtonClick();
+    // One row of the table; false when the file was not copied, with the reason in failure.
+    bool ImportFile(const std::string& key, const std::string& targetEnding, std::string& failure);
+    void HelpButtonClick();
+
+    QPushButton* SelectFolderButton;
+    QLabel* FolderNameLabel;
+    QLabel* Label2;
+    QLineEdit* SuffixEdit;
+    QLabel* Label1;
+    QLineEdit* ScenarioSetNameEdit;
+    QLabel* Label3;
+    QPushButton* ImportButton;
+    QPushButton* HelpButton;
+
+    // Taken at each import, paths whole; SourceFolder is the folder chosen last (empty until one is).
+    std::string SourceFolder;
+    std::string Suffix;
+    std::string SetName;
+    std::string TargetFolder;
+    std::string WorkingFolder;
+
+private:
+    // Whether the target folder holds files of the set's name that this import would not replace.
+    bool HoldsOtherFilesOfTheSet() const;
+};
+
+// The newest AIRG import window.
+extern TImportAIRGForm* ImportAIRGForm;
