@@ -62,6 +62,24 @@ std::string RateSeriesNameFromFile(const std::string& fileName)
     return std::string();
 }
 
+void AppendRateFileRow(TextBlockClass& block, const double* rates, int points)
+{
+    block.AppendRow(rates, points, kDecimals);
+}
+
+void AppendFundFileRow(TextBlockClass& block, const double* periodReturn, int points)
+{
+    // The wealth is carried in full precision; only the text is rounded.
+    std::vector<double> wealth(static_cast<std::size_t>(points));
+    double w = 1.0;
+    wealth[0] = w;
+    for (int t = 1; t < points; ++t) {
+        w = (periodReturn[t] + 1.0) * w;
+        wealth[static_cast<std::size_t>(t)] = w;
+    }
+    block.AppendRow(wealth.data(), points, kDecimals);
+}
+
 std::string ScenarioSetClass::NameFromPath(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -81,7 +99,7 @@ bool ScenarioSetClass::WriteRateFile(const std::string& series, const std::strin
         if (!writer.Open(fileName, group)) return Refuse(writer.Failure());
         bool ok = WriteRowsInBlocks(writer, static_cast<int>(scenarios.size()), points * kBytesPerValue, fileThreads,
                                     [&](int s, TextBlockClass& block) {
-                                        block.AppendRow(scenarios[static_cast<std::size_t>(s)]->rate[i], points, kDecimals);
+                                        AppendRateFileRow(block, scenarios[static_cast<std::size_t>(s)]->rate[i], points);
                                     },
                                     rowsWritten);
         if (ok && writer.Close()) return true;
@@ -103,16 +121,7 @@ bool ScenarioSetClass::WriteFundFile(const std::string& fund, const std::string&
         if (!writer.Open(fileName, group)) return Refuse(writer.Failure());
         bool ok = WriteRowsInBlocks(writer, static_cast<int>(currentFund.size()), points * kBytesPerValue, fileThreads,
                                     [&](int s, TextBlockClass& block) {
-                                        // The wealth is carried in full precision; only the text is rounded.
-                                        const double* r = currentFund[static_cast<std::size_t>(s)]->periodReturn;
-                                        std::vector<double> wealth(static_cast<std::size_t>(points));
-                                        double w = 1.0;
-                                        wealth[0] = w;
-                                        for (int t = 1; t < points; ++t) {
-                                            w = (r[t] + 1.0) * w;
-                                            wealth[static_cast<std::size_t>(t)] = w;
-                                        }
-                                        block.AppendRow(wealth.data(), points, kDecimals);
+                                        AppendFundFileRow(block, currentFund[static_cast<std::size_t>(s)]->periodReturn, points);
                                     },
                                     rowsWritten);
         if (ok && writer.Close()) return true;

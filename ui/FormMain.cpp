@@ -21,6 +21,7 @@
 #include "ui/FormSelectScenarios.h"
 #include "ui/FormStartup.h"
 #include "ui/FormImportAIRG.h"
+#include "ui/FormImportConning.h"
 #include "ui/FormUpdateHistory.h"
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
@@ -126,13 +127,6 @@ void TForm1::BuildMenu()
     Emailsupport1 = AddItem(Help1, "Emailsupport1", "&Email support...");
     Showstartupmessage1 = AddItem(Help1, "Showstartupmessage1", "&Show startup message");
 
-    // These open windows that are not part of the program yet; each item is enabled with its window.
-    // One line each, so that the window that enables its item removes just its line.
-    for (QAction* pending : {
-             FromConning,
-         })
-        pending->setEnabled(false);
-
     connect(Setworkingfolder1, &QAction::triggered, this, &TForm1::BrowseForFolder1Execute);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(Showparms1, &QAction::triggered, this, &TForm1::Showparms1Click);
@@ -149,6 +143,7 @@ void TForm1::BuildMenu()
     connect(Updatehistoricaldata1, &QAction::triggered, this, &TForm1::Updatehistoricaldata1Click);
     connect(CIR31, &QAction::triggered, this, &TForm1::CIR31Click);
     connect(FromAIRG1, &QAction::triggered, this, &TForm1::FromAIRG1Click);
+    connect(FromConning, &QAction::triggered, this, &TForm1::FromConningClick);
 }
 
 void TForm1::ReadConfiguration()
@@ -290,6 +285,8 @@ void TForm1::Updatehistoricaldata1Click()
 }
 
 void TForm1::FromAIRG1Click() { (new TImportAIRGForm(this))->show(); }
+
+void TForm1::FromConningClick() { (new TImportConningForm(this))->show(); }
 
 void TForm1::CIR31Click()
 {

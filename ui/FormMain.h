@@ -59,6 +59,8 @@ public:
     void Updatehistoricaldata1Click();
     // "From AIRG...": a new AIRG import window, modeless.
     void FromAIRG1Click();
+    // "From Conning...": a new Conning import window, modeless.
+    void FromConningClick();
     // Opens a new CIR3 window on the parameter file chosen in the file dialog.
     void CIR31Click();
 

@@ -150,7 +150,7 @@ TEST(MainPanel, WindowAndMenuAsTheUserSeesThem)
         {"Setworkingfolder1", "Set working folder...", true},
         {"Updatehistoricaldata1", "Update historical data...", true},
         {"FromAIRG1", "From AIRG...", true},
-        {"FromConning", "From Conning...", false},
+        {"FromConning", "From Conning...", true},
         {"Exit1", "E&xit", true},
         {"Showparms1", "&Show parms...", true},
         {"Measuregoodnessoffit1", "&Measure overall goodness of fit to history...", true},

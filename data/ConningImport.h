@@ -1,0 +1,46 @@
+#pragma once
+// A Conning scenario file made into a scenario-set folder without holding the file or the set: the file
+// is a heading row, then the scenarios stacked one below the other, months 0 .. months of scenario 1 first.
+// Each scenario's rows become one line of each of the set's twenty files, the same bytes WriteScenarios
+// writes for the set, and the files replace what the folder held only once the file was read to the end.
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct ConningShape {
+    int scenarios = 10000;
+    int months = 1200;
+};
+
+// Field numbers, counted from 0: rate k of maturity k (3 months .. 30 years), fund k's price return (its
+// income return is the field after it) for the set's funds in their order.
+struct ConningColumns {
+    std::array<int, 10> rate{36, 37, 38, 39, 40, 42, 44, 47, 57, 67};
+    std::array<int, 10> fund{72, 68, 78, 82, 70, 80, 84, 94, 90, 88};
+};
+
+// The file's first row by the CSV reading rules; empty when the file cannot be read or has no rows.
+std::vector<std::string> ReadConningHeadings(const std::string& fileName);
+
+class ConningImportClass {
+public:
+    ConningImportClass(ConningShape shape, ConningColumns columns);
+
+    // Told before each scenario is read (1 .. scenarios) and once before the files are made durable.
+    std::function<void(int scenario)> scenarioStarted;
+    std::function<void()> saving;
+
+    // Reads sourceFile and writes setName's twenty files into folder, which is made when missing (and
+    // removed again when the import fails). False, with the folder as it was, when the file cannot be
+    // read, is short or has a row without a needed field, or a file cannot be written; Message() says
+    // which file and row.
+    bool Import(const std::string& sourceFile, const std::string& workingFolder, const std::string& setName);
+    const std::string& Message() const { return message; }
+
+private:
+    bool Fail(const std::string& text);
+    ConningShape shape;
+    ConningColumns columns;
+    std::string message;
+};

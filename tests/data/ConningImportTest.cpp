@@ -1,0 +1,213 @@
+// A Conning file streamed into a scenario-set folder: the files equal those the set writer makes from the
+// same scenarios held in memory, and an import that stops leaves the folder exactly as it was.
+#include "data/AtomicSave.h"
+#include "data/ConningImport.h"
+#include "data/ScenarioSet.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kColumns = 96;
+
+// The value of field c in month m of scenario s (from 1): rates near 4%, and in the money market's columns
+// 72 and 73 the price return 0.01 and the income return 0.002; other fund columns vary.
+double FieldValue(int s, int m, int c)
+{
+    if (c == 72) return 0.01;
+    if (c == 73) return 0.002;
+    if (c < 68) return 0.03 + 0.0001 * c + 0.001 * s + 0.00003 * m;
+    return 0.004 * ((c + s + m) % 7) - 0.012 + 0.00001 * c;
+}
+
+std::string Field(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", v);
+    return text;
+}
+
+// A heading row of "H0" .. "H95", then scenarios x (months + 1) rows, then extra rows a reader must ignore.
+std::string ConningText(int scenarios, int months, int extraRows = 0)
+{
+    std::string text;
+    for (int c = 0; c < kColumns; ++c) text += (c ? ",H" : "H") + std::to_string(c);
+    text += "\r\n";
+    for (int s = 1; s <= scenarios + (extraRows ? 1 : 0); ++s)
+        for (int m = 0; m <= months && (s <= scenarios || m < extraRows); ++m) {
+            for (int c = 0; c < kColumns; ++c) text += (c ? "," : "") + Field(FieldValue(s, m, c));
+            text += "\r\n";
+        }
+    return text;
+}
+
+// The same scenarios built in memory with the default columns, as the set writer would write them.
+std::unique_ptr<ScenarioSetClass> SetInMemory(int scenarios, int months)
+{
+    const ConningColumns columns;
+    const std::vector<std::string> funds(ScenarioSetClass::fundTypeNames, ScenarioSetClass::fundTypeNames + 10);
+    auto set = std::make_unique<ScenarioSetClass>(scenarios, months, funds);
+    for (int s = 0; s < scenarios; ++s)
+        for (int m = 0; m <= months; ++m)
+            for (int k = 0; k < 10; ++k) {
+                set->scenarios[s]->rate[k][m] = std::stod(Field(FieldValue(s + 1, m, columns.rate[k])));
+                set->fundScenarios.at(funds[k])[s]->periodReturn[m] =
+                    std::stod(Field(FieldValue(s + 1, m, columns.fund[k]))) +
+                    std::stod(Field(FieldValue(s + 1, m, columns.fund[k] + 1)));
+            }
+    return set;
+}
+
+std::map<std::string, std::string> FolderBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> bytes;
+    for (const std::string& name : FileNamesIn(folder)) bytes[name] = ReadFileBytes(folder + "/" + name);
+    return bytes;
+}
+
+struct Import {
+    TempFolder work;
+    std::string source = work.File("conning.csv");
+    ConningShape shape{3, 12};
+    ConningColumns columns;
+    std::vector<int> scenariosTold;
+    bool savingTold = false;
+    std::string message;
+
+    bool Run(const std::string& setName)
+    {
+        scenariosTold.clear();
+        savingTold = false;
+        ConningImportClass import(shape, columns);
+        import.scenarioStarted = [&](int s) { scenariosTold.push_back(s); };
+        import.saving = [&] { savingTold = true; };
+        const bool ok = import.Import(source, work.Path(), setName);
+        message = import.Message();
+        return ok;
+    }
+};
+
+} // namespace
+
+TEST(ConningImport, FilesEqualThoseTheSetWriterMakesFromTheSameScenarios)
+{
+    Import import;
+    WriteFileBytes(import.source, ConningText(3, 12, 5));
+    ASSERT_TRUE(import.Run("Import 2023")) << import.message;
+    EXPECT_EQ(import.scenariosTold, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(import.savingTold);
+
+    const std::string folder = import.work.File("Import 2023");
+    TempFolder expected;
+    auto set = SetInMemory(3, 12);
+    set->name = "Import 2023";
+    ASSERT_TRUE(set->WriteScenarios(expected.Path()));
+    const auto written = FolderBytes(folder);
+    EXPECT_EQ(written, FolderBytes(expected.Path()));
+    ASSERT_EQ(written.size(), 20u);
+
+    // Field 36 is the 3-month rate; 0.01 + 0.002 compounds to 1.012, 1.012^2 in the money market's line.
+    const std::string rates = written.at("Import 2023_3mo.csv");
+    EXPECT_EQ(rates.substr(0, 7), "0.0346,");
+    const std::string money = written.at("Import 2023_Money market.csv");
+    EXPECT_EQ(money.substr(0, 21), "1.0000,1.0120,1.0241,");
+    EXPECT_EQ(std::count(money.begin(), money.end(), '\n'), 3);
+}
+
+TEST(ConningImport, ChosenColumnsAndNonNumbersAreReadAsTheUserSetThem)
+{
+    Import import;
+    std::string text = "a,b,c,d\r\n";
+    for (int m = 0; m <= 2; ++m) text += "0.05,x,0.01,\"0.02\"\r\n";
+    WriteFileBytes(import.source, text);
+    import.shape = {1, 2};
+    import.columns.rate.fill(0);
+    import.columns.rate[9] = 1;      // no number: 0
+    import.columns.fund.fill(2);     // 0.01 + a quoted 0.02
+    ASSERT_TRUE(import.Run("S")) << import.message;
+    EXPECT_EQ(ReadFileBytes(import.work.File("S/S_3mo.csv")), "0.0500,0.0500,0.0500\r\n");
+    EXPECT_EQ(ReadFileBytes(import.work.File("S/S_30yr.csv")), "0.0000,0.0000,0.0000\r\n");
+    EXPECT_EQ(ReadFileBytes(import.work.File("S/S_Aggressive equity.csv")), "1.0000,1.0300,1.0609\r\n");
+}
+
+TEST(ConningImport, AnImportThatStopsLeavesTheFolderAsItWas)
+{
+    const std::string full = ConningText(3, 12);
+    const std::size_t lastRow = full.rfind("\r\n", full.size() - 3) + 2;
+    std::string shortRow = full;
+    const std::size_t row20 = [&] {
+        std::size_t at = 0;
+        for (int i = 0; i < 20; ++i) at = shortRow.find("\r\n", at) + 2;
+        return at;
+    }();
+    shortRow.replace(row20, shortRow.find("\r\n", row20) - row20, "0.01,0.02");
+    const struct {
+        const char* what;
+        std::string text;
+        int negativeColumn;
+        std::string message;
+    } cases[] = {
+        {"one row fewer", full.substr(0, lastRow), 0, "ends before line 40 (scenario 3, month 12)."},
+        {"a short row", shortRow, 0, "Line 21 of "},
+        {"a column of -1", full, -1, "has no column -1."},
+        {"an empty file", "", 0, "is empty."},
+    };
+    for (const auto& c : cases) {
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (earlier ? ", over an earlier import" : ", into no folder"));
+            Import import;
+            if (earlier) {
+                WriteFileBytes(import.source, ConningText(3, 12));
+                ASSERT_TRUE(import.Run("S"));
+            }
+            const auto setBefore = earlier ? FolderBytes(import.work.File("S")) : std::map<std::string, std::string>();
+            WriteFileBytes(import.source, c.text);
+            import.columns.fund[4] = c.negativeColumn ? c.negativeColumn : import.columns.fund[4];
+            EXPECT_FALSE(import.Run("S"));
+            EXPECT_NE(import.message.find(c.message), std::string::npos) << import.message;
+            EXPECT_FALSE(import.savingTold);
+            EXPECT_EQ(FileNamesIn(import.work.Path()), (earlier ? std::vector<std::string>{"S", "conning.csv"}
+                                                                : std::vector<std::string>{"conning.csv"}));
+            if (earlier) {
+                EXPECT_EQ(FolderBytes(import.work.File("S")), setBefore);
+            }
+        }
+    }
+}
+
+TEST(ConningImport, AWriteFailureAtAnyFileKeepsTheEarlierImportWhole)
+{
+    for (const int failing : {0, 9, 19}) {
+        SCOPED_TRACE("file " + std::to_string(failing + 1));
+        Import import;
+        WriteFileBytes(import.source, ConningText(3, 12));
+        ASSERT_TRUE(import.Run("S"));
+        const auto before = FolderBytes(import.work.File("S"));
+        import.columns.rate.fill(50);
+        SaveFaultInjection fault;
+        fault.failAt = SaveFaultInjection::Step::Write;
+        fault.failAfterBytes = 10;
+        fault.failFileIndex = failing;
+        InstallSaveFaultInjection(fault);
+        const bool ok = import.Run("S");
+        ClearSaveFaultInjection();
+        EXPECT_FALSE(ok);
+        EXPECT_NE(import.message.find("No space left on device"), std::string::npos) << import.message;
+        EXPECT_EQ(FolderBytes(import.work.File("S")), before);
+    }
+}
+
+TEST(ConningImport, HeadingsAreTheFirstRowsFields)
+{
+    TempFolder work;
+    WriteFileBytes(work.File("a.csv"), "Year,\"Rate, 3m\",X\r\n1,2,3\r\n");
+    EXPECT_EQ(ReadConningHeadings(work.File("a.csv")), (std::vector<std::string>{"Year", "Rate, 3m", "X"}));
+    EXPECT_TRUE(ReadConningHeadings(work.File("missing.csv")).empty());
+}
