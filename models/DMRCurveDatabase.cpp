@@ -108,7 +108,7 @@ std::array<double, 10> DMR_ShortRate_IntGenerator::CurveFromAccountSums(const do
     return spot;
 }
 
-std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurve(double rStart, double mStart, double vStart)
+int DMR_ShortRate_IntGenerator::RunCurvePaths(DMRPathBatchClass& batch)
 {
     // The same draws at every call, so that curves of neighbouring states differ by their state only; the
     // build's batches compute each state's curve the same way, so a node's curve is this one.
@@ -120,7 +120,6 @@ std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurve(double rStart
     }
     const double rho = correlationOfShocks;
     const double independent = std::pow(1.0 - rho * rho, 0.5);
-    DMRPathBatchClass batch(*this, {{rStart, mStart, vStart}});
     double za[kCurveMonths], zm[kCurveMonths], zc[kCurveMonths];
     for (int path = 0; path < paths; ++path) {
         for (int t = 0; t < kCurveMonths; ++t) {
@@ -136,11 +135,29 @@ std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurve(double rStart
         }
     }
     if (pathProgress) pathProgress->SetPosition(0);
+    return paths;
+}
+
+std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurve(double rStart, double mStart, double vStart)
+{
+    DMRPathBatchClass batch(*this, {{rStart, mStart, vStart}});
+    const int paths = RunCurvePaths(batch);
     const std::array<double, 3> end = batch.EndState(0);
     r = end[0];
     m = end[1];
     v = end[2];
     return batch.Curve(0, paths);
+}
+
+std::vector<std::array<double, 10>> DMR_ShortRate_IntGenerator::MonteCarloCurves(
+    const std::vector<std::array<double, 3>>& states)
+{
+    std::vector<std::array<double, 10>> curves;
+    if (states.empty()) return curves;
+    DMRPathBatchClass batch(*this, states);
+    const int paths = RunCurvePaths(batch);
+    for (int i = 0; i < batch.StateCount(); ++i) curves.push_back(batch.Curve(i, paths));
+    return curves;
 }
 
 namespace {

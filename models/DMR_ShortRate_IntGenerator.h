@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class DMRPathBatchClass;
 class ScenarioDestinationInterface;
 class StateVariableFitterClass;
 
@@ -74,6 +75,10 @@ public:
     // databaseSettings.paths paths of 360 months started at (r, m, v); the same draws (seed 123) every call.
     // Computed as a build computes a node (DMRPathBatchClass), so it is that node's raw curve to the last bit.
     std::array<double, 10> MonteCarloCurve(double rStart, double mStart, double vStart);
+    // The curves of several states in one pass over the same draws: each is the curve MonteCarloCurve
+    // gives for its state alone, to the last bit, at little more than the cost of one when the states
+    // share their v. Leaves r, m and v as they were.
+    std::vector<std::array<double, 10>> MonteCarloCurves(const std::vector<std::array<double, 3>>& states);
     // The ten spot rates from the money-market account summed over paths paths, months 0 .. 360.
     static std::array<double, 10> CurveFromAccountSums(const double sum[kCurveMonths + 1], int paths);
     // "Est. N minutes to go" for the bar at position out of max after elapsedMicroseconds: the nodes left
@@ -173,6 +178,9 @@ private:
     std::string ComputeRawCurves(StateVariableFitterClass& raw, const ParameterListClass& snapshot);
     std::shared_ptr<StateVariableFitterClass> PriceMarketRisk(const StateVariableFitterClass& raw,
                                                               const DMR_ShortRate_IntGenerator& model);
+    // Runs databaseSettings.paths paths of the seed-123 draws through batch, moving pathProgress; the
+    // number of paths run.
+    int RunCurvePaths(DMRPathBatchClass& batch);
     // The 22 loaded fields in parameter order.
     std::array<double*, 22> RateFields();
     // A new model with this one's loaded rate fields and build settings, to step a state of its own.

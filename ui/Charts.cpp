@@ -100,6 +100,23 @@ void ReplacePoints(QLineSeries* series, const std::vector<QPointF>& points)
     series->replace(QList<QPointF>(points.begin(), points.end()));
 }
 
+void SetRoundTicks(QValueAxis* axis, int about)
+{
+    const double span = axis->max() - axis->min();
+    if (!(span > 0.0) || about < 1) return;
+    const double raw = span / about;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = power;
+    // The round step closest to the raw one on a logarithmic scale.
+    for (double factor : {2.0, 5.0, 10.0})
+        if (std::abs(std::log(factor * power / raw)) < std::abs(std::log(step / raw))) step = factor * power;
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0.0);
+    axis->setTickInterval(step);
+    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+    axis->setLabelFormat(QString("%.%1f").arg(decimals));
+}
+
 void ShowLegendBelow(QChart* chart)
 {
     chart->legend()->setAlignment(Qt::AlignBottom);

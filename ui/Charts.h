@@ -37,6 +37,10 @@ void ClearSeries(QChart* chart);
 // Replaces the series' points (none: an empty series that stays on the chart).
 void ReplacePoints(QLineSeries* series, const std::vector<QPointF>& points);
 
+// Ticks at the multiples of a round step (1, 2 or 5 times a power of ten) near (max - min) / about,
+// labelled with the decimals the step needs; the axis range stays as it was set.
+void SetRoundTicks(QValueAxis* axis, int about = 5);
+
 // Shows the chart's legend below the plot area.
 void ShowLegendBelow(QChart* chart);
 

@@ -82,6 +82,10 @@ TCurveFromStateVarsForm::TCurveFromStateVarsForm(QWidget* owner, const std::stri
     alarm.setItalic(true);
     CalculatingLabel->setFont(alarm);
     CalculatingLabel->setStyleSheet("color: red");
+    // Its place stays while it is hidden, so the result grid does not jump during an update.
+    QSizePolicy keepPlace = CalculatingLabel->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    CalculatingLabel->setSizePolicy(keepPlace);
     CalculatingLabel->hide();
 
     CurveValuesGrid = new TStringGrid(3, 11, this, "CurveValuesGrid");
@@ -91,8 +95,8 @@ TCurveFromStateVarsForm::TCurveFromStateVarsForm(QWidget* owner, const std::stri
     Chart1 = NewChart(this, "Chart1", "Bond rate curve based on state variables");
     QChart* chart = Chart1->chart();
     ShowLegendBelow(chart);
-    SetXAxis(chart, 0.0, 30.0);
-    SetYAxis(chart, -0.02, 0.2);
+    SetRoundTicks(SetXAxis(chart, 0.0, 30.0));
+    SetRoundTicks(SetYAxis(chart, -0.02, 0.2));
     Series1 = AddLineSeries(chart, "Bond curve");
     Series1->setObjectName("Series1");
     Series2 = AddLineSeries(chart, "Excl term premiums");
@@ -101,19 +105,19 @@ TCurveFromStateVarsForm::TCurveFromStateVarsForm(QWidget* owner, const std::stri
     auto* source = new QHBoxLayout;
     source->addWidget(Label1);
     source->addWidget(ParameterFileLabel, 1);
-    auto* state = new QVBoxLayout;
-    state->addWidget(StateVarsGrid);
-    state->addWidget(UpdateButton, 0, Qt::AlignLeft);
-    state->addWidget(CalculatingLabel);
-    state->addStretch(1);
-    auto* upper = new QHBoxLayout;
-    upper->addLayout(state);
-    upper->addStretch(1);
-    upper->addWidget(CurveValuesGrid, 0, Qt::AlignTop);
+    auto* inputs = new QVBoxLayout;
+    inputs->addWidget(StateVarsGrid);
+    inputs->addWidget(UpdateButton, 0, Qt::AlignLeft);
+    inputs->addWidget(CalculatingLabel);
+    inputs->addSpacing(8);
+    inputs->addWidget(CurveValuesGrid);
+    inputs->addStretch(1);
+    auto* lower = new QHBoxLayout;
+    lower->addLayout(inputs);
+    lower->addWidget(Chart1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(source);
-    layout->addLayout(upper);
-    layout->addWidget(Chart1, 1);
+    layout->addLayout(lower, 1);
     setFixedSize(658, 521);
 
     StateVarsGrid->SetCells(0, 0, "State var");
@@ -157,12 +161,14 @@ void TCurveFromStateVarsForm::OnClickUpdateButton()
     ProcessPendingMessages();
 
     DMR_ShortRate_IntGenerator& g = *Generator;
-    const std::array<double, 10> spotA = g.MonteCarloCurve(r, m, v);
     // The one-year shock of the short rate at the model's mean volatility, and its correlated part in the
     // mean-reversion point; the volatility state itself is not shocked.
     const double r1 = r + g.VolAt(r) * g.sqrt12 * std::exp(g.meanOfVolMultiple - 1.0);
     const double m1 = m + g.sqrt12 * g.MrpVolAt(m) * g.correlationOfShocks;
-    const std::array<double, 10> spotB = g.MonteCarloCurve(r1, m1, v);
+    // Both curves in one pass over the draws: each is the curve of its state alone.
+    const std::vector<std::array<double, 10>> curves = g.MonteCarloCurves({{r, m, v}, {r1, m1, v}});
+    const std::array<double, 10>& spotA = curves[0];
+    const std::array<double, 10>& spotB = curves[1];
 
     // The fall of each zero-coupon bond's price from the state to the shocked state, priced by the market.
     double premium[10];

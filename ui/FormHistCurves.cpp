@@ -66,8 +66,8 @@ THistoricalCurvesForm::THistoricalCurvesForm(QWidget* owner, const std::string& 
     Chart1 = NewChart(this, "Chart1", "Yield curves - Actual and Fitted bond curve");
     QChart* chart = Chart1->chart();
     ShowLegendBelow(chart);
-    SetXAxis(chart, 0.0, 30.0);
-    SetYAxis(chart, -0.02, 0.17);
+    SetRoundTicks(SetXAxis(chart, 0.0, 30.0));
+    SetRoundTicks(SetYAxis(chart, -0.02, 0.17));
     Series1 = AddLineSeries(chart, "Actual");
     Series1->setObjectName("Series1");
     Series2 = AddLineSeries(chart, "Fitted");

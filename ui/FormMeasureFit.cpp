@@ -97,6 +97,8 @@ TMeasureFitForm::TMeasureFitForm(QWidget* owner, const QString& path)
     layout->addLayout(averages);
     layout->addLayout(buttons);
     layout->addWidget(Chart1, 1);
+    // Keeps the texts together at the top while the chart is hidden.
+    layout->addStretch(0);
     setFixedSize(612, 416);
 
     DatabasePath = path.toStdString();
@@ -159,12 +161,12 @@ void TMeasureFitForm::ShowChart(const ChartSettings& settings)
     Chart1->show();
     chart->setTitle(settings.title);
     chart->legend()->hide();
-    SetYAxis(chart, settings.yMin, settings.yMax, settings.yTitle);
+    SetRoundTicks(SetYAxis(chart, settings.yMin, settings.yMax, settings.yTitle));
     // Months are counted from 1 in ascending order: the x value is a month's place in the history.
     std::vector<QPointF> points;
     for (const auto& [month, record] : FitMeasure->records)
         points.emplace_back(static_cast<double>(points.size() + 1), (*record).*settings.value);
-    SetXAxis(chart, 1.0, std::max(2.0, static_cast<double>(points.size())), "historical month");
+    SetRoundTicks(SetXAxis(chart, 1.0, std::max(2.0, static_cast<double>(points.size())), "historical month"));
     ReplacePoints(Series1, points);
     ReplacePoints(Series2, {});
 }

@@ -127,6 +127,27 @@ TEST(DMRPathBatch, AStateGetsTheSameCurveInAnyBatch)
     EXPECT_EQ(g.MonteCarloCurve(state[0], state[1], state[2]), alone);
 }
 
+// A state and its shock share their v: one pass gives both curves, each the one it gets alone.
+TEST(DMRPathBatch, CurvesOfSeveralStatesInOnePassAreTheirOwnCurves)
+{
+    DMR_ShortRate_IntGenerator g;
+    g.LoadParameters();
+    g.databaseSettings.paths = 40;
+    const std::vector<std::array<double, 3>> states = {{0.03, 0.05, 1.2}, {0.041, 0.052, 1.2}, {0.02, 0.01, 0.4}};
+    g.r = 0.5;
+    g.m = 0.6;
+    g.v = 0.7;
+    const std::vector<std::array<double, 10>> together = g.MonteCarloCurves(states);
+    EXPECT_EQ(g.r, 0.5);
+    EXPECT_EQ(g.m, 0.6);
+    EXPECT_EQ(g.v, 0.7);
+    ASSERT_EQ(together.size(), states.size());
+    for (std::size_t i = 0; i < states.size(); ++i)
+        EXPECT_EQ(together[i], g.MonteCarloCurve(states[i][0], states[i][1], states[i][2])) << i;
+    EXPECT_NE(together[0], together[1]);
+    EXPECT_TRUE(g.MonteCarloCurves({}).empty());
+}
+
 TEST(DMRPathBatch, BuildOfManyBatchesIsTheSameOnOneAndEightThreadsAndNearTheOneStateCurves)
 {
     // 12 x 23 x 2 = 552 nodes: several batches for each starting v, so the workers share them out.
