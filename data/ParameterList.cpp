@@ -73,7 +73,6 @@ bool ParameterListClass::ReadFile(const std::string& fileName)
 
 bool ParameterListClass::ReadRows(std::istream& in, const std::string& fileName)
 {
-    name = "Int rates";
     const int n = Count();
     if (n == 0) return false;
     // Read into a list of our own: a short file or a file of another group must not wipe the caller's values.
@@ -106,5 +105,6 @@ bool ParameterListClass::ReadRows(std::istream& in, const std::string& fileName)
         throw FileReadError(fileName, 0, "it holds no parameter row of group \"Int rates\"");
     if (!complete) return false;
     params = std::move(taken);
+    name = "Int rates";
     return true;
 }

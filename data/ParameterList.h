@@ -39,7 +39,8 @@ public:
     // Throws std::out_of_range (naming the file) for a missing file or an empty first line, and a
     // FileReadError (file, line, reason) for a file from which no "Int rates" row is taken or whose taken
     // row holds a value that is not a number. False, the list unchanged, when fewer rows than the list's
-    // count could be read. Replaces the list only when every expected row was read and one was taken.
+    // count could be read. Replaces the list (and names it "Int rates") only when every expected row was read
+    // and one was taken; otherwise the list keeps its parameters and its name.
     bool ReadFile(const std::string& fileName);
     bool ReadRows(std::istream& in, const std::string& fileName = "the parameter file");
 

@@ -72,12 +72,14 @@ TEST(ParameterList, ReadReplacesTheListOnlyWhenComplete)
 
     // A short file keeps the caller's list as it was (it used to be wiped, losing every value).
     ParameterListClass three;
+    three.name = "Mine";
     three.Add("a", 1.0, 0.0, 2.0);
     three.Add("b", 1.0, 0.0, 2.0);
     three.Add("c", 1.0, 0.0, 2.0);
     EXPECT_FALSE(three.ReadFile(dir.File("p.param")));
     ASSERT_EQ(three.Count(), 3);
     EXPECT_EQ(three.At(0)->name, "a");
+    EXPECT_EQ(three.name, "Mine");   // it used to be renamed "Int rates" by the failed read
 
 }
 
