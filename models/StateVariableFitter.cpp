@@ -18,6 +18,7 @@ int32_t NodesAlong(double lo, double hi, double by)
     const double q = (hi - lo) / by;
     if (!std::isfinite(q)) return 0;
     if (q >= 1e9) return 1000000000;
+    if (q <= -1e9) return 0;   // bounds the wrong way round by far: no nodes (an int32 cannot hold trunc(q))
     const int32_t n = static_cast<int32_t>(std::trunc(q)) + 1;
     return n < 0 ? 0 : n;
 }

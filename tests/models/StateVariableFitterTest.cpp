@@ -377,6 +377,9 @@ TEST(StateVariableFitter, IncompleteFilesAreReportedWithTheirReason)
         {"infinite bound", [](auto& l) { l[3] = "State variable,0,inf,1"; }, "are not all numbers", 100},
         {"a single node", [](auto& l) { l[4] = "State variable,0,0,1"; },
          "state variable 2 (mean-reversion point) has fewer than two nodes", 100},
+        // A quotient no int32 holds: counted as no nodes rather than converted out of range.
+        {"bounds far the wrong way round", [](auto& l) { l[4] = "State variable,0,-1e308,1"; },
+         "state variable 2 (mean-reversion point) has fewer than two nodes", 100},
         {"over 100 nodes", [](auto& l) { l[3] = "State variable,0,100,1"; },
          "state variable 1 (short rate) has more than 100 nodes", 100},
         {"huge third dimension", [](auto& l) { l[5] = "State variable,0,1e15,1"; },
