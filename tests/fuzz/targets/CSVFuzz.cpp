@@ -39,16 +39,26 @@ void FuzzCSV(const std::uint8_t* data, std::size_t size)
     std::vector<std::string> rowLines;
     CSVRowClass row;
     std::vector<std::string> split;
-    while (ReadCSVRow(in, row)) {
+    // Rows up to the first empty line (or the end), as the block reader hands them out; then the rest of
+    // the stream, which an empty line no longer ends.
+    bool beforeFirstStop = true;
+    while (!in.eof() && !in.bad()) {
+        if (!ReadCSVRow(in, row)) {
+            FUZZ_CHECK(kTarget, row.fields.empty() && row.line.empty(), "a failed read left a row behind");
+            beforeFirstStop = false;
+            continue;
+        }
         FUZZ_CHECK(kTarget, !row.line.empty(), "a row read from an empty line");
         FUZZ_CHECK(kTarget, row.line.find('\n') == std::string::npos, "a row holds a line end");
+        FUZZ_CHECK(kTarget, row.line.size() <= kMaxCSVLineBytes, "a row longer than the line limit");
         SplitCSVLine(row.line, split);
         FUZZ_CHECK(kTarget, split == row.fields, "the row's fields differ from its split line");
         FUZZ_CHECK(kTarget, CountCSVFields(row.line) == row.FieldCount(), "the field count differs from the fields");
-        rowLines.push_back(row.line);
+        if (beforeFirstStop) rowLines.push_back(row.line);
     }
-    FUZZ_CHECK(kTarget, row.fields.empty() && row.line.empty(), "a failed read left a row behind");
-    FUZZ_CHECK(kTarget, !ReadCSVRow(in, row), "a row read after the read ended");
+    FUZZ_CHECK(kTarget, !ReadCSVRow(in, row), "a row read after the end of the stream");
+    // Lines too long for the row reader are compared no further.
+    if (bytes.size() > kMaxCSVLineBytes) return;
 
     FuzzScratchFolder folder;
     const std::string path = folder.Write("input.csv", bytes);
