@@ -21,6 +21,7 @@
 #include "ui/StringGrid.h"
 #include "ui/Utf8Text.h"
 #include "ui/WidgetAdapters.h"
+#include "ui/WindowFrame.h"
 
 #include <QChart>
 #include <QChartView>
@@ -129,8 +130,7 @@ private:
 };
 
 TCIR3Form::TCIR3Form(QWidget* owner, const QString& path)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint)
+    : QWidget(owner, Qt::Window | kTitleAndCloseBox)
 {
     setObjectName("CIR3Form");
     setWindowTitle("3-factor Cox-Ingersoll-Ross interest rate model");

@@ -9,6 +9,7 @@
 #include "ui/LongCommand.h"
 #include "ui/NewWidgets.h"
 #include "ui/StringGrid.h"
+#include "ui/WindowFrame.h"
 
 #include <QApplication>
 #include <QChart>
@@ -56,8 +57,7 @@ private:
 };
 
 TCurveFromStateVarsForm::TCurveFromStateVarsForm(QWidget* owner, const std::string& path)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint)
+    : QWidget(owner, Qt::Window | kTitleAndCloseBox)
 {
     Generator = std::make_unique<DMR_ShortRate_IntGenerator>();
     Generator->ReadParameters(path);

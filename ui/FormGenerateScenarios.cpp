@@ -16,6 +16,7 @@
 #include "ui/Utf8Text.h"
 #include "ui/WidgetAdapters.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowFrame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,8 +56,7 @@ private:
 };
 
 TFormGenerateScen::TFormGenerateScen(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint)
+    : QDialog(owner, Qt::Dialog | kTitleAndCloseBox)
 {
     FormGenerateScen = this;
     setObjectName("FormGenerateScen");

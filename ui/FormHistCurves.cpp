@@ -10,6 +10,7 @@
 #include "ui/MonthSpinEdit.h"
 #include "ui/NewWidgets.h"
 #include "ui/StringGrid.h"
+#include "ui/WindowFrame.h"
 
 #include <QChart>
 #include <QChartView>
@@ -39,8 +40,7 @@ std::vector<QPointF> BondCurvePoints(const YieldCurveClass& curve)
 } // namespace
 
 THistoricalCurvesForm::THistoricalCurvesForm(QWidget* owner, const std::string& path)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint)
+    : QWidget(owner, Qt::Window | kTitleAndCloseBox)
 {
     Grid = std::make_unique<StateVariableFitterClass>();
     // Only the curves are used; the file's parameters go at once.

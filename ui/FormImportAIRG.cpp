@@ -8,6 +8,7 @@
 #include "ui/FormHelpBrowser.h"
 #include "ui/ModalDialogs.h"
 #include "ui/NewWidgets.h"
+#include "ui/WindowFrame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -60,8 +61,7 @@ bool IsUsableSuffix(const std::string& suffix)
 } // namespace
 
 TImportAIRGForm::TImportAIRGForm(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint)
+    : QWidget(owner, Qt::Window | kTitleAndCloseBox)
 {
     ImportAIRGForm = this;
     setObjectName("ImportAIRGForm");

@@ -8,6 +8,7 @@
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
 #include "ui/NewWidgets.h"
+#include "ui/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -77,8 +78,7 @@ private:
 };
 
 TImportConningForm::TImportConningForm(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint)
+    : QWidget(owner, Qt::Window | kTitleAndCloseBox)
 {
     ImportConningForm = this;
     setObjectName("ImportConningForm");

@@ -11,6 +11,7 @@
 #include "ui/ProgramEnd.h"
 #include "ui/StringGrid.h"
 #include "ui/WidgetAdapters.h"
+#include "ui/WindowFrame.h"
 
 #include <QChart>
 #include <QChartView>
@@ -148,8 +149,7 @@ private:
 };
 
 TParametersForm::TParametersForm(QWidget* owner, const QString& path)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint),
+    : QWidget(owner, Qt::Window | kTitleAndCloseBox),
       RandomEngine(5489)
 {
     setObjectName("ParametersForm");

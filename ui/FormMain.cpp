@@ -25,6 +25,7 @@
 #include "ui/FormUpdateHistory.h"
 #include "ui/LongCommand.h"
 #include "ui/ModalDialogs.h"
+#include "ui/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -52,8 +53,7 @@ QAction* AddItem(QMenu* menu, const char* name, const QString& caption)
 } // namespace
 
 TForm1::TForm1(QWidget* owner)
-    : QMainWindow(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                             Qt::WindowCloseButtonHint)
+    : QMainWindow(owner, Qt::Window | kTitleAndCloseBox)
 {
     Form1 = this;
     setObjectName("Form1");

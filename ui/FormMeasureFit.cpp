@@ -7,6 +7,7 @@
 #include "ui/LongCommand.h"
 #include "ui/NewWidgets.h"
 #include "ui/WidgetAdapters.h"
+#include "ui/WindowFrame.h"
 
 #include <QChart>
 #include <QChartView>
@@ -52,8 +53,7 @@ private:
 };
 
 TMeasureFitForm::TMeasureFitForm(QWidget* owner, const QString& path)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint)
+    : QWidget(owner, Qt::Window | kTitleAndCloseBox)
 {
     setObjectName("MeasureFitForm");
     setWindowTitle("Goodness of fit measures");

@@ -14,6 +14,7 @@
 #include "ui/NewWidgets.h"
 #include "ui/ObservationAnswer.h"
 #include "ui/StringGrid.h"
+#include "ui/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -106,8 +107,7 @@ private:
 void TUpdateHistoryForm::SetClock(Clock clock) { InstalledClock() = std::move(clock); }
 
 TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                         Qt::WindowCloseButtonHint)
+    : QWidget(owner, Qt::Window | kTitleAndCloseBox)
 {
     UpdateHistoryForm = this;
     setObjectName("UpdateHistoryForm");
