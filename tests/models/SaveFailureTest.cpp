@@ -1,9 +1,13 @@
 // Every writer of the system, made to fail as a full disk would at each step of its save: the previous
 // file keeps its bytes, no temporary is left, the failure names the file, and a retry writes it whole.
+// A writer of a set's files (the Conning import) fails at its first, tenth and twentieth file in turn and
+// keeps the whole previous set.
 #include "data/AtomicSave.h"
+#include "data/ConningImport.h"
 #include "data/HistoricalCurves.h"
 #include "data/ParameterList.h"
 #include "data/PlatformHelpers.h"
+#include "data/ScenarioSet.h"
 #include "models/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 #include "support/TestSupport.h"
@@ -12,6 +16,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -22,7 +27,54 @@ struct Writer {
     const char* name;
     // Writes the file; variant changes the contents so that old and new differ.
     std::function<bool(const std::string& target, int variant)> write;
+    // A writer of a set writes several files into the folder target; its faults go to these files, counted
+    // in the order they are opened from 0, and fileAt names them. {-1}: the writer's one file, target.
+    std::vector<int> faultFiles = {-1};
+    std::function<std::string(const std::string& target, int file)> fileAt = [](const std::string& target, int) {
+        return target;
+    };
+    // The text the writer's caller shows for its last failure; none where the caller shows LastSaveFailure.
+    std::function<std::string()> message = nullptr;
 };
+
+// The rows of a Conning file of three scenarios of twelve months: a rate in field 0, a fund's price and
+// income returns in fields 1 and 2.
+std::string ConningText(int variant)
+{
+    std::string text = "Rate,Price,Income\r\n";
+    for (int row = 0; row < 3 * 13; ++row)
+        text += std::to_string(0.03 + 0.0001 * row + 0.001 * variant) + "," + std::to_string(0.004 - 0.0002 * row) +
+                "," + std::to_string(0.001 * variant) + "\r\n";
+    return text;
+}
+
+// The Conning import streams its file into the set's twenty files in the folder target (named after the
+// set) through one group save.
+Writer ConningImportWriter()
+{
+    auto sources = std::make_shared<TempFolder>();
+    for (const int variant : {0, 1}) WriteFileBytes(sources->File(std::to_string(variant) + ".csv"), ConningText(variant));
+    auto message = std::make_shared<std::string>();
+    Writer writer{"Conning import", [sources, message](const std::string& target, int variant) {
+                      ConningColumns columns;
+                      columns.rate.fill(0);
+                      columns.fund.fill(1);
+                      ConningImportClass import(ConningShape{3, 12}, columns);
+                      const std::filesystem::path folder(target);
+                      const bool ok = import.Import(sources->File(std::to_string(variant) + ".csv"),
+                                                    folder.parent_path().string(), folder.filename().string());
+                      *message = import.Message();
+                      return ok;
+                  }};
+    writer.faultFiles = {0, 9, 19};
+    writer.fileAt = [](const std::string& target, int file) {
+        const std::string set = std::filesystem::path(target).filename().string();
+        return target + "/" + set + "_" +
+               (file < 10 ? ScenarioSetClass::maturityLabels[file] : ScenarioSetClass::fundTypeNames[file - 10]) + ".csv";
+    };
+    writer.message = [message] { return *message; };
+    return writer;
+}
 
 std::vector<Writer> AllWriters()
 {
@@ -72,7 +124,17 @@ std::vector<Writer> AllWriters()
                                                       : "historical_curves_observed_months_only.csv"),
                                target);
          }},
+        ConningImportWriter(),
     };
+}
+
+// A file's bytes, or every file of a folder by name with its bytes.
+std::string Contents(const std::string& target)
+{
+    if (!std::filesystem::is_directory(target)) return ReadFileBytes(target);
+    std::string all;
+    for (const std::string& name : FileNamesIn(target)) all += name + '\0' + ReadFileBytes(target + "/" + name) + '\0';
+    return all;
 }
 
 std::size_t EntriesIn(const std::string& folder)
@@ -90,40 +152,51 @@ std::size_t EntriesIn(const std::string& folder)
 TEST(SaveFailure, EveryWriterKeepsThePreviousFileAtEveryFailurePoint)
 {
     for (const Writer& writer : AllWriters()) {
-        TempFolder scratch;
-        ASSERT_TRUE(writer.write(scratch.File("target"), 1)) << writer.name;
-        const std::string next = ReadFileBytes(scratch.File("target"));
-        const long long size = static_cast<long long>(next.size());
-        const long long rowEnd = static_cast<long long>(next.find("\r\n")) + 2;
-        struct Point {
-            const char* name;
-            Step step;
-            long long afterBytes;
-        };
-        const Point points[] = {{"open", Step::Open, -1},         {"first write", Step::Write, 0},
-                                {"after 1 byte", Step::Write, 1}, {"row boundary", Step::Write, rowEnd},
-                                {"mid-file", Step::Write, size / 2}, {"size - 1", Step::Write, size - 1},
-                                {"flush", Step::Flush, -1},       {"fsync", Step::Fsync, -1},
-                                {"close", Step::Close, -1},       {"rename", Step::Rename, -1}};
-        for (const Point& p : points) {
-            TempFolder dir;
-            const std::string target = dir.File("target");
-            ASSERT_TRUE(writer.write(target, 0)) << writer.name;
-            const std::string previous = ReadFileBytes(target);
-            ASSERT_TRUE(previous != next) << writer.name;
-            SaveFaultInjection fault;
-            fault.failAt = p.step;
-            fault.failAfterBytes = p.afterBytes;
-            InstallSaveFaultInjection(fault);
-            const bool saved = writer.write(target, 1);
-            ClearSaveFaultInjection();
-            EXPECT_FALSE(saved) << writer.name << " at " << p.name;
-            EXPECT_EQ(LastSaveFailure().file, target) << writer.name << " at " << p.name;
-            EXPECT_EQ(LastSaveFailure().reason, "No space left on device") << writer.name << " at " << p.name;
-            EXPECT_TRUE(ReadFileBytes(target) == previous) << writer.name << " at " << p.name;
-            EXPECT_EQ(EntriesIn(dir.Path()), 1u) << writer.name << " at " << p.name << ": a temporary was left";
-            ASSERT_TRUE(writer.write(target, 1)) << writer.name << " retry after " << p.name;
-            EXPECT_TRUE(ReadFileBytes(target) == next) << writer.name << " retry after " << p.name;
+        for (const int file : writer.faultFiles) {
+            SCOPED_TRACE(file < 0 ? std::string(writer.name) : std::string(writer.name) + ", file " + std::to_string(file + 1));
+            TempFolder scratch;
+            ASSERT_TRUE(writer.write(scratch.File("target"), 1)) << writer.name;
+            const std::string next = Contents(scratch.File("target"));
+            const std::string nextFile = ReadFileBytes(writer.fileAt(scratch.File("target"), file));
+            const long long size = static_cast<long long>(nextFile.size());
+            const long long rowEnd = static_cast<long long>(nextFile.find("\r\n")) + 2;
+            struct Point {
+                const char* name;
+                Step step;
+                long long afterBytes;
+            };
+            const Point points[] = {{"open", Step::Open, -1},         {"first write", Step::Write, 0},
+                                    {"after 1 byte", Step::Write, 1}, {"row boundary", Step::Write, rowEnd},
+                                    {"mid-file", Step::Write, size / 2}, {"size - 1", Step::Write, size - 1},
+                                    {"flush", Step::Flush, -1},       {"fsync", Step::Fsync, -1},
+                                    {"close", Step::Close, -1},       {"rename", Step::Rename, -1}};
+            for (const Point& p : points) {
+                TempFolder dir;
+                const std::string target = dir.File("target");
+                ASSERT_TRUE(writer.write(target, 0)) << writer.name;
+                const std::string previous = Contents(target);
+                ASSERT_TRUE(previous != next) << writer.name;
+                SaveFaultInjection fault;
+                fault.failAt = p.step;
+                fault.failAfterBytes = p.afterBytes;
+                fault.failFileIndex = file;
+                InstallSaveFaultInjection(fault);
+                const bool saved = writer.write(target, 1);
+                ClearSaveFaultInjection();
+                EXPECT_FALSE(saved) << writer.name << " at " << p.name;
+                const std::string failing = writer.fileAt(target, file);
+                EXPECT_EQ(LastSaveFailure().file, failing) << writer.name << " at " << p.name;
+                EXPECT_EQ(LastSaveFailure().reason, "No space left on device") << writer.name << " at " << p.name;
+                if (writer.message) {
+                    const std::string shown = writer.message();
+                    EXPECT_NE(shown.find(failing), std::string::npos) << shown;
+                    EXPECT_NE(shown.find("No space left on device"), std::string::npos) << shown;
+                }
+                EXPECT_TRUE(Contents(target) == previous) << writer.name << " at " << p.name;
+                EXPECT_EQ(EntriesIn(dir.Path()), 1u) << writer.name << " at " << p.name << ": a temporary was left";
+                ASSERT_TRUE(writer.write(target, 1)) << writer.name << " retry after " << p.name;
+                EXPECT_TRUE(Contents(target) == next) << writer.name << " retry after " << p.name;
+            }
         }
     }
 }
@@ -134,6 +207,9 @@ TEST(SaveFailure, APathUnderAPlainFileIsReportedByEveryWriter)
     WriteFileBytes(dir.File("plain"), "x");
     for (const Writer& writer : AllWriters()) {
         EXPECT_FALSE(writer.write(dir.File("plain/target"), 0)) << writer.name;
-        EXPECT_EQ(LastSaveFailure().reason, "Not a directory") << writer.name;
+        if (writer.message)
+            EXPECT_NE(writer.message().find("Not a directory"), std::string::npos) << writer.name << ": " << writer.message();
+        else
+            EXPECT_EQ(LastSaveFailure().reason, "Not a directory") << writer.name;
     }
 }

@@ -101,6 +101,7 @@ const std::vector<FuzzTarget>& FuzzTargets()
         {"historical_curves", FuzzHistoricalCurves},
         {"scenario_file", FuzzScenarioFile},
         {"scenario_folder", FuzzScenarioFolder},
+        {"conning", FuzzConningImport},
 #ifdef GEN_FUZZ_WITH_QT
         {"observation_answer", FuzzObservationAnswer},
 #endif

@@ -62,4 +62,5 @@ void FuzzCurvesFile(const std::uint8_t* data, std::size_t size);
 void FuzzHistoricalCurves(const std::uint8_t* data, std::size_t size);
 void FuzzScenarioFile(const std::uint8_t* data, std::size_t size);
 void FuzzScenarioFolder(const std::uint8_t* data, std::size_t size);
+void FuzzConningImport(const std::uint8_t* data, std::size_t size);
 void FuzzObservationAnswer(const std::uint8_t* data, std::size_t size);
