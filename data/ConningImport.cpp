@@ -4,17 +4,32 @@
 #include "data/CSV.h"
 #include "data/LineBlockReader.h"
 #include "data/NumberRows.h"
+#include "data/NumberText.h"
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFiles.h"
 #include "data/ScenarioSetFolder.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <memory>
 
 namespace {
 
 constexpr int kSeries = 10;
+// What the set's files can hold and the set reader reads back: a value's "%.4f" text stays within the
+// reader's 32 bytes below 1e26, and a fund's wealth prints above 0 from 0.00005 on.
+constexpr double kLargestValue = 1e26;
+constexpr double kSmallestWealth = 0.00005;
+
+// A value as a message shows it ("nan", "1e+30", "-1.002").
+std::string ValueText(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
 
 } // namespace
 
@@ -93,9 +108,13 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
         std::vector<double> fields(static_cast<std::size_t>(fieldsNeeded));
         // Series by series, month by month, for the scenario being read.
         std::vector<double> values(static_cast<std::size_t>(2 * kSeries) * points);
+        // Each fund's wealth, compounded as the fund files' writer compounds it.
+        std::array<double, kSeries> wealth{};
         TextBlockClass block;
+        auto where = [&] { return "Line " + std::to_string(lineNumber) + " of " + sourceFile + ": "; };
         for (int s = 1; s <= shape.scenarios && ok; ++s) {
             if (scenarioStarted) scenarioStarted(s);
+            wealth.fill(1.0);
             for (int m = 0; m < points && ok; ++m) {
                 if (!nextLine(line)) {
                     ok = reader.Failed() ? Fail("The file " + sourceFile + " could not be read to its end.")
@@ -116,10 +135,29 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
                               std::to_string(fieldsNeeded) + ".");
                     break;
                 }
-                for (int k = 0; k < kSeries; ++k) {
-                    values[static_cast<std::size_t>(k) * points + m] = fields[static_cast<std::size_t>(columns.rate[k])];
+                for (int k = 0; k < kSeries && ok; ++k) {
+                    const double rate = fields[static_cast<std::size_t>(columns.rate[k])];
+                    values[static_cast<std::size_t>(k) * points + m] = rate;
                     const std::size_t price = static_cast<std::size_t>(columns.fund[k]);
-                    values[static_cast<std::size_t>(kSeries + k) * points + m] = fields[price] + fields[price + 1];
+                    const double ret = fields[price] + fields[price + 1];
+                    values[static_cast<std::size_t>(kSeries + k) * points + m] = ret;
+                    // A set the program cannot read back is refused here, with the line that makes it so.
+                    if (!(std::fabs(rate) < kLargestValue))
+                        ok = Fail(where() + "the " + ScenarioSetClass::maturityLabels[k] + " rate in column " +
+                                  std::to_string(columns.rate[k]) + " is " + ValueText(rate) +
+                                  "; a scenario file holds finite rates below 1e26.");
+                    else if (s == 1 && m == 0 && FormatFixed(rate, 4) == "1.0000")
+                        ok = Fail(where() + "the " + ScenarioSetClass::maturityLabels[k] + " rate in column " +
+                                  std::to_string(columns.rate[k]) +
+                                  " starts the set's rate file at 1.0000, which marks a fund's file.");
+                    if (!ok || m == 0) continue;
+                    wealth[static_cast<std::size_t>(k)] = (ret + 1.0) * wealth[static_cast<std::size_t>(k)];
+                    const double w = wealth[static_cast<std::size_t>(k)];
+                    if (!(w >= kSmallestWealth && w < kLargestValue))
+                        ok = Fail(where() + "the return " + ValueText(ret) + " in columns " + std::to_string(columns.fund[k]) +
+                                  " and " + std::to_string(columns.fund[k] + 1) + " takes the " +
+                                  ScenarioSetClass::fundTypeNames[k] + " wealth of scenario " + std::to_string(s) +
+                                  " to " + ValueText(w) + "; a fund file holds wealths from 0.0001 to 1e26.");
                 }
             }
             for (int f = 0; f < 2 * kSeries && ok; ++f) {

@@ -33,8 +33,10 @@ public:
 
     // Reads sourceFile and writes setName's twenty files into folder, which is made when missing (and
     // removed again when the import fails). False, with the folder as it was, when the file cannot be
-    // read, is short or has a row without a needed field, or a file cannot be written; Message() says
-    // which file and row.
+    // read, is short or has a row without a needed field, holds what the set's files cannot (a rate that
+    // is not a finite number below 1e26, a first rate of 1.0000, which marks a fund's file, or returns
+    // taking a fund's wealth below 0.0001 or to 1e26), or a file cannot be written; Message() says which
+    // file and row.
     bool Import(const std::string& sourceFile, const std::string& workingFolder, const std::string& setName);
     const std::string& Message() const { return message; }
 

@@ -48,6 +48,16 @@ std::string ConningText(int scenarios, int months, int extraRows = 0)
     return text;
 }
 
+// text with field column of file line `line` (from 1, the heading row's) replaced by value.
+std::string WithField(std::string text, int line, int column, const std::string& value)
+{
+    std::size_t at = 0;
+    for (int l = 1; l < line; ++l) at = text.find("\r\n", at) + 2;
+    for (int c = 0; c < column; ++c) at = text.find(',', at) + 1;
+    const std::size_t end = text.find_first_of(",\r", at);
+    return text.replace(at, end - at, value);
+}
+
 // The same scenarios built in memory with the default columns, as the set writer would write them.
 std::unique_ptr<ScenarioSetClass> SetInMemory(int scenarios, int months)
 {
@@ -153,11 +163,21 @@ TEST(ConningImport, AnImportThatStopsLeavesTheFolderAsItWas)
         std::string text;
         int negativeColumn;
         std::string message;
+        std::string line = std::string();   // the start of the message, where the case names the line
     } cases[] = {
         {"one row fewer", full.substr(0, lastRow), 0, "ends before line 40 (scenario 3, month 12)."},
         {"a short row", shortRow, 0, "Line 21 of "},
         {"a column of -1", full, -1, "has no column -1."},
         {"an empty file", "", 0, "is empty."},
+        // Values the set's files cannot hold, or that the set reader would take for something else.
+        {"nan as a rate", WithField(full, 5, 36, "nan"), 0, ": the 3mo rate in column 36 is nan;", "Line 5 of "},
+        {"a rate of 1e30", WithField(full, 9, 40, "1e30"), 0, "the 3yr rate in column 40 is 1e+30;"},
+        {"a first rate that prints as 1", WithField(full, 2, 37, "0.99996"), 0,
+         "the 6mo rate in column 37 starts the set's rate file at 1.0000"},
+        {"a return of -100%", WithField(WithField(full, 17, 72, "-1"), 17, 73, "0"), 0,
+         ": the return -1 in columns 72 and 73 takes the Money market wealth of scenario 2 to 0;", "Line 17 of "},
+        {"an infinite return", WithField(full, 30, 84, "inf"), 0,
+         "the return inf in columns 84 and 85 takes the Diversified equity wealth of scenario 3 to inf;"},
     };
     for (const auto& c : cases) {
         for (const bool earlier : {false, true}) {
@@ -172,6 +192,7 @@ TEST(ConningImport, AnImportThatStopsLeavesTheFolderAsItWas)
             import.columns.fund[4] = c.negativeColumn ? c.negativeColumn : import.columns.fund[4];
             EXPECT_FALSE(import.Run("S"));
             EXPECT_NE(import.message.find(c.message), std::string::npos) << import.message;
+            EXPECT_EQ(import.message.rfind(c.line, 0), 0u) << import.message;
             EXPECT_FALSE(import.savingTold);
             EXPECT_EQ(FileNamesIn(import.work.Path()), (earlier ? std::vector<std::string>{"S", "conning.csv"}
                                                                 : std::vector<std::string>{"conning.csv"}));

@@ -1,6 +1,7 @@
 // The Conning import at a small shape: whatever the file holds, an import either fails with a message and
 // leaves the working folder exactly as it was (an earlier import's files and the user's own file included),
-// or succeeds with the set's twenty files, each one line per scenario of months + 1 values.
+// or succeeds with the set's twenty files, each one line per scenario of months + 1 values, which the
+// program's own set reader reads back to the same shape.
 #include "FuzzTargets.h"
 
 #include "data/ConningImport.h"
@@ -173,5 +174,15 @@ void FuzzConningImport(const std::uint8_t* data, std::size_t size)
         const auto found = after.find(kSetName + "/" + names[f]);
         if (found == after.end()) continue;   // reported above
         CheckSetFile(names[f], found->second, shape.scenarios, shape.months + 1, f >= 10);
+    }
+    ScenarioSetClass set;
+    set.fileThreads = 1;
+    try {
+        const bool read = set.ReadScenarios(work.Path() + "/" + kSetName);
+        FUZZ_CHECK(kTarget, read, "the imported set cannot be read back: " + set.lastReadProblem);
+        if (read) FUZZ_CHECK(kTarget, set.numScenarios == shape.scenarios && set.numPeriods == shape.months,
+                             "the imported set reads back to another shape");
+    } catch (const std::exception& e) {
+        ReportFuzzCheckFailure(kTarget, std::string("reading the imported set back threw: ") + e.what());
     }
 }
