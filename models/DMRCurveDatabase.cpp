@@ -24,6 +24,13 @@ namespace {
 
 const char* const kCaption = "Yield curve database";
 
+std::atomic<CurveBuildTaskHook> taskHook{nullptr};
+
+void BeforeTask(int firstNode)
+{
+    if (CurveBuildTaskHook hook = taskHook.load(std::memory_order_relaxed)) hook(firstNode);
+}
+
 void ShowBuildError(const std::string& text)
 {
     ShowMessageBox(text, kCaption, MessageIcon::Error);
@@ -79,6 +86,9 @@ std::vector<NodeBatch> NodeBatches(const StateVariableFitterClass& grid)
     }
     return batches;
 }
+
+// What a worker reports of an exception that carries no text of its own.
+const char* const kUnknownFailure = "an unexpected error ended a worker";
 
 std::string StateText(const double s[3])
 {
@@ -202,6 +212,7 @@ private:
     {
         try {
             if (makeDraws) {
+                BeforeTask(-1);
                 DMRPathDraws made = DMRPathDraws::Generate(nodeModel, paths);
                 std::lock_guard<std::mutex> guard(lock);
                 draws = std::move(made);
@@ -215,6 +226,8 @@ private:
             }
         } catch (const std::exception& e) {
             failures.Record(INT_MAX, e.what());
+        } catch (...) {
+            failures.Record(INT_MAX, kUnknownFailure);
         }
         std::lock_guard<std::mutex> guard(lock);
         ++workersDone;
@@ -224,6 +237,7 @@ private:
     void ComputeBatch(const NodeBatch& batch)
     {
         try {
+            BeforeTask(batch.firstNode);
             DMRPathBatchClass runner(nodeModel, batch.states);
             for (int path = 0; path < paths; ++path)
                 runner.RunPath(draws.ShortRate(path), draws.Point(path), draws.Multiple(path));
@@ -235,6 +249,8 @@ private:
             }
         } catch (const std::exception& e) {
             failures.Record(batch.firstNode, std::string(e.what()) + " (at " + StateText(batch.states[0].data()) + ")");
+        } catch (...) {
+            failures.Record(batch.firstNode, std::string(kUnknownFailure) + " (at " + StateText(batch.states[0].data()) + ")");
         }
         std::lock_guard<std::mutex> guard(lock);
         nodesDone += static_cast<int>(batch.states.size());
@@ -304,6 +320,8 @@ private:
 };
 
 } // namespace
+
+void SetCurveBuildTaskHook(CurveBuildTaskHook hook) { taskHook.store(hook); }
 
 bool DMR_ShortRate_IntGenerator::LoadCurveDatabase(const std::string& fileName)
 {

@@ -191,3 +191,9 @@ private:
     // A database this model built or loaded itself (shared_ptr: deletable where the grid's type is unknown).
     std::shared_ptr<StateVariableFitterClass> ownedDatabase;
 };
+
+// Test hook of the database build: called on a worker before each of its tasks, with -1 before the draws and
+// then with the first node (in the build's order: r outermost, v innermost) of each batch of nodes; what it
+// throws is that worker's failure. nullptr: none (normal use).
+using CurveBuildTaskHook = void (*)(int firstNode);
+void SetCurveBuildTaskHook(CurveBuildTaskHook hook);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <cstring>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -321,6 +322,73 @@ TEST(DMRCurveDatabase, AFailedWriteLeavesTheEarlierFileIntact)
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+}
+
+namespace {
+
+// The task at which the hook below makes a worker fail, and how.
+int failingTask = 0;
+bool failWithoutText = false;
+
+void FailAtChosenTask(int firstNode)
+{
+    if (firstNode != failingTask) return;
+    if (failWithoutText) throw 42;
+    throw std::runtime_error("the worker ran out of luck");
+}
+
+} // namespace
+
+TEST(DMRCurveDatabase, AWorkerThatThrowsIsReportedAndNoFileIsWritten)
+{
+    // The small build's batches start at nodes 0, 1 and 2 (one per v, v innermost); -1 is the draws.
+    const struct {
+        int task;
+        bool withoutText;
+        int threads;
+        bool earlierFile;
+        const char* told;
+    } cases[] = {
+        {2, false, 1, false, "the worker ran out of luck (at r = -0.0200, m = 0.0000, v = 2.0000)"},
+        {2, false, 4, true, "the worker ran out of luck (at r = -0.0200, m = 0.0000, v = 2.0000)"},
+        {1, true, 3, true, "an unexpected error ended a worker (at r = -0.0200, m = 0.0000, v = 1.0000)"},
+        {-1, false, 2, true, "the worker ran out of luck"},
+        {-1, true, 1, false, "an unexpected error ended a worker"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "task " << c.task << " on " << c.threads << " threads");
+        TempFolder folder;
+        const std::string file = folder.File("db.curves");
+        if (c.earlierFile) WriteFileBytes(file, "the earlier database");
+        DMR_ShortRate_IntGenerator g;
+        g.LoadParameters();
+        g.databaseSettings = SmallBuild(3, c.threads);
+        ScriptedMessageBoxes boxes;
+        failingTask = c.task;
+        failWithoutText = c.withoutText;
+        SetCurveBuildTaskHook(FailAtChosenTask);
+        const bool built = g.BuildCurveDatabase(false, file);
+        SetCurveBuildTaskHook(nullptr);
+        EXPECT_FALSE(built);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text, std::string("The yield curve database could not be built: ") + c.told +
+                                            ". No database was written to " + file + ".");
+        EXPECT_EQ(boxes.shown[0].caption, "Yield curve database");
+        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
+        EXPECT_EQ(g.curveDatabase, nullptr) << "a failed build installs no grid";
+        if (c.earlierFile) {
+            EXPECT_EQ(FileNamesIn(folder.Path()), std::vector<std::string>{"db.curves"});
+            EXPECT_EQ(ReadFileBytes(file), "the earlier database");
+        } else {
+            EXPECT_TRUE(FileNamesIn(folder.Path()).empty());
+        }
+    }
+    // With the hook gone the same build succeeds.
+    TempFolder folder;
+    DMR_ShortRate_IntGenerator g;
+    g.LoadParameters();
+    g.databaseSettings = SmallBuild(3, 2);
+    EXPECT_TRUE(g.BuildCurveDatabase(false, folder.File("db.curves")));
 }
 
 TEST(DMRCurveDatabase, LoadIfPresentReadsAnExistingFile)
