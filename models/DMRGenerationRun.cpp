@@ -9,11 +9,25 @@
 #include "models/DenseCurveGrid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
 
 using namespace dmr_generation;
+
+namespace {
+
+std::atomic<GenerationPhaseHook> phaseHook{nullptr};
+
+void BeforePhase(int s, GenerationPhase phase)
+{
+    if (GenerationPhaseHook hook = phaseHook.load(std::memory_order_relaxed)) hook(s, phase);
+}
+
+} // namespace
+
+void SetGenerationPhaseHook(GenerationPhaseHook hook) { phaseHook.store(hook); }
 
 DMRGenerationRunClass::DMRGenerationRunClass(DMR_ShortRate_IntGenerator& generator, const DenseCurveGridClass& dense,
                                              const double misfitIn[10], int numPeriods, bool convertToPar)
@@ -122,6 +136,7 @@ void DMRGenerationRunClass::EquityFunds(int s, RandomStreamClass& random, Outcom
 
 void DMRGenerationRunClass::FirstPhase(int s, Outcome& out, ScenarioDestinationInterface& destination) const
 {
+    BeforePhase(s, GenerationPhase::First);
     // A scenario draws 8T normals, an even number, so none is pending when the next one starts.
     RandomStreamClass random;
     random.Seed(static_cast<std::uint64_t>(20 + s));
@@ -143,6 +158,7 @@ void DMRGenerationRunClass::ChainSpreads(const Outcome& out, std::array<double, 
 void DMRGenerationRunClass::SecondPhase(int s, const Outcome& in, const std::array<double, kFixed>& spreadStart,
                                         ScenarioDestinationInterface& destination) const
 {
+    BeforePhase(s, GenerationPhase::Second);
     // Each point's par yields are computed once, and each month starts from the yields and durations the
     // month before ended on.
     auto fixed = FreshFixedFunds();

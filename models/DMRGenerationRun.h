@@ -89,3 +89,9 @@ private:
     double spread[dmr_generation::kFixed];
     bool chainBroken = false;   // a failed first phase ends the chain; its failure is thrown in order
 };
+
+// Test hook: called on the worker at the start of each scenario's first and second phase; what it throws is
+// that scenario's failure, as a state that stops being a number would be. nullptr: none (normal use).
+enum class GenerationPhase { First, Second };
+using GenerationPhaseHook = void (*)(int scenario, GenerationPhase phase);
+void SetGenerationPhaseHook(GenerationPhaseHook hook);

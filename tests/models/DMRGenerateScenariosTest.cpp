@@ -3,6 +3,7 @@
 #include "data/YieldCurve.h"
 #include "models/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
+#include "models/GenerationFaults.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -248,6 +249,39 @@ TEST(DMRGenerateScenarios, AStateThatStopsBeingANumberEndsTheRequest)
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("scenario 1, month 1"), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(DMRGenerateScenarios, AFailureInALaterBlockOrTheSecondPhaseEndsTheRequest)
+{
+    auto grid = LinearGrid();
+    const struct {
+        int threads, block;
+        GenerationPhase phase;
+    } cases[] = {
+        {1, 1, GenerationPhase::First},  {1, 1, GenerationPhase::Second}, {1, 2, GenerationPhase::First},
+        {1, 2, GenerationPhase::Second}, {1, 0, GenerationPhase::Second}, {4, 1, GenerationPhase::First},
+        {4, 1, GenerationPhase::Second}, {3, 0, GenerationPhase::Second},
+    };
+    for (const auto& c : cases) {
+        // 130 scenarios: blocks of 50 on one thread (the last one short), of 100 on three or four.
+        const int s = c.block * DMRGenerationRunClass::DefaultBlockSize(c.threads) + 7;
+        SCOPED_TRACE(testing::Message() << "scenario " << s << ", phase " << static_cast<int>(c.phase) << " on "
+                                        << c.threads << " threads");
+        DMR_ShortRate_IntGenerator g;
+        {
+            FailingScenario failing(s, c.phase);
+            try {
+                Generate(*grid, 130, 12, c.threads, &g);
+                ADD_FAILURE() << "a set was produced";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(std::string(e.what()), FailingScenario::Message(s));
+            }
+        }
+        // The failed run leaves nothing behind: the same generator then gives the set a fresh one gives.
+        auto again = Generate(*grid, 130, 12, c.threads, &g);
+        auto fresh = Generate(*grid, 130, 12, 1);
+        ExpectSameScenarios(*again, *fresh, 130);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "models/DMR_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetRequest.h"
 #include "models/StateVariableFitter.h"
+#include "models/GenerationFaults.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -228,3 +229,47 @@ TEST(ScenarioSetRequest, AWriteFailingMidStreamStopsTheGenerationAndLeavesTheEar
         EXPECT_EQ(FileNamesIn(folder).size(), 20u) << "no temporary is left behind";
     }
 }
+
+TEST(ScenarioSetRequest, AGenerationFailureInALaterBlockOrTheSecondPhaseLeavesTheEarlierSetWhole)
+{
+    RequestFixture f;
+    f.request.blockSize = 25;   // 120 scenarios: blocks 0 .. 4
+    const std::string folder = f.working + "/Run1";
+    // Without an earlier set, the set's folder made for the request goes again.
+    {
+        FailingScenario failing(2 * 25 + 3, GenerationPhase::Second);
+        const ScenarioSetOutcome outcome = f.Run();
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(outcome.message, FailingScenario::Message(53));
+        EXPECT_EQ(FileNamesIn(f.working), std::vector<std::string>{"small.curves"});
+    }
+    ASSERT_TRUE(f.Run().written);
+    std::vector<std::string> earlier;
+    for (const std::string& file : SetFileNames("Run1")) earlier.push_back(ReadFileBytes(folder + "/" + file));
+
+    f.request.startingRates[7] = 0.06;   // another set, so a replaced file would show
+    const struct {
+        int block;
+        GenerationPhase phase;
+    } cases[] = {
+        {1, GenerationPhase::First}, {1, GenerationPhase::Second}, {4, GenerationPhase::First},
+        {4, GenerationPhase::Second}, {0, GenerationPhase::Second},
+    };
+    for (const auto& c : cases) {
+        const int s = c.block * 25 + 11;
+        SCOPED_TRACE(testing::Message() << "scenario " << s << ", phase " << static_cast<int>(c.phase));
+        FailingScenario failing(s, c.phase);
+        const ScenarioSetOutcome outcome = f.Run();
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(outcome.caption, "Error");
+        EXPECT_EQ(outcome.icon, MessageIcon::Error);
+        EXPECT_EQ(outcome.message, FailingScenario::Message(s));
+        std::vector<std::string> now;
+        for (const std::string& name : SetFileNames("Run1")) now.push_back(ReadFileBytes(folder + "/" + name));
+        EXPECT_TRUE(now == earlier);
+        EXPECT_EQ(FileNamesIn(folder).size(), 20u) << "no temporary is left in the set's folder";
+        EXPECT_EQ(FileNamesIn(f.working), (std::vector<std::string>{"Run1", "small.curves"}))
+            << "no folder of the save is left beside it";
+    }
+}
+
