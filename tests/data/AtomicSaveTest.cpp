@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -288,6 +289,7 @@ bool SaveSet(const std::string& folder, const std::string& kind, SaveFailure* fa
 // with SIGKILL at the n-th step.
 bool refuseExchange = false;
 int killAtCall = 0;
+int failAtCall = 0;   // with EIO
 int calls = 0;
 std::map<GroupCommitStep, int> failSteps;
 
@@ -298,6 +300,7 @@ int TestHook(GroupCommitStep step)
     ++calls;
     seen.push_back(step);
     if (killAtCall == calls) ::raise(SIGKILL);
+    if (failAtCall == calls) return EIO;
     if (refuseExchange && step == GroupCommitStep::Exchange) return EINVAL;
     auto it = failSteps.find(step);
     return it == failSteps.end() ? 0 : it->second;
@@ -309,7 +312,7 @@ public:
     {
         refuseExchange = refuse;
         failSteps = std::move(fail);
-        killAtCall = calls = 0;
+        killAtCall = failAtCall = calls = 0;
         seen.clear();
         SetGroupCommitHook(TestHook);
     }
@@ -475,6 +478,52 @@ TEST(AtomicSaveGroup, AFailedCommitKeepsThePreviousSetAndTellsWhereItIs)
             EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
             EXPECT_TRUE(fixture.Leftovers().empty());
         }
+    }
+}
+
+// Inside a folder of other things the previous files go aside one by one: a failure after some have moved
+// puts them back, each put-back checked; one that cannot go back is told where it is whole, and the next
+// save puts it back before anything else.
+TEST(AtomicSaveGroup, AFailureWhileSettingFilesAsideInsideAFolderPutsThemBack)
+{
+    for (bool putBackFails : {false, true}) {
+        SCOPED_TRACE(putBackFails ? "the put-back fails" : "the put-back works");
+        SetFolderFixture fixture("W");
+        SaveFailure failure;
+        {
+            HookGuard hook(false, putBackFails ? std::map<GroupCommitStep, int>{{GroupCommitStep::PutBack, EIO}}
+                                               : std::map<GroupCommitStep, int>{});
+            failAtCall = 4;   // the fourth file to go aside: three have moved
+            EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), GroupCommitStep::SetAside), 4);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), GroupCommitStep::PutBack), 3);
+        }
+        EXPECT_FALSE(failure.replaced);
+        EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+        if (!putBackFails) {
+            EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
+            EXPECT_EQ(failure.onDisk, "The previous files of the set in " + fixture.folder + " are unchanged.");
+            EXPECT_TRUE(fixture.Leftovers().empty());
+            continue;
+        }
+        EXPECT_EQ(fixture.KindsIn(fixture.folder), "old") << "never a mix of two sets";
+        const std::vector<std::string> left = fixture.Leftovers();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].rfind(".set-previous-", 0), 0u) << left[0];
+        EXPECT_EQ(FileNamesIn(fixture.folder + "/" + left[0]).size(), 3u);
+        EXPECT_NE(failure.onDisk.find("they are whole in " + fixture.folder + "/" + left[0]), std::string::npos)
+            << failure.onDisk;
+        EXPECT_EQ(SaveFailureMessage(failure).find("unchanged"), std::string::npos) << "the box must not say unchanged";
+        // The next save puts the three back first: even failing itself, it leaves the whole previous set.
+        {
+            HookGuard hook(false, {{GroupCommitStep::SetAside, EIO}});
+            EXPECT_FALSE(SaveSet(fixture.folder, "newer"));
+        }
+        EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
+        EXPECT_TRUE(fixture.Leftovers().empty());
+        ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+        EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
+        EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
     }
 }
 
