@@ -109,6 +109,14 @@ bool IsActiveTemporary(const std::string& path)
     return activeTemporaries.count(path) != 0;
 }
 
+// "<process id>-<count>", the end of every name a save gives its working entries.
+bool IsProcessAndCount(const std::string& rest)
+{
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == rest.size()) return false;
+    return rest.find_first_not_of("0123456789-") == std::string::npos && rest.find('-', dash + 1) == std::string::npos;
+}
+
 // The temporaries a save of one target leaves beside it, named prefix + "<process id>-<count>", whose
 // save is over: its process has ended, or it is this process and the save is no longer running.
 std::vector<std::string> StaleTemporaries(const std::string& folder, const std::string& prefix)
@@ -120,10 +128,8 @@ std::vector<std::string> StaleTemporaries(const std::string& folder, const std::
         const std::string name = it->path().filename().string();
         if (name.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string rest = name.substr(prefix.size());
-        const std::size_t dash = rest.find('-');
-        if (dash == std::string::npos || dash == 0 || dash + 1 == rest.size()) continue;
-        if (rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos) continue;
-        const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        if (!IsProcessAndCount(rest)) continue;
+        const long pid = std::strtol(rest.substr(0, rest.find('-')).c_str(), nullptr, 10);
         const std::string path = it->path().string();
         bool over;
         if (pid == static_cast<long>(getpid())) over = !IsActiveTemporary(path);
@@ -840,4 +846,21 @@ std::size_t TemporaryNameExtraBytes()
     // "." before the name, the mark, the process number, "-" and the counter at its longest.
     return 1 + std::strlen(kTemporaryMark) + std::to_string(getpid()).size() + 1 +
            std::to_string(std::numeric_limits<unsigned>::max()).size();
+}
+
+bool IsSaveWorkingName(const std::string& name)
+{
+    if (name.size() < 2 || name[0] != '.') return false;
+    // Inside a folder of other things: ".set-<kind>-<process>-<count>".
+    for (const char* kind : {"saving", "previous", "commit"}) {
+        const std::string prefix = InFolderName(kind, std::string());
+        if (name.compare(0, prefix.size(), prefix) == 0 && IsProcessAndCount(name.substr(prefix.size()))) return true;
+    }
+    // Beside the target: "." + its name + the mark + "<process>-<count>" (a temporary, the new folder of a
+    // set while it is written, or the previous one set aside).
+    for (const char* mark : {kTemporaryMark, ".previous-"}) {
+        const std::size_t at = name.rfind(mark);
+        if (at != std::string::npos && at > 1 && IsProcessAndCount(name.substr(at + std::strlen(mark)))) return true;
+    }
+    return false;
 }

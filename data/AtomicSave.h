@@ -147,6 +147,12 @@ std::size_t TemporaryNameExtraBytes();
 // holds now (the previous set, or the new one with something left to finish).
 std::string SetSaveFailureText(const SaveFailure& failure);
 
+// True for a name a save gives its own working entries: the temporary of a file being written, the folder of
+// a set's new files while they are written and of its previous files set aside (a killed save may leave
+// them; the next save of that target removes or puts back what they hold). Lists of the user's files and
+// sets leave them out.
+bool IsSaveWorkingName(const std::string& name);
+
 // Saves bytes to a file atomically in one call.
 bool SaveFileAtomically(const std::string& target, std::string_view bytes, SaveFailure* failure = nullptr);
 

@@ -1,5 +1,6 @@
 #include "ui/Pickers.h"
 
+#include "data/AtomicSave.h"
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
@@ -9,6 +10,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -22,6 +24,14 @@ bool WorkingFolderThere(const std::string& folder)
     if (std::filesystem::is_directory(PathFromUtf8(folder), error)) return true;
     ShowMessageBox("The working folder " + folder + " does not exist", "Error", MessageIcon::Error);
     return false;
+}
+
+// What a save left while it ran or was killed (a temporary, a set's folder set aside) is no file or set of
+// the user's to choose: the next save of that target clears it away.
+std::vector<std::string> WithoutSaveWorkingNames(std::vector<std::string> names)
+{
+    names.erase(std::remove_if(names.begin(), names.end(), IsSaveWorkingName), names.end());
+    return names;
 }
 
 std::string RunPicker(const std::vector<std::string>& names, const QString& caption, const QString& label1,
@@ -45,7 +55,7 @@ std::string SelectFile(const std::string& extension, const QString& caption, con
 {
     const std::string folder = WorkingFolder();
     if (!WorkingFolderThere(folder)) return std::string();
-    std::vector<std::string> names = ListFilesWithExtension(folder, extension);
+    std::vector<std::string> names = WithoutSaveWorkingNames(ListFilesWithExtension(folder, extension));
     if (names.empty()) {
         ShowMessageBox(emptyMessage, "Information", MessageIcon::Information);
         return std::string();
@@ -80,7 +90,7 @@ std::unique_ptr<ScenarioSetClass> SelectAndReadScenarioSet(ScenarioKind kind)
 {
     const std::string working = WorkingFolder();
     if (!WorkingFolderThere(working)) return nullptr;
-    std::vector<std::string> folders = ListSubfolders(working);
+    std::vector<std::string> folders = WithoutSaveWorkingNames(ListSubfolders(working));
     if (folders.empty()) {
         ShowMessageBox("There are no scenario sets in the working folder.  To generate scenarios, use the menu's "
                        "Generate command.",

@@ -358,6 +358,8 @@ TEST(AtomicSaveGroup, AKillAtAnyStepOfTheCommitLeavesOneWholeSet)
             int status = 0;
             waitpid(child, &status, 0);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            // What the killed save left is known by its name, so lists of sets leave it out.
+            for (const std::string& name : fixture.Leftovers()) EXPECT_TRUE(IsSaveWorkingName(name)) << name;
 
             if (fs::exists(fixture.folder)) {
                 const std::string held = fixture.SetIn(fixture.folder);
@@ -414,6 +416,7 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        for (const std::string& name : fixture.Leftovers()) EXPECT_TRUE(IsSaveWorkingName(name)) << name;
         const std::string kinds = fixture.KindsIn(fixture.folder);
         EXPECT_NE(kinds, "mixed");
         EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
@@ -570,6 +573,9 @@ TEST(AtomicSave, TheNextSaveOfATargetRemovesOnlyItsOwnStaleTemporaries)
     ASSERT_TRUE(SaveFileAtomically(target, "new"));
     for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir.File(name))) << name;
     for (const std::string& name : kept) EXPECT_EQ(ReadFileBytes(dir.File(name)), "keep") << name;
+    // Lists of the user's files know a save's temporaries by the same names, and nothing else.
+    for (const std::string& name : stale) EXPECT_TRUE(IsSaveWorkingName(name)) << name;
+    for (const std::string& name : {kept[2], kept[3], kept[4], kept[5]}) EXPECT_FALSE(IsSaveWorkingName(name)) << name;
 
     // A set folder's: the files of the set in a dead save's folder go, anything else comes back.
     SetFolderFixture fixture;

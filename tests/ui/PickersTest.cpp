@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -86,4 +87,26 @@ TEST(Pickers, ThePickerOpensOverTheWindowInUseAndGivesItTheFocusBack)
     });
     EXPECT_EQ(SelectCurveDatabase("to generate scenarios"), f.temp.File("a.curves"));
     EXPECT_TRUE(BecomesActive(window, false));
+}
+
+// A save killed while it replaced a set leaves its folders under names of its own (the new files being
+// written, the previous set aside): they are no sets to analyse, and the next save of the set clears them.
+TEST(Pickers, TheSetPickerLeavesOutTheFoldersOfASave)
+{
+    FolderWithoutPanel f;
+    for (const char* name : {"Run1", ".Run1.saving-4242-0", ".Run1.previous-4242-1", ".set-saving-4242-2",
+                             ".set-previous-4242-2", ".set-commit-4242-3", ".hidden", "Run2.saving-1-2"})
+        std::filesystem::create_directory(f.temp.File(name));
+    ScriptedDialogs dialogs;
+    PickerView view;
+    dialogs.QueueModal(PressEscape(&view));
+    EXPECT_EQ(SelectAndReadScenarioSet(ScenarioKind::InterestRates), nullptr);
+    EXPECT_EQ(view.names, (std::vector<std::string>{".hidden", "Run1", "Run2.saving-1-2"}));
+
+    // With only a save's folders there is no set to choose.
+    for (const char* name : {"Run1", ".hidden", "Run2.saving-1-2"}) std::filesystem::remove(f.temp.File(name));
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(SelectAndReadScenarioSet(ScenarioKind::Funds), nullptr);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.rfind("There are no scenario sets in the working folder.", 0), 0u);
 }
