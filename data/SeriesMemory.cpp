@@ -7,6 +7,8 @@
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 
@@ -32,17 +34,39 @@ struct Chunk {
     std::size_t size = 0;
     std::size_t used = 0;
     std::size_t live = 0;       // arrays cut from it and not yet released
+    std::size_t backed = 0;     // of the used part, seen backed by the system in full
 };
 
 std::mutex lock;
 std::map<std::uintptr_t, Chunk> chunks;   // by base address
 Chunk* current = nullptr;                 // the chunk new arrays are cut from
 
+// The arrays handed out that the system has not backed yet: nothing has written them, and they take memory
+// only once they are filled. MemAvailable does not count them, so they are counted here, page by page.
+std::size_t UnbackedBytes()
+{
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t unbacked = 0;
+    std::vector<unsigned char> resident;
+    for (auto& [start, c] : chunks) {
+        if (c.backed >= c.used) continue;
+        resident.resize((c.used + page - 1) / page);
+        std::size_t residentBytes = 0;
+        if (mincore(c.base, c.used, resident.data()) == 0)
+            for (unsigned char r : resident) residentBytes += (r & 1) ? page : 0;
+        if (residentBytes >= c.used) c.backed = c.used;   // not looked at again until more is cut from it
+        else unbacked += c.used - residentBytes;
+    }
+    return unbacked;
+}
+
 Chunk& Map(std::size_t bytes)
 {
-    // The mapping is backed only when it is written: a mapping larger than the memory available now is
-    // refused here, up front, rather than ended by the system when it is filled.
-    if (bytes > AvailableMemoryBytes()) throw std::bad_alloc();
+    // A mapping is backed only when it is written: one that would not fit in the memory available now,
+    // beside what the arrays handed out before still need, is refused here, up front, rather than ended by
+    // the system midway when they are filled.
+    const std::uint64_t available = AvailableMemoryBytes();
+    if (bytes > available || UnbackedBytes() > available - bytes) throw std::bad_alloc();
     const std::size_t mappingBytes = bytes + kHugePage;
     void* mapping = mmap(nullptr, mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) throw std::bad_alloc();

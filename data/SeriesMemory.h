@@ -8,7 +8,8 @@
 #include <cstddef>
 #include <memory>
 
-// count doubles, all 0.0, aligned to 64 bytes; std::bad_alloc when the memory cannot be had.
+// count doubles, all 0.0, aligned to 64 bytes; std::bad_alloc when the memory cannot be had: a new mapping
+// must fit in the memory available now beside the arrays handed out and not yet filled.
 double* AllocateZeroedSeries(std::size_t count);
 // Gives back an array of AllocateZeroedSeries; nullptr is ignored.
 void ReleaseZeroedSeries(double* values);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -43,4 +45,42 @@ TEST(AvailableMemory, RequestsLargerThanTheMemoryAvailableNowAreRefusedUpFront)
     double* fits = AllocateZeroedSeries((std::size_t{10} << 20) / sizeof(double));
     EXPECT_EQ(fits[0], 0.0);
     ReleaseZeroedSeries(fits);
+}
+
+// Arrays handed out but not yet filled take memory only when they are filled, so the system's figure of
+// what is available does not count them: the series memory does, so that arrays taken one by one never
+// add up to more than is available. Once filled, they are in the system's figure and no longer counted.
+TEST(AvailableMemory, ArraysNotYetFilledCountAgainstTheMemoryAvailable)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer the arrays come from the heap, filled when they are made";
+#endif
+    constexpr std::size_t kAvailable = std::size_t{100} << 20;
+    FakeAvailableMemory fake(kAvailable);
+    const struct {
+        const char* what;
+        std::size_t arrayBytes;
+    } cases[] = {
+        {"arrays with a mapping of their own", std::size_t{30} << 20},
+        {"arrays cut from shared mappings", std::size_t{1} << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t count = c.arrayBytes / sizeof(double);
+        std::vector<ZeroedSeriesPtr> held;
+        bool refused = false;
+        while (!refused && held.size() * c.arrayBytes <= 2 * kAvailable) {
+            try {
+                held.emplace_back(AllocateZeroedSeries(count));
+            } catch (const std::bad_alloc&) {
+                refused = true;
+            }
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_LE(held.size() * c.arrayBytes, kAvailable);
+        EXPECT_GE(held.size() * c.arrayBytes, kAvailable / 2);
+        for (ZeroedSeriesPtr& values : held) std::fill(values.get(), values.get() + count, 1.0);
+        ZeroedSeriesPtr more(AllocateZeroedSeries(count));
+        EXPECT_EQ(more[count - 1], 0.0);
+    }
 }
