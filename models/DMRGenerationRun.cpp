@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+#include <thread>
 #include <stdexcept>
 
 using namespace dmr_generation;
@@ -195,91 +198,233 @@ void DMRGenerationRunClass::SecondPhase(int s, const Outcome& in, const std::arr
     }
 }
 
-void DMRGenerationRunClass::FinishBlock(const Block& block)
+DMRGenerationRunClass::EndOfBlock DMRGenerationRunClass::EndOf(const Outcome& last)
 {
-    const Outcome& last = block.outcomes.back();
-    generator.r = last.endState[0];
-    generator.m = last.endState[1];
-    generator.v = last.endState[2];
+    EndOfBlock end;
+    for (int d = 0; d < 3; ++d) end.state[d] = last.endState[d];
+    for (int j = 0; j < kEquity; ++j) end.vol[j] = last.endVol[j];
+    return end;
+}
+
+void DMRGenerationRunClass::FinishBlock(int first, int count, const EndOfBlock& end)
+{
+    generator.r = end.state[0];
+    generator.m = end.state[1];
+    generator.v = end.state[2];
     for (int j = 0; j < kEquity; ++j)
-        static_cast<VM20EquityGeneratorClass*>(generator.fundGenerators[j])->currentVol = last.endVol[j];
-    for (int k = 0; k < block.count; ++k) {
+        static_cast<VM20EquityGeneratorClass*>(generator.fundGenerators[j])->currentVol = end.vol[j];
+    for (int k = 0; k < count; ++k) {
         generator.seed = generator.seed + 1;
-        generator.ShowProgress(block.first + k + 1);
+        generator.ShowProgress(first + k + 1);
     }
 }
 
-namespace {
-
-// Rethrows the failure of the lowest scenario, so that the report does not depend on timing.
-template <class Outcomes>
-void ThrowFirstFailure(const Outcomes& outcomes)
+int DMRGenerationRunClass::ScenariosUnderWay(int blockSize, int threads)
 {
-    for (const auto& o : outcomes)
-        if (!o.error.empty()) throw std::runtime_error(o.error);
+    // A block's worth keeps every worker busy while one of them is slow on the oldest scenario; with small
+    // blocks, still a couple of scenarios per worker.
+    return std::max(std::max(1, blockSize), 2 * std::max(1, threads));
 }
 
-} // namespace
+void DMRGenerationRunClass::RunInTurn(int numScenarios, int blockSize, ScenarioDestinationInterface& destination)
+{
+    Outcome out;
+    std::array<double, kFixed> spreadStart{};
+    for (int first = 0; first < numScenarios; first += blockSize) {
+        const int count = std::min(blockSize, numScenarios - first);
+        for (int s = first; s < first + count; ++s) {
+            out.error.clear();
+            try {
+                FirstPhase(s, out, destination);
+            } catch (const std::exception& e) {
+                out.error = e.what();
+            }
+            ChainSpreads(out, spreadStart);
+            if (out.error.empty()) {
+                try {
+                    SecondPhase(s, out, spreadStart, destination);
+                    destination.ScenarioDone(s);
+                } catch (const std::exception& e) {
+                    out.error = e.what();
+                }
+            }
+            if (!out.error.empty()) throw std::runtime_error(out.error);
+        }
+        FinishBlock(first, count, EndOf(out));
+        destination.BlockDone(first, count);
+    }
+}
+
+bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int threads,
+                                         ScenarioDestinationInterface& destination)
+{
+    // Scenario s lives in place s % window from the start of its first phase until its second phase is
+    // done. The workers take the lowest second phase that is ready (its spread states chained and its
+    // block at most two beyond those handed over), else the next first phase the window allows; this
+    // thread chains the spread states in scenario order and hands the finished blocks over in order.
+    const int window = ScenariosUnderWay(blockSize, threads);
+    const int blocks = (numScenarios - 1) / blockSize + 1;
+    const std::size_t places = static_cast<std::size_t>(std::min(window, numScenarios));
+    auto place = [window](int s) { return static_cast<std::size_t>(s % window); };
+    std::vector<Outcome> outcomes(places);
+    std::vector<std::array<double, kFixed>> spreadStarts(places);
+    enum Stage : unsigned char { FirstUnderWay, FirstDone, SecondDone };
+    std::vector<Stage> stage(places, FirstUnderWay);
+    std::vector<EndOfBlock> ends(static_cast<std::size_t>(blocks));
+
+    std::mutex lock;
+    std::condition_variable workReady;   // the workers wait here for a phase to take
+    std::condition_variable progressed;  // this thread waits here for phases to finish
+    int firstTaken = 0;    // first phases of scenarios below this have been taken
+    int chained = 0;       // spread states of scenarios below this are chained
+    int secondTaken = 0;   // second phases of scenarios below this have been taken
+    int completed = 0;     // scenarios below this are done
+    int handedBack = 0;    // blocks whose BlockDone has returned
+    int failedAt = numScenarios;   // the lowest scenario known to have failed
+    bool stop = false;
+    std::exception_ptr workerFailure;   // what no scenario's failure explains
+
+    auto work = [&] {
+        std::unique_lock<std::mutex> guard(lock);
+        for (;;) {
+            if (stop) return;
+            const int s = secondTaken;
+            if (s < chained && s < failedAt && s / blockSize <= handedBack + 1) {
+                ++secondTaken;
+                Outcome& out = outcomes[place(s)];
+                guard.unlock();
+                try {
+                    SecondPhase(s, out, spreadStarts[place(s)], destination);
+                    destination.ScenarioDone(s);
+                } catch (const std::exception& e) {
+                    out.error = e.what();
+                } catch (...) {
+                    guard.lock();
+                    if (!workerFailure) workerFailure = std::current_exception();
+                    progressed.notify_one();
+                    return;
+                }
+                guard.lock();
+                if (out.error.empty()) {
+                    stage[place(s)] = SecondDone;
+                    if (s == completed) {
+                        while (completed < secondTaken && stage[place(completed)] == SecondDone) ++completed;
+                        workReady.notify_all();
+                        progressed.notify_one();
+                    }
+                } else {
+                    failedAt = std::min(failedAt, s);
+                    progressed.notify_one();
+                }
+                continue;
+            }
+            const int f = firstTaken;
+            if (f < numScenarios && f < completed + window && f < failedAt) {
+                ++firstTaken;
+                stage[place(f)] = FirstUnderWay;
+                Outcome& out = outcomes[place(f)];
+                guard.unlock();
+                out.error.clear();
+                try {
+                    FirstPhase(f, out, destination);
+                } catch (const std::exception& e) {
+                    out.error = e.what();
+                } catch (...) {
+                    guard.lock();
+                    if (!workerFailure) workerFailure = std::current_exception();
+                    progressed.notify_one();
+                    return;
+                }
+                guard.lock();
+                stage[place(f)] = FirstDone;
+                if (!out.error.empty()) failedAt = std::min(failedAt, f);
+                if (f == chained) progressed.notify_one();
+                continue;
+            }
+            workReady.wait(guard);
+        }
+    };
+
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(threads));
+    try {
+        for (int w = 0; w < threads; ++w) pool.emplace_back(work);
+    } catch (...) {
+        // Fewer threads than asked for: the ones started do the work.
+    }
+    if (pool.empty()) return false;
+    // However this thread leaves, the workers stop taking phases and end before the run's state goes.
+    struct Workers {
+        std::vector<std::thread>& pool;
+        std::mutex& lock;
+        std::condition_variable& workReady;
+        bool& stop;
+        ~Workers()
+        {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                stop = true;
+            }
+            workReady.notify_all();
+            for (auto& t : pool) t.join();
+        }
+    } workers{pool, lock, workReady, stop};
+
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+        if (workerFailure) {
+            const std::exception_ptr failure = workerFailure;
+            guard.unlock();
+            std::rethrow_exception(failure);
+        }
+        const int blockEnd = std::min((handedBack + 1) * blockSize, numScenarios);
+        if (handedBack < blocks && completed >= blockEnd) {
+            const int first = handedBack * blockSize;
+            guard.unlock();
+            FinishBlock(first, blockEnd - first, ends[static_cast<std::size_t>(handedBack)]);
+            destination.BlockDone(first, blockEnd - first);
+            guard.lock();
+            ++handedBack;
+            workReady.notify_all();
+            continue;
+        }
+        if (handedBack == blocks) break;
+        // Every scenario before the failed one is done, so no lower one can fail any more.
+        if (failedAt < numScenarios && completed == failedAt) {
+            const std::string error = outcomes[place(failedAt)].error;
+            guard.unlock();
+            throw std::runtime_error(error);
+        }
+        int ready = chained;
+        while (ready < firstTaken && stage[place(ready)] == FirstDone) ++ready;
+        if (ready > chained) {
+            const int from = chained;
+            guard.unlock();
+            // The places of these scenarios stay theirs until their second phases, which wait for this.
+            for (int s = from; s < ready; ++s) {
+                const Outcome& out = outcomes[place(s)];
+                ChainSpreads(out, spreadStarts[place(s)]);
+                if ((s + 1) % blockSize == 0 || s + 1 == numScenarios)
+                    ends[static_cast<std::size_t>(s / blockSize)] = EndOf(out);
+            }
+            guard.lock();
+            chained = ready;
+            workReady.notify_all();
+            continue;
+        }
+        progressed.wait(guard);
+    }
+    return true;
+}
 
 void DMRGenerationRunClass::Run(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination)
 {
     if (threads <= 0) threads = DefaultThreadCount();
     blockSize = std::max(1, blockSize);
-    // Two blocks are under way at once: the second phase of one and the first phase of the next run on the
-    // workers together, while this thread chains the next block's spread states in scenario order as its
-    // first phases come in. Each block keeps its own outcomes and spread starts.
-    Block blocks[2];
-    auto startBlock = [&](int b) {
-        Block& block = blocks[b % 2];
-        block.first = b * blockSize;
-        block.count = std::min(blockSize, numScenarios - block.first);
-        block.outcomes.assign(static_cast<std::size_t>(block.count), Outcome{});
-        block.spreadStarts.resize(static_cast<std::size_t>(block.count));
-    };
-    auto runFirstPhase = [&](Block& block, int k) {
-        try {
-            FirstPhase(block.first + k, block.outcomes[k], destination);
-        } catch (const std::exception& e) {
-            block.outcomes[k].error = e.what();
-        }
-    };
-    auto chain = [&](Block& block, int k) { ChainSpreads(block.outcomes[k], block.spreadStarts[k]); };
-
-    const int count = numScenarios > 0 ? (numScenarios - 1) / blockSize + 1 : 0;
-    if (count > 0) {
-        startBlock(0);
-        ParallelForInOrder(
-            0, blocks[0].count, threads, [&](int k) { runFirstPhase(blocks[0], k); },
-            [&](int k) { chain(blocks[0], k); });
-        ThrowFirstFailure(blocks[0].outcomes);
-    }
-    for (int b = 0; b < count; ++b) {
-        Block& current = blocks[b % 2];
-        Block& next = blocks[(b + 1) % 2];
-        const bool more = b + 1 < count;
-        if (more) startBlock(b + 1);
-        const int nextCount = more ? next.count : 0;
-        ParallelForInOrder(
-            0, current.count + nextCount, threads,
-            [&](int i) {
-                if (i < current.count) {
-                    try {
-                        SecondPhase(current.first + i, current.outcomes[i], current.spreadStarts[i], destination);
-                        destination.ScenarioDone(current.first + i);
-                    } catch (const std::exception& e) {
-                        current.outcomes[i].error = e.what();
-                    }
-                } else {
-                    runFirstPhase(next, i - current.count);
-                }
-            },
-            [&](int i) {
-                if (i >= current.count) chain(next, i - current.count);
-            });
-        ThrowFirstFailure(current.outcomes);
-        FinishBlock(current);
-        destination.BlockDone(current.first, current.count);
-        if (more) ThrowFirstFailure(next.outcomes);
+    if (numScenarios > 0) {
+        threads = std::min(threads, numScenarios);
+        if (threads <= 1 || !RunOnWorkers(numScenarios, blockSize, threads, destination))
+            RunInTurn(numScenarios, blockSize, destination);
     }
     for (int j = 0; j < kFixed; ++j)
         static_cast<VM20FixedFundGeneratorClass*>(generator.fundGenerators[kEquity + j])->spreadState = spread[j];

@@ -1,8 +1,10 @@
 #pragma once
-// One run of the DMR scenario generation, in its named steps. Scenarios are simulated on worker threads in
-// blocks; within a scenario every draw is taken in the one order of the sequential algorithm, and the only
-// thing one scenario hands to the next (the bond funds' spread states) is chained in scenario order between
-// the two phases, so the scenarios are the same for every thread count and block size.
+// One run of the DMR scenario generation, in its named steps. Scenarios are simulated on worker threads;
+// within a scenario every draw is taken in the one order of the sequential algorithm, and the only thing one
+// scenario hands to the next (the bond funds' spread states) is chained in scenario order between the two
+// phases, so the scenarios are the same for every thread count and block size. The workers take the phases
+// of a sliding window of scenarios as they become ready, and never wait for one another at the end of a
+// block: blocks only group the finished scenarios for the destination and the bar.
 //   first phase (a scenario alone):  the short-rate model's path, the month's spot curves read from the
 //                                    grid, the equity funds' returns and the spread shocks
 //   spread chain (in order):         each scenario's starting spread states from the previous one's shocks
@@ -28,10 +30,14 @@ public:
     virtual double* Rates(int s, int maturity) = 0;
     virtual double* FundReturns(int s, int fund) = 0;
     virtual double* FundWealth(int s, int fund) = 0;
-    // On the worker that completed scenario s, as soon as its series are final.
+    // On the worker that completed scenario s, as soon as its series are final: the run writes no more to
+    // them, and starts scenario s + DMRGenerationRunClass::ScenariosUnderWay(...) only once this call has
+    // returned. The run finishes no scenario more than two blocks beyond the blocks handed over: this is
+    // called for a scenario of block c only once BlockDone of block c - 2 has returned.
     virtual void ScenarioDone(int) {}
-    // On the calling thread, in order, once scenarios first .. first + count - 1 are complete; the run
-    // writes no more to them after this call. An exception thrown here ends the run.
+    // On the calling thread, in order, once scenarios first .. first + count - 1 are complete. It may wait
+    // (until the destination has room for what comes next: the workers go on meanwhile). An exception
+    // thrown here ends the run.
     virtual void BlockDone(int first, int count) = 0;
 };
 
@@ -45,13 +51,17 @@ public:
     ~DMRGenerationRunClass();
 
     // Scenarios 0 .. numScenarios - 1 in blocks of blockSize, on threads threads (<= 0: one per hardware
-    // thread). At most two blocks are under way at once. Throws std::runtime_error, with the lowest failing
-    // scenario's message, when a model state or a rate stops being a number. The generator is left with
-    // the state of the last scenario, as after a sequential run.
+    // thread). Throws std::runtime_error, with the lowest failing scenario's message, when a model state or
+    // a rate stops being a number; the blocks before that scenario's block have been handed over then. The
+    // generator is left with the state of the last scenario, as after a sequential run.
     void Run(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination);
 
     // The block size a run of threads threads uses when the caller has no reason for another.
     static int DefaultBlockSize(int threads);
+    // How many scenarios a run in blocks of blockSize on threads threads (> 0) has under way at most:
+    // scenario s starts only once ScenarioDone(s - ScenariosUnderWay(...)) has returned, so a destination
+    // that keeps this many scenarios' series, in the place of s modulo this count, can reuse that memory.
+    static int ScenariosUnderWay(int blockSize, int threads);
 
 private:
     // What a scenario's first phase leaves for the chain of spread states and the generator's end state.
@@ -61,11 +71,10 @@ private:
         double endVol[dmr_generation::kEquity] = {0.0, 0.0, 0.0, 0.0};
         std::string error;
     };
-    struct Block {
-        int first = 0;
-        int count = 0;
-        std::vector<Outcome> outcomes;
-        std::vector<std::array<double, dmr_generation::kFixed>> spreadStarts;
+    // What a block's last scenario leaves in the generator.
+    struct EndOfBlock {
+        double state[3] = {0.0, 0.0, 0.0};
+        double vol[dmr_generation::kEquity] = {0.0, 0.0, 0.0, 0.0};
     };
 
     void FirstPhase(int s, Outcome& out, ScenarioDestinationInterface& destination) const;
@@ -75,8 +84,14 @@ private:
     void ChainSpreads(const Outcome& out, std::array<double, dmr_generation::kFixed>& start);
     void SecondPhase(int s, const Outcome& in, const std::array<double, dmr_generation::kFixed>& spreadStart,
                      ScenarioDestinationInterface& destination) const;
+    static EndOfBlock EndOf(const Outcome& last);
     // Carries the end of the block's last scenario into the generator and moves the bar.
-    void FinishBlock(const Block& block);
+    void FinishBlock(int first, int count, const EndOfBlock& end);
+    // The run on the calling thread alone, scenario after scenario.
+    void RunInTurn(int numScenarios, int blockSize, ScenarioDestinationInterface& destination);
+    // The run on workers, with this thread chaining the spread states and handing the blocks over; false
+    // when no worker could be started.
+    bool RunOnWorkers(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination);
 
     DMR_ShortRate_IntGenerator& generator;
     const DenseCurveGridClass& dense;

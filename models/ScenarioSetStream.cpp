@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -19,32 +20,39 @@ namespace {
 constexpr int kRates = IntScenarioClass::numRates;
 constexpr int kFiles = kRates + DMR_ShortRate_IntGenerator::kNumFunds;
 constexpr int kDecimals = 4;
-// Blocks of text held at once: one being formatted, one being written, one of slack for the disk's pace.
-constexpr int kTextBlocks = 3;
-// Blocks of numbers held at once: the run has two blocks under way.
-constexpr int kNumberBlocks = 2;
+// Blocks of text held at once: the run finishes scenarios up to two blocks beyond the last one handed over,
+// one block is being written, one is slack for the disk's pace.
+constexpr int kTextBlocks = 4;
 
 // Ends a run whose files can no longer be written.
 struct WriteStopped : std::exception {};
 
-// The series of the blocks under way, their rows as text, and the thread that writes the text of finished
-// blocks into the files while the workers go on with the next blocks.
+// The series of the scenarios under way, the rows of finished blocks as text, and the thread that writes the
+// text of finished blocks into the files while the workers go on with the next scenarios.
 class StreamDestination : public ScenarioDestinationInterface {
 public:
     StreamDestination(const std::vector<AtomicFileClass*>& files, const int fundFile[kFiles - kRates], int numScenarios,
-                      int numPeriods, int blockSize)
+                      int numPeriods, int blockSize, int threads)
         : files(files), points(numPeriods + 1), numScenarios(numScenarios), blockSize(blockSize),
-          blocks(numScenarios > 0 ? (numScenarios - 1) / blockSize + 1 : 0)
+          blocks(numScenarios > 0 ? (numScenarios - 1) / blockSize + 1 : 0),
+          underWay(std::min(DMRGenerationRunClass::ScenariosUnderWay(blockSize, threads), std::max(1, numScenarios)))
     {
         for (int j = 0; j < kFiles - kRates; ++j) this->fundFile[j] = fundFile[j];
-        const std::size_t seriesPerBlock = static_cast<std::size_t>(blockSize) * kFiles;
-        for (auto& numbers : numberBlocks) numbers.resize(seriesPerBlock * static_cast<std::size_t>(points));
-        for (auto& texts : textBlocks) texts.resize(static_cast<std::size_t>(blockSize));
+        numbers.resize(static_cast<std::size_t>(underWay) * kFiles * static_cast<std::size_t>(points));
+        for (auto& texts : textBlocks) texts.resize(static_cast<std::size_t>(std::min(blockSize, std::max(1, numScenarios))));
         writer = std::thread([this] { WriteBlocks(); });
     }
     ~StreamDestination() override { StopWriter(); }
 
-    double* Rates(int s, int maturity) override { return Series(s, maturity); }
+    double* Rates(int s, int maturity) override
+    {
+        if (maturity == 0) {
+            int seen = highestStarted.load(std::memory_order_relaxed);
+            while (s > seen && !highestStarted.compare_exchange_weak(seen, s, std::memory_order_relaxed)) {
+            }
+        }
+        return Series(s, maturity);
+    }
     double* FundWealth(int s, int fund) override { return Series(s, fundFile[fund]); }
     // The returns are not written (the files hold the wealth): each worker keeps one scratch row for them.
     double* FundReturns(int, int) override
@@ -70,13 +78,14 @@ public:
     {
         const int b = first / blockSize;
         std::unique_lock<std::mutex> guard(lock);
-        // Block b + 1 has been generated up to its bond funds; the blocks before b may still be written.
-        const int generated = std::min(b + 2, blocks);
-        mostInFlight = std::max(mostInFlight, generated - writtenBlocks);
+        // Blocks up to that of the highest scenario started are under way; those before b may still be written.
+        const int started = highestStarted.load(std::memory_order_relaxed) / blockSize + 1;
+        mostInFlight = std::max(mostInFlight, started - writtenBlocks);
         handedBlocks = b + 1;
         changed.notify_all();
-        // The next block's text goes where block b + 2 - kTextBlocks was: it must be in the files by then.
-        changed.wait(guard, [&] { return failed || writtenBlocks >= b + 2 - kTextBlocks; });
+        // Once this returns, the scenarios of block b + 2 may be finished: their text goes where block
+        // b + 2 - kTextBlocks was, which must be in the files by then.
+        changed.wait(guard, [&] { return failed || writtenBlocks >= b + 3 - kTextBlocks; });
         if (failed) throw WriteStopped();
     }
 
@@ -99,8 +108,7 @@ private:
 
     double* Series(int s, int file)
     {
-        std::vector<double>& numbers = numberBlocks[(s / blockSize) % kNumberBlocks];
-        const std::size_t series = static_cast<std::size_t>(s % blockSize) * kFiles + static_cast<std::size_t>(file);
+        const std::size_t series = static_cast<std::size_t>(s % underWay) * kFiles + static_cast<std::size_t>(file);
         return numbers.data() + series * static_cast<std::size_t>(points);
     }
 
@@ -154,7 +162,9 @@ private:
     const int numScenarios;
     const int blockSize;
     const int blocks;
-    std::array<std::vector<double>, kNumberBlocks> numberBlocks;
+    const int underWay;               // the scenarios whose series are held, scenario s in place s % underWay
+    std::vector<double> numbers;
+    std::atomic<int> highestStarted{0};
     std::array<std::vector<ScenarioText>, kTextBlocks> textBlocks;
 
     std::mutex lock;
@@ -216,7 +226,7 @@ StreamedSetOutcome ScenarioSetStreamClass::Write(DMR_ShortRate_IntGenerator& gen
     const int threads = generator.generationThreads > 0 ? generator.generationThreads : DefaultThreadCount();
     if (blockSize <= 0) blockSize = DMRGenerationRunClass::DefaultBlockSize(threads);
     try {
-        StreamDestination destination(files, fundFile, numScenarios, numPeriods, blockSize);
+        StreamDestination destination(files, fundFile, numScenarios, numPeriods, blockSize, threads);
         try {
             generator.GenerateInto(numScenarios, numPeriods, destination, true, blockSize);
             if (generated) generated();
