@@ -42,6 +42,7 @@ TEST(ScenarioSetStream, WritesTheFilesOfTheSetInMemoryByteForByte)
         {1, 1, 1, 1},       // the smallest set
         {7, 13, 2, 3},      // odd months, a short last block
         {101, 25, 4, 7},    // many blocks, more than the text ring holds
+        {97, 11, 8, 1},     // blocks of one: more scenarios under way than the text ring has blocks
         {120, 37, 3, 50},
         {60, 121, 8, 200},  // one block larger than the set
         {0, 12, 2, 5},      // no scenarios: twenty empty files
