@@ -116,9 +116,11 @@ TEST(ScenarioSetRequest, TheBarMovesThroughOnePassAndFewBlocksAreHeldAtOnce)
     // After the reset at the start: every fifty scenarios, then back to 0.
     const std::vector<int> moves(f.bar.positions.begin() + 1, f.bar.positions.end());
     EXPECT_EQ(moves, expected);
-    // Two blocks under way in the generation, two whose text waits for or is being written.
+    // At least the block handed over and the next one's first phases; at most, while the disk lags, the two
+    // blocks before the one handed over (being written or waiting), that one, and the two beyond it the
+    // workers may go on with.
     EXPECT_GE(outcome.blocksInFlightAtMost, 2);
-    EXPECT_LE(outcome.blocksInFlightAtMost, 4);
+    EXPECT_LE(outcome.blocksInFlightAtMost, 5);
 }
 
 TEST(ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
