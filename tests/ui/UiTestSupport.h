@@ -61,7 +61,12 @@ public:
 
 private:
     struct Answer {
-        explicit Answer(const std::optional<QString>& a) : chosen(a.has_value()), path(a.value_or(QString())) {}
+        // Not value_or: at -O1 with the sanitizers GCC takes its copy of an empty optional for a read of
+        // uninitialised memory.
+        explicit Answer(const std::optional<QString>& a) : chosen(a.has_value())
+        {
+            if (a) path = *a;
+        }
         bool chosen;
         QString path;
     };
