@@ -286,25 +286,34 @@ bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int th
 
     auto work = [&] {
         std::unique_lock<std::mutex> guard(lock);
+        // Runs a phase without the lock. A scenario's own failure is kept in its outcome; anything else ends
+        // this worker and the run (false).
+        auto runUnlocked = [&](Outcome& out, auto&& phase) {
+            guard.unlock();
+            try {
+                phase();
+            } catch (const std::exception& e) {
+                out.error = e.what();
+            } catch (...) {
+                guard.lock();
+                if (!workerFailure) workerFailure = std::current_exception();
+                progressed.notify_one();
+                return false;
+            }
+            guard.lock();
+            return true;
+        };
         for (;;) {
             if (stop) return;
             const int s = secondTaken;
             if (s < chained && s < failedAt && s / blockSize <= handedBack + 1) {
                 ++secondTaken;
                 Outcome& out = outcomes[place(s)];
-                guard.unlock();
-                try {
-                    SecondPhase(s, out, spreadStarts[place(s)], destination);
-                    destination.ScenarioDone(s);
-                } catch (const std::exception& e) {
-                    out.error = e.what();
-                } catch (...) {
-                    guard.lock();
-                    if (!workerFailure) workerFailure = std::current_exception();
-                    progressed.notify_one();
+                if (!runUnlocked(out, [&] {
+                        SecondPhase(s, out, spreadStarts[place(s)], destination);
+                        destination.ScenarioDone(s);
+                    }))
                     return;
-                }
-                guard.lock();
                 if (out.error.empty()) {
                     stage[place(s)] = SecondDone;
                     if (s == completed) {
@@ -323,19 +332,11 @@ bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int th
                 ++firstTaken;
                 stage[place(f)] = FirstUnderWay;
                 Outcome& out = outcomes[place(f)];
-                guard.unlock();
-                out.error.clear();
-                try {
-                    FirstPhase(f, out, destination);
-                } catch (const std::exception& e) {
-                    out.error = e.what();
-                } catch (...) {
-                    guard.lock();
-                    if (!workerFailure) workerFailure = std::current_exception();
-                    progressed.notify_one();
+                if (!runUnlocked(out, [&] {
+                        out.error.clear();
+                        FirstPhase(f, out, destination);
+                    }))
                     return;
-                }
-                guard.lock();
                 stage[place(f)] = FirstDone;
                 if (!out.error.empty()) failedAt = std::min(failedAt, f);
                 if (f == chained) progressed.notify_one();

@@ -324,6 +324,22 @@ public:
     }
 };
 
+// Saves the "new" set into folder in a child process that the commit hook kills at step killAt.
+void SaveKilledAtStep(const std::string& folder, bool refuseExchange, int killAt)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HookGuard hook(refuseExchange);
+        killAtCall = killAt;
+        SaveSet(folder, "new");
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
 } // namespace
 
 // A kill at any step of the commit, with and without the folder exchange, leaves the whole previous set or
@@ -347,17 +363,7 @@ TEST(AtomicSaveGroup, AKillAtAnyStepOfTheCommitLeavesOneWholeSet)
         for (int killAt : killPoints) {
             SCOPED_TRACE(std::string(refuse ? "without" : "with") + " the exchange, killed at step " + std::to_string(killAt));
             SetFolderFixture fixture;
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                HookGuard hook(refuse);
-                killAtCall = killAt;
-                SaveSet(fixture.folder, "new");
-                _exit(3);
-            }
-            int status = 0;
-            waitpid(child, &status, 0);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            ASSERT_NO_FATAL_FAILURE(SaveKilledAtStep(fixture.folder, refuse, killAt));
             // What the killed save left is known by its name, so lists of sets leave it out.
             for (const std::string& name : fixture.Leftovers()) EXPECT_TRUE(IsSaveWorkingName(name)) << name;
 
@@ -405,17 +411,7 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
     for (int killAt : killPoints) {
         SCOPED_TRACE("killed at step " + std::to_string(killAt));
         SetFolderFixture fixture("W");
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            HookGuard hook(false);
-            killAtCall = killAt;
-            SaveSet(fixture.folder, "new");
-            _exit(3);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        ASSERT_NO_FATAL_FAILURE(SaveKilledAtStep(fixture.folder, false, killAt));
         for (const std::string& name : fixture.Leftovers()) EXPECT_TRUE(IsSaveWorkingName(name)) << name;
         const std::string kinds = fixture.KindsIn(fixture.folder);
         EXPECT_NE(kinds, "mixed");
