@@ -3,7 +3,7 @@
 // the build's bounds whose node curves come from the build itself with few paths (their shape matters,
 // not their precision). Usage: bench_DMRGeneration [scenarios] [months]
 #include "data/ScenarioSet.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 
 #include <chrono>

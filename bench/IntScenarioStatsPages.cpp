@@ -7,7 +7,7 @@
 #include "data/UiSeams.h"
 #include "BenchTiming.h"
 #include "ui/FormIntScenarioStats.h"
-#include "ui/RadioGroup.h"
+#include "ui/widgets/RadioGroup.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -13,7 +13,7 @@
 #include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFiles.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetRequest.h"
 #include "models/StateVariableFitter.h"
 

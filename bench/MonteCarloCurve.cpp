@@ -1,7 +1,7 @@
 // Speed of one yield-curve database node computed alone: the Monte Carlo curve of 50,000 paths of 360
 // months, on one thread and on every hardware thread at once (one node per thread). The build itself runs
 // nodes in batches; its pace is measured by bench_MainRoad.
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 
 #include <chrono>
 #include <ctime>

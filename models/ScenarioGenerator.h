@@ -4,7 +4,7 @@
 #include "data/ParameterList.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
-#include "models/FundReturnGenerator.h"
+#include "models/funds/FundReturnGenerator.h"
 
 #include <cstdint>
 #include <map>

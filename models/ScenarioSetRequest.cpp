@@ -3,7 +3,7 @@
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetStream.h"
 #include "models/StateVariableFitter.h"
 

@@ -3,8 +3,8 @@
 #include "data/NumberRows.h"
 #include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
-#include "models/DMRGenerationRun.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMRGenerationRun.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include "data/HistoricalCurves.h"
 #include "data/Percentile.h"
 #include "data/ScenarioSet.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 
 #include <QColor>

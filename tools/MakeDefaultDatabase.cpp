@@ -1,6 +1,6 @@
 // Writes the default DMR parameter set and its full yield-curve database, built by the program's own
 // build code, as <folder>/Default.param and <folder>/Default.curves. Usage: make_default_database <folder>
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,13 +3,13 @@
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "data/YieldCurve.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
-#include "ui/CellNumber.h"
-#include "ui/Charts.h"
-#include "ui/LongCommand.h"
-#include "ui/NewWidgets.h"
-#include "ui/StringGrid.h"
-#include "ui/WindowFrame.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "ui/widgets/CellNumber.h"
+#include "ui/widgets/Charts.h"
+#include "ui/services/LongCommand.h"
+#include "ui/widgets/NewWidgets.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/WindowFrame.h"
 
 #include <QApplication>
 #include <QChart>

@@ -1,7 +1,7 @@
 #include "ui/FormEmailSupport.h"
 
-#include "ui/Configuration.h"
-#include "ui/ShellOpen.h"
+#include "ui/services/Configuration.h"
+#include "ui/services/ShellOpen.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

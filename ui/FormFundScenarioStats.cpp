@@ -1,13 +1,13 @@
 #include "ui/FormFundScenarioStats.h"
 
 #include "data/ScenarioSet.h"
-#include "ui/Charts.h"
+#include "ui/widgets/Charts.h"
 #include "ui/GeneratorApplication.h"
-#include "ui/NewWidgets.h"
-#include "ui/StatisticsPages.h"
-#include "ui/StatisticsText.h"
-#include "ui/StringGrid.h"
-#include "ui/WaitCursor.h"
+#include "ui/widgets/NewWidgets.h"
+#include "ui/widgets/StatisticsPages.h"
+#include "ui/widgets/StatisticsText.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/WaitCursor.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

@@ -1,7 +1,7 @@
 #include "ui/FormHelpBrowser.h"
 
 #include "data/PlatformHelpers.h"
-#include "ui/ShellOpen.h"
+#include "ui/services/ShellOpen.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

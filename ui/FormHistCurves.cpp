@@ -5,12 +5,12 @@
 #include "data/YieldCurve.h"
 #include "models/FitRecord.h"
 #include "models/StateVariableFitter.h"
-#include "ui/CellNumber.h"
-#include "ui/Charts.h"
-#include "ui/MonthSpinEdit.h"
-#include "ui/NewWidgets.h"
-#include "ui/StringGrid.h"
-#include "ui/WindowFrame.h"
+#include "ui/widgets/CellNumber.h"
+#include "ui/widgets/Charts.h"
+#include "ui/widgets/MonthSpinEdit.h"
+#include "ui/widgets/NewWidgets.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/WindowFrame.h"
 
 #include <QChart>
 #include <QChartView>

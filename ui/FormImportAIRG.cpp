@@ -6,9 +6,9 @@
 #include "data/ScenarioSetName.h"
 #include "data/UiSeams.h"
 #include "ui/FormHelpBrowser.h"
-#include "ui/ModalDialogs.h"
-#include "ui/NewWidgets.h"
-#include "ui/WindowFrame.h"
+#include "ui/services/ModalDialogs.h"
+#include "ui/widgets/NewWidgets.h"
+#include "ui/widgets/WindowFrame.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

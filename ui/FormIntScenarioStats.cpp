@@ -2,8 +2,8 @@
 
 #include "data/HistoricalCurves.h"
 #include "data/ScenarioSet.h"
-#include "ui/NewWidgets.h"
-#include "ui/RadioGroup.h"
+#include "ui/widgets/NewWidgets.h"
+#include "ui/widgets/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -4,10 +4,10 @@
 
 #include "data/HistoricalCurves.h"
 #include "data/ScenarioSet.h"
-#include "ui/Charts.h"
-#include "ui/NewWidgets.h"
-#include "ui/StatisticsText.h"
-#include "ui/StringGrid.h"
+#include "ui/widgets/Charts.h"
+#include "ui/widgets/NewWidgets.h"
+#include "ui/widgets/StatisticsText.h"
+#include "ui/widgets/StringGrid.h"
 
 #include <QChart>
 #include <QChartView>

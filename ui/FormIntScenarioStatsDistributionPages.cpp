@@ -6,12 +6,12 @@
 #include "data/HistoricalCurves.h"
 #include "data/Percentile.h"
 #include "data/ScenarioSet.h"
-#include "ui/Charts.h"
-#include "ui/RadioGroup.h"
-#include "ui/StatisticsPages.h"
-#include "ui/StatisticsText.h"
-#include "ui/StringGrid.h"
-#include "ui/WaitCursor.h"
+#include "ui/widgets/Charts.h"
+#include "ui/widgets/RadioGroup.h"
+#include "ui/widgets/StatisticsPages.h"
+#include "ui/widgets/StatisticsText.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/WaitCursor.h"
 
 #include <QBarCategoryAxis>
 #include <QValueAxis>

@@ -5,12 +5,12 @@
 
 #include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
-#include "ui/Charts.h"
-#include "ui/ClampingSpinBox.h"
-#include "ui/NewWidgets.h"
-#include "ui/StatisticsText.h"
-#include "ui/StringGrid.h"
-#include "ui/WaitCursor.h"
+#include "ui/widgets/Charts.h"
+#include "ui/widgets/ClampingSpinBox.h"
+#include "ui/widgets/NewWidgets.h"
+#include "ui/widgets/StatisticsText.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/WaitCursor.h"
 
 #include <QAbstractSpinBox>
 #include <QChart>

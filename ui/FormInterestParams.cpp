@@ -1,17 +1,17 @@
 #include "ui/FormInterestParams.h"
 
 #include "data/UiSeams.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
-#include "ui/CellNumber.h"
-#include "ui/Charts.h"
-#include "ui/FileExistsQuestion.h"
-#include "ui/LongCommand.h"
-#include "ui/ModalDialogs.h"
-#include "ui/NewWidgets.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "ui/widgets/CellNumber.h"
+#include "ui/widgets/Charts.h"
+#include "ui/services/FileExistsQuestion.h"
+#include "ui/services/LongCommand.h"
+#include "ui/services/ModalDialogs.h"
+#include "ui/widgets/NewWidgets.h"
 #include "ui/ProgramEnd.h"
-#include "ui/StringGrid.h"
-#include "ui/WidgetAdapters.h"
-#include "ui/WindowFrame.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/WidgetAdapters.h"
+#include "ui/widgets/WindowFrame.h"
 
 #include <QChart>
 #include <QChartView>

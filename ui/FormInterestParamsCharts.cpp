@@ -5,13 +5,13 @@
 #include "data/NumberText.h"
 #include "data/Percentile.h"
 #include "data/UiSeams.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
-#include "models/VM20EquityGenerator.h"
-#include "models/VM20FixedFundGenerator.h"
-#include "ui/CellNumber.h"
-#include "ui/Charts.h"
-#include "ui/LongCommand.h"
-#include "ui/StringGrid.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "models/funds/VM20EquityGenerator.h"
+#include "models/funds/VM20FixedFundGenerator.h"
+#include "ui/widgets/CellNumber.h"
+#include "ui/widgets/Charts.h"
+#include "ui/services/LongCommand.h"
+#include "ui/widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QBarSeries>

@@ -5,8 +5,8 @@
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
-#include "models/CIR3_ShortRate_IntGenerator.h"
-#include "ui/Configuration.h"
+#include "models/cir3/CIR3_ShortRate_IntGenerator.h"
+#include "ui/services/Configuration.h"
 #include "ui/FormAboutBox.h"
 #include "ui/FormCurveFromStateVars.h"
 #include "ui/FormEmailSupport.h"
@@ -23,9 +23,9 @@
 #include "ui/FormImportAIRG.h"
 #include "ui/FormImportConning.h"
 #include "ui/FormUpdateHistory.h"
-#include "ui/LongCommand.h"
-#include "ui/ModalDialogs.h"
-#include "ui/WindowFrame.h"
+#include "ui/services/LongCommand.h"
+#include "ui/services/ModalDialogs.h"
+#include "ui/widgets/WindowFrame.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // The main control panel: a menu bar over a status bar, from which every other window is opened. It holds
 // the configuration (working folder, start-up flag), the program, help and working folders that the other
 // windows read, and the pickers of a parameter set, a yield-curve database and a scenario set.
-#include "ui/Pickers.h"
+#include "ui/services/Pickers.h"
 
 #include <QMainWindow>
 #include <QString>

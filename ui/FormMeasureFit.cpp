@@ -1,13 +1,13 @@
 #include "ui/FormMeasureFit.h"
 
 #include "data/UiSeams.h"
-#include "models/DMRFitMeasure.h"
-#include "ui/CellNumber.h"
-#include "ui/Charts.h"
-#include "ui/LongCommand.h"
-#include "ui/NewWidgets.h"
-#include "ui/WidgetAdapters.h"
-#include "ui/WindowFrame.h"
+#include "models/dmr/DMRFitMeasure.h"
+#include "ui/widgets/CellNumber.h"
+#include "ui/widgets/Charts.h"
+#include "ui/services/LongCommand.h"
+#include "ui/widgets/NewWidgets.h"
+#include "ui/widgets/WidgetAdapters.h"
+#include "ui/widgets/WindowFrame.h"
 
 #include <QChart>
 #include <QChartView>

@@ -1,6 +1,6 @@
 #include "ui/FormSelectScenarios.h"
 
-#include "ui/ModalDialogs.h"
+#include "ui/services/ModalDialogs.h"
 
 #include <QEvent>
 #include <QFontMetrics>

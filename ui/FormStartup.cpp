@@ -1,7 +1,7 @@
 #include "ui/FormStartup.h"
 
 #include "data/UiSeams.h"
-#include "ui/Configuration.h"
+#include "ui/services/Configuration.h"
 #include "ui/FormHelpBrowser.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "ui/FormWaitMessage.h"
 
 #include "data/UiSeams.h"
-#include "ui/WindowPlacement.h"
+#include "ui/services/WindowPlacement.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

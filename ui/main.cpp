@@ -4,7 +4,7 @@
 #include "ui/FormMain.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/GeneratorApplication.h"
-#include "ui/QtSeams.h"
+#include "ui/services/QtSeams.h"
 
 #include <memory>
 

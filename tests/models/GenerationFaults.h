@@ -1,8 +1,8 @@
 #pragma once
 // Makes one scenario's phase of the DMR generation fail, as a state that stops being a number would, for as
 // long as the object lives.
-#include "models/DMRGenerationParts.h"
-#include "models/DMRGenerationRun.h"
+#include "models/dmr/DMRGenerationParts.h"
+#include "models/dmr/DMRGenerationRun.h"
 
 #include <stdexcept>
 #include <string>

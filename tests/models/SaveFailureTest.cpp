@@ -8,7 +8,7 @@
 #include "data/ParameterList.h"
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 #include "support/TestSupport.h"
 

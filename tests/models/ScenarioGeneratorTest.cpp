@@ -1,4 +1,4 @@
-#include "models/FundReturnGenerator.h"
+#include "models/funds/FundReturnGenerator.h"
 #include "models/ScenarioGenerator.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "data/AtomicSave.h"
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetName.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetRequest.h"
 #include "models/StateVariableFitter.h"
 #include "models/GenerationFaults.h"

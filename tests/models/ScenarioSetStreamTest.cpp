@@ -1,5 +1,5 @@
 #include "data/ScenarioSet.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetStream.h"
 #include "models/StateVariableFitter.h"
 #include "support/TestSupport.h"

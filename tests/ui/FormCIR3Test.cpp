@@ -2,13 +2,13 @@
 #include "data/AtomicSave.h"
 #include "data/NumberText.h"
 #include "data/ParameterList.h"
-#include "models/CIR3FitMeasure.h"
-#include "models/CIR3_ShortRate_IntGenerator.h"
-#include "ui/Charts.h"
+#include "models/cir3/CIR3FitMeasure.h"
+#include "models/cir3/CIR3_ShortRate_IntGenerator.h"
+#include "ui/widgets/Charts.h"
 #include "ui/FormCIR3.h"
 #include "ui/FormMain.h"
-#include "ui/LongCommand.h"
-#include "ui/StringGrid.h"
+#include "ui/services/LongCommand.h"
+#include "ui/widgets/StringGrid.h"
 
 #include <QAction>
 #include <QChart>

@@ -1,13 +1,13 @@
 #include "UiTestSupport.h"
 #include "data/ParameterList.h"
 #include "data/YieldCurve.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
-#include "ui/CellNumber.h"
-#include "ui/Charts.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "ui/widgets/CellNumber.h"
+#include "ui/widgets/Charts.h"
 #include "ui/FormCurveFromStateVars.h"
 #include "ui/FormMain.h"
-#include "ui/LongCommand.h"
-#include "ui/StringGrid.h"
+#include "ui/services/LongCommand.h"
+#include "ui/widgets/StringGrid.h"
 
 #include <QAction>
 #include <QChart>

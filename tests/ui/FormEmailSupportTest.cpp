@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 #include "ui/FormAboutBox.h"
 #include "ui/FormEmailSupport.h"
-#include "ui/ShellOpen.h"
+#include "ui/services/ShellOpen.h"
 
 #include <QLabel>
 #include <QPixmap>

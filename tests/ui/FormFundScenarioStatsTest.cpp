@@ -5,7 +5,7 @@
 #include "data/ScenarioSet.h"
 #include "ui/FormFundScenarioStats.h"
 #include "ui/FormMain.h"
-#include "ui/StringGrid.h"
+#include "ui/widgets/StringGrid.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>

@@ -1,12 +1,12 @@
 #include "UiTestSupport.h"
 #include "data/AtomicSave.h"
 #include "data/NumberText.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "ui/FormGenerateScenarios.h"
 #include "ui/FormMain.h"
 #include "ui/FormSelectScenarios.h"
-#include "ui/LongCommand.h"
-#include "ui/StringGrid.h"
+#include "ui/services/LongCommand.h"
+#include "ui/widgets/StringGrid.h"
 
 #include <QAction>
 #include <QLabel>

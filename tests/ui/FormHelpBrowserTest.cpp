@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 #include "ui/FormHelpBrowser.h"
-#include "ui/ShellOpen.h"
+#include "ui/services/ShellOpen.h"
 
 #include <QPushButton>
 #include <QTextBrowser>

@@ -1,13 +1,13 @@
 #include "UiTestSupport.h"
 #include "data/HistoricalCurves.h"
 #include "data/YieldCurve.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
-#include "ui/CellNumber.h"
-#include "ui/Charts.h"
+#include "ui/widgets/CellNumber.h"
+#include "ui/widgets/Charts.h"
 #include "ui/FormHistCurves.h"
 #include "ui/FormMain.h"
-#include "ui/StringGrid.h"
+#include "ui/widgets/StringGrid.h"
 
 #include <QAction>
 #include <QChart>

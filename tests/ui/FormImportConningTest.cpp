@@ -5,7 +5,7 @@
 #include "ui/FormHelpBrowser.h"
 #include "ui/FormImportConning.h"
 #include "ui/FormMain.h"
-#include "ui/LongCommand.h"
+#include "ui/services/LongCommand.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "UiTestSupport.h"
 
 #include "ui/FormMain.h"
-#include "ui/RadioGroup.h"
+#include "ui/widgets/RadioGroup.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>

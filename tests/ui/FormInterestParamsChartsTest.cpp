@@ -1,14 +1,14 @@
 #include "UiTestSupport.h"
 #include "data/Percentile.h"
 #include "data/RandomStream.h"
-#include "models/DMR_ShortRate_IntGenerator.h"
-#include "models/VM20EquityGenerator.h"
-#include "ui/CellNumber.h"
-#include "ui/Charts.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "models/funds/VM20EquityGenerator.h"
+#include "ui/widgets/CellNumber.h"
+#include "ui/widgets/Charts.h"
 #include "ui/FormInterestParams.h"
 #include "ui/FormMain.h"
-#include "ui/LongCommand.h"
-#include "ui/StringGrid.h"
+#include "ui/services/LongCommand.h"
+#include "ui/widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QBarSet>

@@ -5,7 +5,7 @@
 #include "ui/FormMain.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/FormStartup.h"
-#include "ui/LongCommand.h"
+#include "ui/services/LongCommand.h"
 
 #include <QAction>
 #include <QCheckBox>

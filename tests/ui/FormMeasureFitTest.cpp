@@ -1,11 +1,11 @@
 #include "UiTestSupport.h"
-#include "models/DMRFitMeasure.h"
-#include "ui/CellNumber.h"
-#include "ui/Charts.h"
+#include "models/dmr/DMRFitMeasure.h"
+#include "ui/widgets/CellNumber.h"
+#include "ui/widgets/Charts.h"
 #include "ui/FormHistCurves.h"
 #include "ui/FormMain.h"
 #include "ui/FormMeasureFit.h"
-#include "ui/LongCommand.h"
+#include "ui/services/LongCommand.h"
 
 #include <QAction>
 #include <QChart>

@@ -4,8 +4,8 @@
 #include "data/HistoricalCurves.h"
 #include "ui/FormMain.h"
 #include "ui/FormUpdateHistory.h"
-#include "ui/LongCommand.h"
-#include "ui/StringGrid.h"
+#include "ui/services/LongCommand.h"
+#include "ui/widgets/StringGrid.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 #include "ui/FormWaitMessage.h"
-#include "ui/QtSeams.h"
+#include "ui/services/QtSeams.h"
 
 #include <QCoreApplication>
 #include <QLabel>

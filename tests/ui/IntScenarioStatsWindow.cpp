@@ -1,7 +1,7 @@
 #include "IntScenarioStatsWindow.h"
 
-#include "ui/QtSeams.h"
-#include "ui/RadioGroup.h"
+#include "ui/services/QtSeams.h"
+#include "ui/widgets/RadioGroup.h"
 
 #include <QTabWidget>
 #include <QXYSeries>

@@ -5,7 +5,7 @@
 #include "data/HistoricalCurves.h"
 #include "data/ScenarioSet.h"
 #include "ui/FormIntScenarioStats.h"
-#include "ui/StringGrid.h"
+#include "ui/widgets/StringGrid.h"
 
 #include <QPointF>
 #include <QString>

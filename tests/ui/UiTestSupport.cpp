@@ -1,11 +1,11 @@
 #include "UiTestSupport.h"
 
-#include "models/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "ui/FormInterestParams.h"
 #include "ui/FormMain.h"
 #include "ui/FormSelectScenarios.h"
 #include "ui/GeneratorApplication.h"
-#include "ui/QtSeams.h"
+#include "ui/services/QtSeams.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,7 +2,7 @@
 // Helpers for the window tests: the application object, a private settings store, and scripted answers
 // to the modal dialogs (folder and file dialogs, the list picker, modal windows).
 #include "support/TestSupport.h"
-#include "ui/ModalDialogs.h"
+#include "ui/services/ModalDialogs.h"
 
 #include <QString>
 

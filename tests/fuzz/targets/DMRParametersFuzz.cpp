@@ -3,8 +3,8 @@
 // parameter inside its bounds.
 #include "FuzzTargets.h"
 
-#include "models/DMR_ShortRate_IntGenerator.h"
-#include "models/FundReturnGenerator.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "models/funds/FundReturnGenerator.h"
 
 #include <cmath>
 #include <stdexcept>

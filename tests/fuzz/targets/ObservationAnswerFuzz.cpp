@@ -1,7 +1,7 @@
 // The economic-data service's answer: any body gives a finite rate or nothing.
 #include "FuzzTargets.h"
 
-#include "ui/ObservationAnswer.h"
+#include "ui/services/ObservationAnswer.h"
 
 #include <cmath>
 

@@ -1,0 +1,432 @@
+#include "models/dmr/DMRGenerationRun.h"
+
+#include "data/Distributions.h"
+#include "data/Matrix.h"
+#include "data/ParallelFor.h"
+#include "data/RandomStream.h"
+#include "data/YieldCurve.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "models/DenseCurveGrid.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <stdexcept>
+
+using namespace dmr_generation;
+
+namespace {
+
+std::atomic<GenerationPhaseHook> phaseHook{nullptr};
+
+void BeforePhase(int s, GenerationPhase phase)
+{
+    if (GenerationPhaseHook hook = phaseHook.load(std::memory_order_relaxed)) hook(s, phase);
+}
+
+} // namespace
+
+void SetGenerationPhaseHook(GenerationPhaseHook hook) { phaseHook.store(hook); }
+
+DMRGenerationRunClass::DMRGenerationRunClass(DMR_ShortRate_IntGenerator& generator, const DenseCurveGridClass& dense,
+                                             const double misfitIn[10], int numPeriods, bool convertToPar)
+    : generator(generator), dense(dense), T(numPeriods), convertToPar(convertToPar)
+{
+    for (int i = 0; i < 10; ++i) misfit[i] = misfitIn[i];
+    const double rho = generator.correlationOfShocks;
+    independent = std::pow(1.0 - rho * rho, 0.5);
+    for (int j = 0; j < 5; ++j) untied[j] = std::pow(1.0 - kTie[j] * kTie[j], 0.5);
+    spreadChain = FreshFixedFunds();
+    for (int j = 0; j < kFixed; ++j) spread[j] = spreadChain[j]->spreadState;
+}
+
+DMRGenerationRunClass::~DMRGenerationRunClass() = default;
+
+int DMRGenerationRunClass::DefaultBlockSize(int threads)
+{
+    // Blocks of whole fifties keep the progress bar's steps those of a sequential run.
+    return 50 * std::max(1, (threads + 1) / 2);
+}
+
+bool DMRGenerationRunClass::SimulateRates(int s, RandomStreamClass& random, Outcome& out,
+                                          ScenarioDestinationInterface& destination) const
+{
+    std::unique_ptr<DMR_ShortRate_IntGenerator> model = generator.CopyOfLoadedModel();
+    const double rho = generator.correlationOfShocks;
+    double* rate[10];
+    for (int i = 0; i < 10; ++i) rate[i] = destination.Rates(s, i);
+    model->r = generator.startState[0];
+    model->m = generator.startState[1];
+    model->v = generator.startState[2];
+    double spot[10];
+    {
+        double state[3] = {model->r, model->m, model->v};
+        dense.SpotRatesAt(state, spot);
+        for (int i = 0; i < 10; ++i) rate[i][0] = spot[i] + misfit[i];
+        for (int i = 0; i < 10; ++i)
+            if (!std::isfinite(rate[i][0])) {
+                out.error = RateFailure(s, 0);
+                return false;
+            }
+    }
+    for (int t = 1; t <= T; ++t) {
+        const double za = random.Normal();
+        const double zb = random.Normal();
+        const double zc = random.Normal();
+        const double zm = rho * za + independent * zb;
+        model->StepShortRate(za);
+        model->v = model->v + (model->meanOfVolMultiple - model->v) * model->revToVolMultipleMean +
+                   model->volOfVolMultiple * zc;
+        model->StepMeanReversionPoint(zm);
+        if (!std::isfinite(model->r) || !std::isfinite(model->m) || !std::isfinite(model->v)) {
+            out.error = StateFailure(s, t);
+            return false;
+        }
+        double state[3] = {model->r, model->m, model->v};
+        dense.SpotRatesAt(state, spot);
+        for (int i = 0; i < 10; ++i) {
+            double value = spot[i];
+            if (t < kFadeMonths) value += misfit[i] * static_cast<double>(kFadeMonths - t) / kFadeMonths;
+            if (!std::isfinite(value)) {
+                out.error = RateFailure(s, t);
+                return false;
+            }
+            rate[i][t] = value;
+        }
+    }
+    out.endState[0] = model->r;
+    out.endState[1] = model->m;
+    out.endState[2] = model->v;
+    return true;
+}
+
+void DMRGenerationRunClass::EquityFunds(int s, RandomStreamClass& random, Outcome& out,
+                                        ScenarioDestinationInterface& destination) const
+{
+    MatrixClass U(kEquity, static_cast<unsigned>(T));
+    random.Seed(static_cast<std::uint64_t>(s + 2723));
+    for (int t = 0; t < T; ++t)
+        for (int j = 0; j < kEquity; ++j) U.rows[j][t] = random.Uniform();
+    const MatrixClass S = ClaytonNormalScores(kClaytonTheta, &U, s + 1234);
+    MatrixClass W(5, static_cast<unsigned>(T));
+    for (int t = 0; t < T; ++t) {
+        for (int j = 0; j < 5; ++j) {
+            const double z = random.Normal();
+            W.rows[j][t] = kTie[j] * S.rows[j < kEquity ? j : 0][t] + untied[j] * z;
+        }
+    }
+
+    auto equity = FreshEquityFunds();
+    for (int j = 0; j < kEquity; ++j) {
+        VM20EquityGeneratorClass& fund = *equity[j];
+        fund.ResetVolatility();
+        double* periodReturn = destination.FundReturns(s, j);
+        double* cumulative = destination.FundWealth(s, j);
+        cumulative[0] = 1.0;
+        for (int t = 0; t < T; ++t) {
+            const double R = fund.NextReturn(S.rows[j][t], W.rows[j][t]);
+            periodReturn[t + 1] = R;
+            cumulative[t + 1] = (R + 1.0) * cumulative[t];
+        }
+        out.endVol[j] = fund.currentVol;
+    }
+    out.spreadShocks = std::move(W.rows[4]);
+}
+
+void DMRGenerationRunClass::FirstPhase(int s, Outcome& out, ScenarioDestinationInterface& destination) const
+{
+    BeforePhase(s, GenerationPhase::First);
+    // A scenario draws 8T normals, an even number, so none is pending when the next one starts.
+    RandomStreamClass random;
+    random.Seed(static_cast<std::uint64_t>(20 + s));
+    if (SimulateRates(s, random, out, destination)) EquityFunds(s, random, out, destination);
+}
+
+void DMRGenerationRunClass::ChainSpreads(const Outcome& out, std::array<double, kFixed>& start)
+{
+    if (chainBroken || !out.error.empty()) {
+        chainBroken = true;
+        return;
+    }
+    for (int j = 0; j < kFixed; ++j) {
+        start[j] = spread[j];
+        for (int t = 0; t < T; ++t) spread[j] = spreadChain[j]->NextSpreadState(spread[j], out.spreadShocks[t]);
+    }
+}
+
+void DMRGenerationRunClass::SecondPhase(int s, const Outcome& in, const std::array<double, kFixed>& spreadStart,
+                                        ScenarioDestinationInterface& destination) const
+{
+    BeforePhase(s, GenerationPhase::Second);
+    // Each point's par yields are computed once, and each month starts from the yields and durations the
+    // month before ended on.
+    auto fixed = FreshFixedFunds();
+    double* rate[10];
+    for (int i = 0; i < 10; ++i) rate[i] = destination.Rates(s, i);
+    double* periodReturn[kFixed];
+    double* cumulative[kFixed];
+    for (int j = 0; j < kFixed; ++j) {
+        periodReturn[j] = destination.FundReturns(s, kEquity + j);
+        cumulative[j] = destination.FundWealth(s, kEquity + j);
+    }
+    double spot[10];
+    YieldCurveClass curve;
+    auto parCurveAt = [&](int t) {
+        for (int i = 0; i < 10; ++i) spot[i] = rate[i][t];
+        curve.ParFromSpot(spot);
+        if (convertToPar)
+            for (int i = 0; i < 10; ++i) rate[i][t] = curve.GetParYield(i);
+    };
+    parCurveAt(0);
+    VM20FixedFundGeneratorClass::YieldAndDuration start[kFixed];
+    for (int j = 0; j < kFixed; ++j) {
+        fixed[j]->spreadState = spreadStart[j];
+        cumulative[j][0] = 1.0;
+        start[j] = fixed[j]->MonthStart(curve);
+    }
+    for (int t = 0; t < T; ++t) {
+        parCurveAt(t + 1);
+        for (int j = 0; j < kFixed; ++j) {
+            const double R = fixed[j]->NextReturnFrom(start[j], curve, in.spreadShocks[t]);
+            periodReturn[j][t + 1] = R;
+            cumulative[j][t + 1] = (R + 1.0) * cumulative[j][t];
+        }
+    }
+}
+
+DMRGenerationRunClass::EndOfBlock DMRGenerationRunClass::EndOf(const Outcome& last)
+{
+    EndOfBlock end;
+    for (int d = 0; d < 3; ++d) end.state[d] = last.endState[d];
+    for (int j = 0; j < kEquity; ++j) end.vol[j] = last.endVol[j];
+    return end;
+}
+
+void DMRGenerationRunClass::FinishBlock(int first, int count, const EndOfBlock& end)
+{
+    generator.r = end.state[0];
+    generator.m = end.state[1];
+    generator.v = end.state[2];
+    for (int j = 0; j < kEquity; ++j)
+        static_cast<VM20EquityGeneratorClass*>(generator.fundGenerators[j])->currentVol = end.vol[j];
+    for (int k = 0; k < count; ++k) {
+        generator.seed = generator.seed + 1;
+        generator.ShowProgress(first + k + 1);
+    }
+}
+
+int DMRGenerationRunClass::ScenariosUnderWay(int blockSize, int threads)
+{
+    // A block's worth keeps every worker busy while one of them is slow on the oldest scenario; with small
+    // blocks, still a couple of scenarios per worker.
+    return std::max(std::max(1, blockSize), 2 * std::max(1, threads));
+}
+
+void DMRGenerationRunClass::RunInTurn(int numScenarios, int blockSize, ScenarioDestinationInterface& destination)
+{
+    Outcome out;
+    std::array<double, kFixed> spreadStart{};
+    for (int first = 0; first < numScenarios; first += blockSize) {
+        const int count = std::min(blockSize, numScenarios - first);
+        for (int s = first; s < first + count; ++s) {
+            out.error.clear();
+            try {
+                FirstPhase(s, out, destination);
+            } catch (const std::exception& e) {
+                out.error = e.what();
+            }
+            ChainSpreads(out, spreadStart);
+            if (out.error.empty()) {
+                try {
+                    SecondPhase(s, out, spreadStart, destination);
+                    destination.ScenarioDone(s);
+                } catch (const std::exception& e) {
+                    out.error = e.what();
+                }
+            }
+            if (!out.error.empty()) throw std::runtime_error(out.error);
+        }
+        FinishBlock(first, count, EndOf(out));
+        destination.BlockDone(first, count);
+    }
+}
+
+bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int threads,
+                                         ScenarioDestinationInterface& destination)
+{
+    // Scenario s lives in place s % window from the start of its first phase until its second phase is
+    // done. The workers take the lowest second phase that is ready (its spread states chained and its
+    // block at most two beyond those handed over), else the next first phase the window allows; this
+    // thread chains the spread states in scenario order and hands the finished blocks over in order.
+    const int window = ScenariosUnderWay(blockSize, threads);
+    const int blocks = (numScenarios - 1) / blockSize + 1;
+    const std::size_t places = static_cast<std::size_t>(std::min(window, numScenarios));
+    auto place = [window](int s) { return static_cast<std::size_t>(s % window); };
+    std::vector<Outcome> outcomes(places);
+    std::vector<std::array<double, kFixed>> spreadStarts(places);
+    enum Stage : unsigned char { FirstUnderWay, FirstDone, SecondDone };
+    std::vector<Stage> stage(places, FirstUnderWay);
+    std::vector<EndOfBlock> ends(static_cast<std::size_t>(blocks));
+
+    std::mutex lock;
+    std::condition_variable workReady;   // the workers wait here for a phase to take
+    std::condition_variable progressed;  // this thread waits here for phases to finish
+    int firstTaken = 0;    // first phases of scenarios below this have been taken
+    int chained = 0;       // spread states of scenarios below this are chained
+    int secondTaken = 0;   // second phases of scenarios below this have been taken
+    int completed = 0;     // scenarios below this are done
+    int handedBack = 0;    // blocks whose BlockDone has returned
+    int failedAt = numScenarios;   // the lowest scenario known to have failed
+    bool stop = false;
+    std::exception_ptr workerFailure;   // what no scenario's failure explains
+
+    auto work = [&] {
+        std::unique_lock<std::mutex> guard(lock);
+        // Runs a phase without the lock. A scenario's own failure is kept in its outcome; anything else ends
+        // this worker and the run (false).
+        auto runUnlocked = [&](Outcome& out, auto&& phase) {
+            guard.unlock();
+            try {
+                phase();
+            } catch (const std::exception& e) {
+                out.error = e.what();
+            } catch (...) {
+                guard.lock();
+                if (!workerFailure) workerFailure = std::current_exception();
+                progressed.notify_one();
+                return false;
+            }
+            guard.lock();
+            return true;
+        };
+        for (;;) {
+            if (stop) return;
+            const int s = secondTaken;
+            if (s < chained && s < failedAt && s / blockSize <= handedBack + 1) {
+                ++secondTaken;
+                Outcome& out = outcomes[place(s)];
+                if (!runUnlocked(out, [&] {
+                        SecondPhase(s, out, spreadStarts[place(s)], destination);
+                        destination.ScenarioDone(s);
+                    }))
+                    return;
+                if (out.error.empty()) {
+                    stage[place(s)] = SecondDone;
+                    if (s == completed) {
+                        while (completed < secondTaken && stage[place(completed)] == SecondDone) ++completed;
+                        workReady.notify_all();
+                        progressed.notify_one();
+                    }
+                } else {
+                    failedAt = std::min(failedAt, s);
+                    progressed.notify_one();
+                }
+                continue;
+            }
+            const int f = firstTaken;
+            if (f < numScenarios && f < completed + window && f < failedAt) {
+                ++firstTaken;
+                stage[place(f)] = FirstUnderWay;
+                Outcome& out = outcomes[place(f)];
+                if (!runUnlocked(out, [&] {
+                        out.error.clear();
+                        FirstPhase(f, out, destination);
+                    }))
+                    return;
+                stage[place(f)] = FirstDone;
+                if (!out.error.empty()) failedAt = std::min(failedAt, f);
+                if (f == chained) progressed.notify_one();
+                continue;
+            }
+            workReady.wait(guard);
+        }
+    };
+
+    std::vector<std::thread> pool;
+    pool.reserve(static_cast<std::size_t>(threads));
+    try {
+        for (int w = 0; w < threads; ++w) pool.emplace_back(work);
+    } catch (...) {
+        // Fewer threads than asked for: the ones started do the work.
+    }
+    if (pool.empty()) return false;
+    // However this thread leaves, the workers stop taking phases and end before the run's state goes.
+    struct Workers {
+        std::vector<std::thread>& pool;
+        std::mutex& lock;
+        std::condition_variable& workReady;
+        bool& stop;
+        ~Workers()
+        {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                stop = true;
+            }
+            workReady.notify_all();
+            for (auto& t : pool) t.join();
+        }
+    } workers{pool, lock, workReady, stop};
+
+    std::unique_lock<std::mutex> guard(lock);
+    for (;;) {
+        if (workerFailure) {
+            const std::exception_ptr failure = workerFailure;
+            guard.unlock();
+            std::rethrow_exception(failure);
+        }
+        const int blockEnd = std::min((handedBack + 1) * blockSize, numScenarios);
+        if (handedBack < blocks && completed >= blockEnd) {
+            const int first = handedBack * blockSize;
+            guard.unlock();
+            FinishBlock(first, blockEnd - first, ends[static_cast<std::size_t>(handedBack)]);
+            destination.BlockDone(first, blockEnd - first);
+            guard.lock();
+            ++handedBack;
+            workReady.notify_all();
+            continue;
+        }
+        if (handedBack == blocks) break;
+        // Every scenario before the failed one is done, so no lower one can fail any more.
+        if (failedAt < numScenarios && completed == failedAt) {
+            const std::string error = outcomes[place(failedAt)].error;
+            guard.unlock();
+            throw std::runtime_error(error);
+        }
+        int ready = chained;
+        while (ready < firstTaken && stage[place(ready)] == FirstDone) ++ready;
+        if (ready > chained) {
+            const int from = chained;
+            guard.unlock();
+            // The places of these scenarios stay theirs until their second phases, which wait for this.
+            for (int s = from; s < ready; ++s) {
+                const Outcome& out = outcomes[place(s)];
+                ChainSpreads(out, spreadStarts[place(s)]);
+                if ((s + 1) % blockSize == 0 || s + 1 == numScenarios)
+                    ends[static_cast<std::size_t>(s / blockSize)] = EndOf(out);
+            }
+            guard.lock();
+            chained = ready;
+            workReady.notify_all();
+            continue;
+        }
+        progressed.wait(guard);
+    }
+    return true;
+}
+
+void DMRGenerationRunClass::Run(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination)
+{
+    if (threads <= 0) threads = DefaultThreadCount();
+    blockSize = std::max(1, blockSize);
+    if (numScenarios > 0) {
+        threads = std::min(threads, numScenarios);
+        if (threads <= 1 || !RunOnWorkers(numScenarios, blockSize, threads, destination))
+            RunInTurn(numScenarios, blockSize, destination);
+    }
+    for (int j = 0; j < kFixed; ++j)
+        static_cast<VM20FixedFundGeneratorClass*>(generator.fundGenerators[kEquity + j])->spreadState = spread[j];
+}

@@ -1,0 +1,172 @@
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+
+#include "models/funds/VM20EquityGenerator.h"
+#include "models/funds/VM20FixedFundGenerator.h"
+
+#include <chrono>
+#include <cmath>
+
+const std::array<const char*, 22> DMR_ShortRate_IntGenerator::kParameterNames = {
+    "Ult. mean rev. point", "Rev. to ult. mean",    "MRP vol at 2%",        "MRP vol at 6%",
+    "MRP vol at 14%",       "MRP floor",            "MRP low stretch",      "MRP high stretch",
+    "Zero rev. point",      "Rev. to current mean", "Rev. low stretch",     "Rev. high stretch",
+    "Vol at 2%",            "Vol at 6%",            "Vol at 14%",           "Zero vol point",
+    "Mean of vol multiple", "Vol of vol multiple",  "Rev. to vol multiple mean", "Correlation of shocks",
+    "Market price of risk", "Short rate floor"};
+
+const std::array<const char*, 10> DMR_ShortRate_IntGenerator::kStartingRateNames = {
+    "3 month rate", "6 month rate", "1 year rate",  "2 year rate",  "3 year rate",
+    "5 year rate",  "7 year rate",  "10 year rate", "20 year rate", "30 year rate"};
+
+namespace {
+
+struct Bounds {
+    double value, min, max;
+};
+// Defaults and bounds of the rate parameters, in the order of kParameterNames.
+constexpr Bounds kParameterBounds[22] = {
+    {0.0475, 0.0001, 0.25}, {0.05, 0.0, 1.0},    {0.009, 0.0, 0.1},   {0.009, 0.0, 0.1},  {0.005, 0.0, 0.1},
+    {-0.002, -0.1, 0.1},    {1.0, 0.0, 5.0},     {1.0, 0.0, 5.0},     {0.3, 0.2, 1.0},    {0.22, 0.0, 1.0},
+    {1.8, 0.0, 10.0},       {1.05, 0.0, 10.0},   {0.012, 0.0, 0.1},   {0.0166, 0.0, 0.1}, {0.032, 0.0, 0.1},
+    {-0.002, -0.1, 0.0},    {1.0, -2.0, 5.0},    {0.25, 0.0, 0.99},   {0.9, 0.0001, 1.0}, {0.2, 0.0, 1.0},
+    {0.3, 0.0, 1.0},        {-0.001, -1.0, 1.0}};
+constexpr double kStartingRates[10] = {0.001, 0.001, 0.001, 0.0013, 0.0017, 0.0036, 0.0065, 0.0093, 0.0145, 0.0165};
+
+double MonthlyFraction(double annual) { return 1.0 - std::exp(annual / -12.0); }
+
+// The piecewise-linear volatility by level through (zero, 0), (0.02, at2), (0.06, at6), (0.14, at14).
+double VolByLevel(double x, double at2, double at6, double at14, double zero)
+{
+    if (x > 0.14) return at14;
+    if (x > 0.06) return at6 + (x - 0.06) * (at14 - at6) / 0.08;
+    if (x > 0.02) return at2 + (x - 0.02) * (at6 - at2) / 0.04;
+    return at2 * (x - zero) / (0.02 - zero);
+}
+
+} // namespace
+
+DMR_ShortRate_IntGenerator::DMR_ShortRate_IntGenerator()
+{
+    constructedFunds.push_back(std::make_unique<DiversifiedGeneratorClass>());
+    constructedFunds.push_back(std::make_unique<InternationalGeneratorClass>());
+    constructedFunds.push_back(std::make_unique<IntermediateRiskGeneratorClass>());
+    constructedFunds.push_back(std::make_unique<AggressiveGeneratorClass>());
+    constructedFunds.push_back(std::make_unique<MoneyMarketGeneratorClass>());
+    constructedFunds.push_back(std::make_unique<IntermediateGovtGeneratorClass>());
+    constructedFunds.push_back(std::make_unique<LongCorpBondGeneratorClass>());
+    constructedFunds.push_back(std::make_unique<HighYieldBondGeneratorClass>());
+    constructedFunds.push_back(std::make_unique<MidCorpBondGeneratorClass>());
+    constructedFunds.push_back(std::make_unique<ShortCorpBondGeneratorClass>());
+    for (int i = 0; i < kNumFunds; ++i) {
+        fundGenerators[i] = constructedFunds[i].get();
+        funds[fundGenerators[i]->name] = fundGenerators[i];
+    }
+
+    seed = 123;
+    name = "Short Rate DMR / SLV";
+    source = "Startup";
+
+    for (int i = 0; i < 22; ++i)
+        parameters->Add(kParameterNames[i], kParameterBounds[i].value, kParameterBounds[i].min,
+                        kParameterBounds[i].max);
+    parameters->name = "Int rates";
+    for (int i = 0; i < 10; ++i) stateVariables->Add(kStartingRateNames[i], kStartingRates[i], -0.01, 0.2);
+
+    clockMicroseconds = [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+}
+
+DMR_ShortRate_IntGenerator::~DMR_ShortRate_IntGenerator() = default;
+
+std::array<double*, 22> DMR_ShortRate_IntGenerator::RateFields()
+{
+    return {&ultMeanRevPoint,   &revToUltMean,     &mrpVolAt2,          &mrpVolAt6,
+            &mrpVolAt14,        &mrpFloor,         &mrpLowStretch,      &mrpHighStretch,
+            &zeroRevPoint,      &revToCurrentMean, &revLowStretch,      &revHighStretch,
+            &volAt2,            &volAt6,           &volAt14,            &zeroVolPoint,
+            &meanOfVolMultiple, &volOfVolMultiple, &revToVolMultipleMean, &correlationOfShocks,
+            &marketPriceOfRisk, &shortRateFloor};
+}
+
+std::unique_ptr<DMR_ShortRate_IntGenerator> DMR_ShortRate_IntGenerator::CopyOfLoadedModel()
+{
+    auto copy = std::make_unique<DMR_ShortRate_IntGenerator>();
+    const std::array<double*, 22> from = RateFields();
+    const std::array<double*, 22> to = copy->RateFields();
+    for (int i = 0; i < 22; ++i) *to[i] = *from[i];
+    copy->databaseSettings = databaseSettings;
+    return copy;
+}
+
+void DMR_ShortRate_IntGenerator::LoadParameters()
+{
+    const std::array<double*, 22> fields = RateFields();
+    for (int i = 0; i < 22; ++i) *fields[i] = parameters->GetValue(kParameterNames[i]);
+
+    volAt2 /= sqrt12;
+    volAt6 /= sqrt12;
+    volAt14 /= sqrt12;
+    mrpVolAt2 /= sqrt12;
+    mrpVolAt6 /= sqrt12;
+    mrpVolAt14 /= sqrt12;
+    volOfVolMultiple /= sqrt12;
+    revToCurrentMean = MonthlyFraction(revToCurrentMean);
+    revToUltMean = MonthlyFraction(revToUltMean);
+    revToVolMultipleMean = MonthlyFraction(revToVolMultipleMean);
+}
+
+double DMR_ShortRate_IntGenerator::VolAt(double x) const
+{
+    return VolByLevel(x, volAt2, volAt6, volAt14, zeroVolPoint);
+}
+
+double DMR_ShortRate_IntGenerator::MrpVolAt(double x) const
+{
+    return VolByLevel(x, mrpVolAt2, mrpVolAt6, mrpVolAt14, mrpFloor);
+}
+
+void DMR_ShortRate_IntGenerator::StepShortRate(double z)
+{
+    const double U = ultMeanRevPoint;
+    double k = 1.0;
+    if (m > U) k = (m > r) ? revHighStretch : 1.0 / revHighStretch;
+    else if (m < U) k = (r > m) ? revLowStretch : 1.0 / revLowStretch;
+    // The carried level is capped at 0.25 while reversion and volatility use the uncapped rate; a rate
+    // that is not a number stays one, so callers can see it.
+    const double carried = r > 0.25 ? 0.25 : r;
+    r = carried + k * revToCurrentMean * (m - r) + std::exp(v - 1.0) * VolAt(r) * z;
+}
+
+void DMR_ShortRate_IntGenerator::StepVolMultiple(double z)
+{
+    v = v + (meanOfVolMultiple - v) * revToVolMultipleMean + volOfVolMultiple * z;
+}
+
+void DMR_ShortRate_IntGenerator::StepMeanReversionPoint(double z)
+{
+    const double U = ultMeanRevPoint;
+    const double capped = m > 0.25 ? 0.25 : m;
+    const double lifted = 2.0 * r - zeroRevPoint;
+    const double L = lifted > capped ? lifted : capped;
+    double k = 1.0;
+    if (z > 0.0 && m > U) k = mrpHighStretch;
+    else if (z < 0.0 && m < U) k = mrpLowStretch;
+    const double next = L + revToUltMean * (U - L) + MrpVolAt(L) * z * k;
+    m = next < mrpFloor ? mrpFloor : next;
+}
+
+void DMR_ShortRate_IntGenerator::Step(const double z[3])
+{
+    StepShortRate(z[0]);
+    StepVolMultiple(z[2]);
+    StepMeanReversionPoint(z[1]);
+}
+
+void DMR_ShortRate_IntGenerator::ResetEquityVols()
+{
+    for (int j = 0; j < numEquityFunds && j < kNumFunds; ++j)
+        static_cast<VM20EquityGeneratorClass*>(fundGenerators[j])->ResetVolatility();
+}

@@ -1,0 +1,93 @@
+#include "ui/services/QtSeams.h"
+
+#include "data/UiSeams.h"
+#include "ui/FormMain.h"
+#include "ui/FormWaitMessage.h"
+#include "ui/services/WindowInUse.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+QMessageBox::Icon QtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MessageAnswer ShowQtMessageBox(const std::string& text, const std::string& caption, MessageIcon icon,
+                               MessageButtons buttons)
+{
+    const bool question = buttons == MessageButtons::YesNo;
+    ReturnFocusToWindowInUse focus;
+    QMessageBox box(QtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, focus.Owner());
+    if (question) box.setEscapeButton(QMessageBox::No);
+    int answer = box.exec();
+    if (!question) return MessageAnswer::Ok;
+    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+class QtWaitWindow : public WaitWindowInterface {
+public:
+    QtWaitWindow() : form(new TWaitMessageForm(Form1)) { WaitMessageForm = form; }
+    ~QtWaitWindow() override
+    {
+        // A closed wait window stays with the control panel that owns it; one without an owner goes now.
+        if (form && !form->parent()) delete form;
+    }
+    void Show() override
+    {
+        if (form) form->show();
+    }
+    void SetText(const std::string& text) override
+    {
+        if (form) form->SetMessage(text);
+    }
+    void Close() override
+    {
+        if (form) form->close();
+    }
+
+private:
+    QPointer<TWaitMessageForm> form;
+};
+
+} // namespace
+
+void InstallQtMessagePump()
+{
+    SetProcessPendingMessagesHook([] { QCoreApplication::processEvents(); });
+}
+
+void InstallQtMessageBoxes()
+{
+    FollowWindowInUse();
+    SetMessageBoxHandler(ShowQtMessageBox);
+}
+
+void InstallQtWaitWindows()
+{
+    SetWaitWindowFactory([]() -> std::unique_ptr<WaitWindowInterface> { return std::make_unique<QtWaitWindow>(); });
+}
+
+void InstallControlPanelWorkingFolder()
+{
+    SetWorkingFolderProvider([]() { return Form1 ? Form1->WorkingFolderUtf8 : std::string(); });
+}
+
+void InstallQtSeams()
+{
+    InstallQtMessagePump();
+    InstallQtMessageBoxes();
+    InstallQtWaitWindows();
+    InstallControlPanelWorkingFolder();
+}

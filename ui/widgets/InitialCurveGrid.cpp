@@ -1,0 +1,89 @@
+#include "ui/widgets/InitialCurveGrid.h"
+
+#include "data/HistoricalCurves.h"
+#include "data/ScenarioSet.h"
+#include "data/YieldCurve.h"
+#include "ui/widgets/CellNumber.h"
+#include "ui/widgets/MonthSpinEdit.h"
+#include "ui/widgets/StringGrid.h"
+
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVariant>
+
+namespace {
+
+// The month whose curve the grid shows, kept on the month edit.
+const char* const kShownMonth = "shownMonth";
+
+} // namespace
+
+TStringGrid* NewInitialCurveGrid(QWidget* parent, const QString& name)
+{
+    auto* grid = new TStringGrid(2, 11, parent, name);
+    grid->SetColWidth(1, 90);
+    grid->SetCells(0, 0, "Term");
+    grid->SetCells(1, 0, "Rate");
+    for (int i = 0; i < 10; ++i) grid->SetCells(0, i + 1, QString::fromStdString(ScenarioSetClass::maturityLabels[i]));
+    return grid;
+}
+
+void StartAtLastHistoricalMonth(QSpinBox& month, const HistoricalCurvesClass& history, TStringGrid& grid)
+{
+    if (history.Empty()) {
+        month.setRange(0, 0);
+        month.setEnabled(false);
+        return;
+    }
+    month.setRange(history.FirstDate(), history.LastDate());
+    month.setValue(history.LastDate());
+    ShowHistoricalCurve(grid, history, month.value());
+    month.setProperty(kShownMonth, month.value());
+}
+
+void ShowHistoricalCurve(TStringGrid& grid, const HistoricalCurvesClass& history, int yyyymm)
+{
+    const YieldCurveClass* curve = history.GetCurve(yyyymm);
+    if (!curve) return;
+    for (int i = 0; i < 10; ++i) grid.SetCells(1, i + 1, CellText4(curve->GetParYield(i)));
+}
+
+void FollowMonthChange(QSpinBox& month, const HistoricalCurvesClass* history, TStringGrid& grid)
+{
+    if (!history || history->Empty()) return;
+    if (StepMonthPart(month) != MonthChange::Ready) return;
+    // A month the history does not hold (a month part of 14 to 99, a gap) is refused: the edit goes back
+    // to the month whose curve the grid shows, so the two never disagree.
+    if (!history->GetCurve(month.value())) {
+        const QVariant shown = month.property(kShownMonth);
+        if (shown.isValid()) {
+            const QSignalBlocker quiet(month);
+            month.setValue(shown.toInt());
+        }
+        return;
+    }
+    ShowHistoricalCurve(grid, *history, month.value());
+    month.setProperty(kShownMonth, month.value());
+}
+
+std::array<double, 10> InitialCurveRates(const TStringGrid& grid)
+{
+    std::array<double, 10> rates{};
+    for (int i = 0; i < 10; ++i) rates[static_cast<std::size_t>(i)] = StrToDouble(grid.Cells(1, i + 1));
+    return rates;
+}
+
+bool ReadInitialCurveRates(const TStringGrid& grid, std::array<double, 10>& rates, std::string& problem)
+{
+    for (int i = 0; i < 10; ++i) {
+        const QString text = grid.Cells(1, i + 1);
+        const std::optional<double> value = CellNumber(text);
+        if (!value) {
+            problem = "The rate typed for " + grid.Cells(0, i + 1).toStdString() + " (\"" + text.toStdString() +
+                      "\") is not a number.";
+            return false;
+        }
+        rates[static_cast<std::size_t>(i)] = *value;
+    }
+    return true;
+}
