@@ -72,8 +72,8 @@ void DMRScenarioGenerationClass::PrepareGeneration(const StateVariableFitterClas
 }
 
 std::unique_ptr<ScenarioSetClass> DMRScenarioGenerationClass::StartGeneration(const StateVariableFitterClass& database,
-                                                                             int numScenarios, int numPeriods,
-                                                                             double misfit[10])
+                                                                              int numScenarios, int numPeriods,
+                                                                              double misfit[10])
 {
     std::vector<std::string> fundNames;
     for (const auto& entry : model.funds) fundNames.push_back(entry.first);
@@ -104,8 +104,9 @@ std::unique_ptr<ScenarioSetClass> DMRScenarioGenerationClass::GenerateScenarios(
     return set;
 }
 
-void DMRScenarioGenerationClass::GenerateInto(int numScenarios, int numPeriods, ScenarioDestinationInterface& destination,
-                                              bool convertToPar, int blockSize)
+void DMRScenarioGenerationClass::GenerateInto(int numScenarios, int numPeriods,
+                                              ScenarioDestinationInterface& destination, bool convertToPar,
+                                              int blockSize)
 {
     const StateVariableFitterClass& database = UsableDatabase();
     MakeFreshFunds();
