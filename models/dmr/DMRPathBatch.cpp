@@ -70,16 +70,35 @@ GEN_INLINE VD TwelfthRootInRange(VD x)
     return 1.0 - ((y * c) / (c - 2.0) - y);
 }
 
+// 0.0 in the lanes where TwelfthRootInRange holds, 1.0 elsewhere. Worked out as selects of doubles: a
+// comparison's mask taken as a value is worked out lane by lane with scalar comparisons.
+GEN_INLINE VD OutOfRange(VD x)
+{
+    return x >= 0.016 ? (x <= 63.0 ? Splat(0.0) : Splat(1.0)) : Splat(1.0);
+}
+
+// Whether no lane of flags (sums of OutOfRange) is set, folded by whole-vector steps.
+GEN_INLINE bool NoLane(VD flags)
+{
+    flags += __builtin_shuffle(flags, VL{4, 5, 6, 7, 0, 1, 2, 3});
+    flags += __builtin_shuffle(flags, VL{2, 3, 0, 1, 2, 3, 0, 1});
+    flags += __builtin_shuffle(flags, VL{1, 0, 1, 0, 1, 0, 1, 0});
+    return flags[0] == 0.0;
+}
+
+// root (TwelfthRootInRange(x)) with std::pow in the lanes outside its range.
+GEN_INLINE VD TwelfthRootOutside(VD x, VD root)
+{
+    const VL inside = (x >= 0.016) & (x <= 63.0);
+    for (int l = 0; l < kLanes; ++l)
+        if (!inside[l]) root[l] = std::pow(x[l], kTwelfth);
+    return root;
+}
+
 GEN_INLINE VD TwelfthRoot(VD x)
 {
     VD root = TwelfthRootInRange(x);
-    const VL inside = (x >= 0.016) & (x <= 63.0);
-    long long all = -1;
-    for (int l = 0; l < kLanes; ++l) all &= inside[l];
-    if (!all)
-        for (int l = 0; l < kLanes; ++l)
-            if (!inside[l]) root[l] = std::pow(x[l], kTwelfth);
-    return root;
+    return NoLane(OutOfRange(x)) ? root : TwelfthRootOutside(x, root);
 }
 
 // The piecewise-linear volatility by level (the model's VolAt and MrpVolAt) with one division per lane.
@@ -108,7 +127,7 @@ GEN_INLINE void RunPathKernelBody(const DMRPathBatchClass::Constants& c, int vec
              kamLowInverse = Splat(c.kamLowInverse), kamOne = Splat(c.kamOne);
     const VD KmHigh = Splat(c.KmHigh), KmLow = Splat(c.KmLow);
     for (int v0 = 0; v0 < vectors; v0 += kGroup) {
-        VD r[kGroup], m[kGroup], acc[kGroup];
+        VD r[kGroup], m[kGroup], acc[kGroup], growth[kGroup];
         const double* e[kGroup];
         double* sum[kGroup];
         for (int q = 0; q < kGroup; ++q) {
@@ -144,11 +163,26 @@ GEN_INLINE void RunPathKernelBody(const DMRPathBatchClass::Constants& c, int vec
                 mm = next < Fm ? Fm : next;
 
                 const VD average = (rOld + rr) * 0.5;
-                acc[q] = acc[q] * TwelfthRoot((Fr < average ? average : Fr) + 1.0);
-                VDU& s = *reinterpret_cast<VDU*>(sum[q] + t * kLanes);
-                s = s + acc[q];
+                growth[q] = (Fr < average ? average : Fr) + 1.0;
                 r[q] = rr;
                 m[q] = mm;
+            }
+            // The group's roots with one test of the range for all its lanes: the test of each vector
+            // alone cost as much as a fifth of the step.
+            VD root[kGroup];
+            VD outside = OutOfRange(growth[0]);
+#pragma GCC unroll 4
+            for (int q = 0; q < kGroup; ++q) {
+                root[q] = TwelfthRootInRange(growth[q]);
+                if (q > 0) outside += OutOfRange(growth[q]);
+            }
+            if (!NoLane(outside))
+                for (int q = 0; q < kGroup; ++q) root[q] = TwelfthRootOutside(growth[q], root[q]);
+#pragma GCC unroll 4
+            for (int q = 0; q < kGroup; ++q) {
+                acc[q] = acc[q] * root[q];
+                VDU& s = *reinterpret_cast<VDU*>(sum[q] + t * kLanes);
+                s = s + acc[q];
             }
         }
         for (int q = 0; q < kGroup; ++q) {

@@ -183,3 +183,31 @@ TEST(DMRPathBatch, BuildOfManyBatchesIsTheSameOnOneAndEightThreadsAndNearTheOneS
     }
     EXPECT_LT(worst, 1e-13);
 }
+
+TEST(DMRPathBatch, ALaneBeyondTheRootsRangeTakesPowAmongOrdinaryLanes)
+{
+    // A mean-reversion point of a million lifts the first months' average rate far beyond 62, where the
+    // polynomials do not hold: that lane alone must take std::pow, in whichever vector of the group it is.
+    DMR_ShortRate_IntGenerator g;
+    g.LoadParameters();
+    g.databaseSettings.paths = 30;
+    const std::array<double, 3> wild = {0.03, 1e6, 1.0};
+    for (int place : {0, 5, 13, 30}) {
+        SCOPED_TRACE(place);
+        std::vector<std::array<double, 3>> states;
+        for (int i = 0; i < 31; ++i) states.push_back({0.01 + 0.002 * i, 0.04, 1.0});
+        states[place] = wild;
+        const DMRPathDraws draws = DMRPathDraws::Generate(g, 30);
+        DMRPathBatchClass batch(g, states);
+        for (int p = 0; p < 30; ++p) batch.RunPath(draws.ShortRate(p), draws.Point(p), draws.Multiple(p));
+        for (int i : {place, (place + 1) % 31}) {
+            const auto fast = batch.Curve(i, 30);
+            const auto plain = g.MonteCarloCurveStraightforward(states[i][0], states[i][1], states[i][2]);
+            for (int k = 0; k < 10; ++k) {
+                ASSERT_TRUE(std::isfinite(fast[k])) << i << " " << k;
+                EXPECT_LE(std::fabs(fast[k] - plain[k]), 1e-13 * std::max(1.0, std::fabs(plain[k]))) << i << " " << k;
+            }
+        }
+        if (place == 0) EXPECT_GT(batch.Curve(0, 30)[0], 10.0) << "the wild state's rates are beyond 62 at first";
+    }
+}
