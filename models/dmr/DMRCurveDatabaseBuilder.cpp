@@ -25,6 +25,12 @@ constexpr int kCurveMonths = DMR_ShortRate_IntGenerator::kCurveMonths;
 const char* const kCaption = "Yield curve database";
 
 std::atomic<CurveBuildTaskHook> taskHook{nullptr};
+std::atomic<CurveBuildThreadStartHook> threadStartHook{nullptr};
+
+void BeforeThreadStart(int thread)
+{
+    if (CurveBuildThreadStartHook hook = threadStartHook.load(std::memory_order_relaxed)) hook(thread);
+}
 
 void BeforeTask(int firstNode)
 {
@@ -174,28 +180,38 @@ public:
                                        threadLimit > 0 ? threadLimit : ThreadPoolClass::HardwareLimit()));
     }
 
-    // Runs the build to its end; the first failure by node order, or an empty text.
+    // Runs the build to its end; the first failure by node order, or an empty text. Threads that cannot be
+    // started leave the batches to the ones that run; only a build without any fails for it.
     std::string Run()
     {
         std::vector<std::thread> pool;
-        int started = 0;
+        pool.reserve(static_cast<std::size_t>(workers));
         try {
             // The draws come first, on a worker, while this thread keeps the windows alive.
-            pool.emplace_back([this] { Worker(true); });
-            started = 1;
-            // Without draws (no memory for them) the first worker has ended and reported it.
-            if (WaitForDraws())
-                for (; started < workers; ++started) pool.emplace_back([this] { Worker(false); });
+            StartWorker(pool, true);
         } catch (const std::exception& e) {
-            // Fewer threads than asked for: the ones running finish the batches.
-            failures.Record(INT_MAX, std::string("no worker thread could be started: ") + e.what());
+            return std::string("no worker thread could be started: ") + e.what();
         }
-        WaitAndShow(started);
+        // Without draws (no memory for them) the first worker has ended and reported it.
+        if (WaitForDraws()) {
+            try {
+                while (static_cast<int>(pool.size()) < workers) StartWorker(pool, false);
+            } catch (const std::exception&) {
+                // Fewer threads than asked for: the ones running share the batches.
+            }
+        }
+        WaitAndShow(static_cast<int>(pool.size()));
         for (std::thread& t : pool) t.join();
         return failures.Any() ? failures.Text() : std::string();
     }
 
 private:
+    void StartWorker(std::vector<std::thread>& pool, bool makeDraws)
+    {
+        BeforeThreadStart(static_cast<int>(pool.size()) + 1);
+        pool.emplace_back([this, makeDraws] { Worker(makeDraws); });
+    }
+
     // A failure is caught here and reported by the calling thread, never ends the process.
     void Worker(bool makeDraws)
     {
@@ -311,6 +327,7 @@ private:
 } // namespace
 
 void SetCurveBuildTaskHook(CurveBuildTaskHook hook) { taskHook.store(hook); }
+void SetCurveBuildThreadStartHook(CurveBuildThreadStartHook hook) { threadStartHook.store(hook); }
 
 bool DMRCurveDatabaseBuilderClass::Load(const std::string& fileName)
 {

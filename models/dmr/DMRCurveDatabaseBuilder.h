@@ -46,3 +46,8 @@ private:
 // throws is that worker's failure. nullptr: none (normal use).
 using CurveBuildTaskHook = void (*)(int firstNode);
 void SetCurveBuildTaskHook(CurveBuildTaskHook hook);
+
+// Test hook of the database build: called before the build starts its thread-th worker thread (1-based);
+// what it throws stands for the system refusing that thread. nullptr: none (normal use).
+using CurveBuildThreadStartHook = void (*)(int thread);
+void SetCurveBuildThreadStartHook(CurveBuildThreadStartHook hook);

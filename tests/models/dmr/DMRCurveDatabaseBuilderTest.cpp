@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -416,4 +417,56 @@ TEST(DMRCurveDatabase, LoadIfPresentReadsAnExistingFile)
     EXPECT_FALSE(refused.BuildCurveDatabase(true, folder.File("cut.curves")));
     EXPECT_EQ(refused.curveDatabase, nullptr);
     EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+namespace {
+
+// The worker thread whose start the hook below refuses.
+int refusedThread = 0;
+
+void RefuseChosenThread(int thread)
+{
+    if (thread == refusedThread) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+} // namespace
+
+TEST(DMRCurveDatabase, ThreadsThatCannotStartLeaveTheWorkToTheOnesThatRun)
+{
+    TempFolder folder;
+    DMR_ShortRate_IntGenerator whole;
+    whole.LoadParameters();
+    whole.databaseSettings = SmallBuild(5, 4);
+    ASSERT_TRUE(whole.BuildCurveDatabase(false, folder.File("whole.curves")));
+    const std::string bytes = ReadFileBytes(folder.File("whole.curves"));
+
+    // Refused at the k-th start: the build runs on the k - 1 started before it, or fails when none started.
+    for (int k : {1, 2, 3, 4, 5}) {
+        SCOPED_TRACE(k);
+        const std::string file = folder.File("k" + std::to_string(k) + ".curves");
+        DMR_ShortRate_IntGenerator g;
+        g.LoadParameters();
+        g.databaseSettings = SmallBuild(5, 4);
+        ScriptedMessageBoxes boxes;
+        refusedThread = k;
+        SetCurveBuildThreadStartHook(RefuseChosenThread);
+        const bool built = g.BuildCurveDatabase(false, file);
+        SetCurveBuildThreadStartHook(nullptr);
+        if (k == 1) {
+            EXPECT_FALSE(built);
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text.rfind("The yield curve database could not be built: no worker thread could "
+                                                "be started: ",
+                                                0),
+                      0u)
+                << boxes.shown[0].text;
+            EXPECT_NE(boxes.shown[0].text.find("No database was written to " + file + "."), std::string::npos);
+            EXPECT_FALSE(std::filesystem::exists(file));
+            EXPECT_EQ(g.curveDatabase, nullptr);
+        } else {
+            EXPECT_TRUE(built);
+            EXPECT_TRUE(boxes.shown.empty());
+            EXPECT_EQ(ReadFileBytes(file), bytes);
+        }
+    }
 }
