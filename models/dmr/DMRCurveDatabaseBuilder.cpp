@@ -5,6 +5,7 @@
 #include "data/RandomStream.h"
 #include "data/ThreadPool.h"
 #include "models/dmr/DMRPathBatch.h"
+#include "models/dmr/DMRStateCurves.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 
@@ -113,56 +114,23 @@ std::string DMRCurveDatabaseBuilderClass::BuildEstimateText(int position, int ma
     return "Est. " + FormatFixed(minutes, 0) + " minutes to go";
 }
 
-int DMRCurveDatabaseBuilderClass::RunCurvePaths(DMRPathBatchClass& batch)
+std::array<double, 10> DMRCurveDatabaseBuilderClass::MonteCarloCurve(double rStart, double mStart, double vStart)
 {
     // The same draws at every call, so that curves of neighbouring states differ by their state only; the
     // build's batches compute each state's curve the same way, so a node's curve is this one.
-    RandomStreamClass random(123);
-    const int paths = std::max(1, model.databaseSettings.paths);
-    if (model.pathProgress) {
-        model.pathProgress->SetMax(paths);
-        model.pathProgress->SetPosition(0);
-    }
-    const double rho = model.correlationOfShocks;
-    const double independent = std::pow(1.0 - rho * rho, 0.5);
-    double za[kCurveMonths], zm[kCurveMonths], zc[kCurveMonths];
-    for (int path = 0; path < paths; ++path) {
-        for (int t = 0; t < kCurveMonths; ++t) {
-            za[t] = random.Normal();
-            const double zb = random.Normal();
-            zc[t] = random.Normal();
-            zm[t] = rho * za[t] + independent * zb;
-        }
-        batch.RunPath(za, zm, zc);
-        if (model.pathProgress) {
-            model.pathProgress->SetPosition(model.pathProgress->Position() + 1);
-            ProcessPendingMessages();
-        }
-    }
-    if (model.pathProgress) model.pathProgress->SetPosition(0);
-    return paths;
-}
-
-std::array<double, 10> DMRCurveDatabaseBuilderClass::MonteCarloCurve(double rStart, double mStart, double vStart)
-{
-    DMRPathBatchClass batch(model, {{rStart, mStart, vStart}});
-    const int paths = RunCurvePaths(batch);
-    const std::array<double, 3> end = batch.EndState(0);
+    DMRStateCurvesClass run(model);
+    const std::array<double, 10> curve = run.Curves({{rStart, mStart, vStart}}).front();
+    const std::array<double, 3> end = run.EndState(0);
     model.r = end[0];
     model.m = end[1];
     model.v = end[2];
-    return batch.Curve(0, paths);
+    return curve;
 }
 
 std::vector<std::array<double, 10>> DMRCurveDatabaseBuilderClass::MonteCarloCurves(
     const std::vector<std::array<double, 3>>& states)
 {
-    std::vector<std::array<double, 10>> curves;
-    if (states.empty()) return curves;
-    DMRPathBatchClass batch(model, states);
-    const int paths = RunCurvePaths(batch);
-    for (int i = 0; i < batch.StateCount(); ++i) curves.push_back(batch.Curve(i, paths));
-    return curves;
+    return DMRStateCurvesClass(model).Curves(states);
 }
 
 namespace {

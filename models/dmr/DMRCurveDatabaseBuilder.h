@@ -10,7 +10,6 @@
 #include <vector>
 
 class DMR_ShortRate_IntGenerator;
-class DMRPathBatchClass;
 class ParameterListClass;
 class StateVariableFitterClass;
 
@@ -34,9 +33,6 @@ private:
     std::string ComputeRawCurves(StateVariableFitterClass& raw, const ParameterListClass& snapshot);
     std::shared_ptr<StateVariableFitterClass> PriceMarketRisk(const StateVariableFitterClass& raw,
                                                               const DMR_ShortRate_IntGenerator& loaded);
-    // Runs databaseSettings.paths paths of the seed-123 draws through batch, moving pathProgress; the
-    // number of paths run.
-    int RunCurvePaths(DMRPathBatchClass& batch);
 
     DMR_ShortRate_IntGenerator& model;
 };

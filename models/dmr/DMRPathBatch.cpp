@@ -114,23 +114,25 @@ GEN_INLINE VD VolByLevel(VD x, double at2, double at6, double at14, double zero,
     return above14 ? Splat(at14) : (above2 ? base + q : q);
 }
 
-// One path for vectors 0 .. vectors - 1 (a multiple of kGroup): lane starts in r0, m0; the month's growth
-// scale exp(v - 1) of each vector's level in scale[level * (kMonths + 1) + t - 1]; sums and the end
-// states are updated. The monthly step is the model's StepShortRate, then the volatility multiple (in
-// scale), then StepMeanReversionPoint, then the money-market account.
-GEN_INLINE void RunPathKernelBody(const DMRPathBatchClass::Constants& c, int vectors, const double* r0,
-                                  const double* m0, const int* vectorLevel, const double* scale, const double* za,
-                                  const double* zm, double* sums, double* endR, double* endM)
+// One path for the group of G vectors from v0: lane starts in r0, m0; the month's growth scale exp(v - 1)
+// of each vector's level in scale[level * (kMonths + 1) + t - 1]; sums (with Fresh: set to this path's
+// account, else added to) and the end states are updated. The monthly step is the model's StepShortRate,
+// then the volatility multiple (in scale), then StepMeanReversionPoint, then the money-market account.
+// A lane's arithmetic is the same whatever G and Fresh (a fresh sum is the account itself, as 0 + it is).
+template <int G, bool Fresh>
+GEN_INLINE void RunPathKernelGroup(const DMRPathBatchClass::Constants& c, int v0, const double* r0, const double* m0,
+                                   const int* vectorLevel, const double* scale, const double* za, const double* zm,
+                                   double* sums, double* endR, double* endM)
 {
     const VD U = Splat(c.U), quarter = Splat(0.25), one = Splat(1.0), Fm = Splat(c.Fm), Fr = Splat(c.Fr);
     const VD kamHigh = Splat(c.kamHigh), kamHighInverse = Splat(c.kamHighInverse), kamLow = Splat(c.kamLow),
              kamLowInverse = Splat(c.kamLowInverse), kamOne = Splat(c.kamOne);
     const VD KmHigh = Splat(c.KmHigh), KmLow = Splat(c.KmLow);
-    for (int v0 = 0; v0 < vectors; v0 += kGroup) {
-        VD r[kGroup], m[kGroup], acc[kGroup], growth[kGroup];
-        const double* e[kGroup];
-        double* sum[kGroup];
-        for (int q = 0; q < kGroup; ++q) {
+    {
+        VD r[G], m[G], acc[G], growth[G];
+        const double* e[G];
+        double* sum[G];
+        for (int q = 0; q < G; ++q) {
             r[q] = *reinterpret_cast<const VDU*>(r0 + (v0 + q) * kLanes);
             m[q] = *reinterpret_cast<const VDU*>(m0 + (v0 + q) * kLanes);
             acc[q] = one;
@@ -141,7 +143,7 @@ GEN_INLINE void RunPathKernelBody(const DMRPathBatchClass::Constants& c, int vec
             const double a = za[t - 1];
             const double b = zm[t - 1];
 #pragma GCC unroll 4
-            for (int q = 0; q < kGroup; ++q) {
+            for (int q = 0; q < G; ++q) {
                 VD rr = r[q];
                 VD mm = m[q];
                 const VD rOld = rr;
@@ -169,27 +171,41 @@ GEN_INLINE void RunPathKernelBody(const DMRPathBatchClass::Constants& c, int vec
             }
             // The group's roots with one test of the range for all its lanes: the test of each vector
             // alone cost as much as a fifth of the step.
-            VD root[kGroup];
+            VD root[G];
             VD outside = OutOfRange(growth[0]);
 #pragma GCC unroll 4
-            for (int q = 0; q < kGroup; ++q) {
+            for (int q = 0; q < G; ++q) {
                 root[q] = TwelfthRootInRange(growth[q]);
                 if (q > 0) outside += OutOfRange(growth[q]);
             }
             if (!NoLane(outside))
-                for (int q = 0; q < kGroup; ++q) root[q] = TwelfthRootOutside(growth[q], root[q]);
+                for (int q = 0; q < G; ++q) root[q] = TwelfthRootOutside(growth[q], root[q]);
 #pragma GCC unroll 4
-            for (int q = 0; q < kGroup; ++q) {
+            for (int q = 0; q < G; ++q) {
                 acc[q] = acc[q] * root[q];
                 VDU& s = *reinterpret_cast<VDU*>(sum[q] + t * kLanes);
-                s = s + acc[q];
+                if constexpr (Fresh) s = acc[q];
+                else s = s + acc[q];
             }
         }
-        for (int q = 0; q < kGroup; ++q) {
+        for (int q = 0; q < G; ++q) {
             *reinterpret_cast<VDU*>(endR + (v0 + q) * kLanes) = r[q];
             *reinterpret_cast<VDU*>(endM + (v0 + q) * kLanes) = m[q];
         }
     }
+}
+
+// One path for vectors 0 .. vectors - 1: groups of kGroup, so that the month's chain of dependent
+// operations of one vector overlaps the others', then the vectors left one at a time.
+template <bool Fresh>
+GEN_INLINE void RunPathKernelBody(const DMRPathBatchClass::Constants& c, int vectors, const double* r0,
+                                  const double* m0, const int* vectorLevel, const double* scale, const double* za,
+                                  const double* zm, double* sums, double* endR, double* endM)
+{
+    int v0 = 0;
+    for (; v0 + kGroup <= vectors; v0 += kGroup)
+        RunPathKernelGroup<kGroup, Fresh>(c, v0, r0, m0, vectorLevel, scale, za, zm, sums, endR, endM);
+    for (; v0 < vectors; ++v0) RunPathKernelGroup<1, Fresh>(c, v0, r0, m0, vectorLevel, scale, za, zm, sums, endR, endM);
 }
 
 // The kernel compiled for each vector width; the widest the processor has is chosen once at start-up.
@@ -197,20 +213,26 @@ GEN_INLINE void RunPathKernelBody(const DMRPathBatchClass::Constants& c, int vec
 // ready and stop it from loading the program.) Every copy gives the same bits.
 #define GEN_PATH_KERNEL_PARAMETERS                                                                                  \
     const DMRPathBatchClass::Constants &c, int vectors, const double *r0, const double *m0, const int *vectorLevel, \
-        const double *scale, const double *za, const double *zm, double *sums, double *endR, double *endM
+        const double *scale, const double *za, const double *zm, double *sums, double *endR, double *endM, bool fresh
 #define GEN_PATH_KERNEL_ARGUMENTS c, vectors, r0, m0, vectorLevel, scale, za, zm, sums, endR, endM
 
 __attribute__((target("avx512f"))) void RunPathKernelAvx512(GEN_PATH_KERNEL_PARAMETERS)
 {
-    RunPathKernelBody(GEN_PATH_KERNEL_ARGUMENTS);
+    if (fresh) RunPathKernelBody<true>(GEN_PATH_KERNEL_ARGUMENTS);
+    else RunPathKernelBody<false>(GEN_PATH_KERNEL_ARGUMENTS);
 }
 
 __attribute__((target("avx2"))) void RunPathKernelAvx2(GEN_PATH_KERNEL_PARAMETERS)
 {
-    RunPathKernelBody(GEN_PATH_KERNEL_ARGUMENTS);
+    if (fresh) RunPathKernelBody<true>(GEN_PATH_KERNEL_ARGUMENTS);
+    else RunPathKernelBody<false>(GEN_PATH_KERNEL_ARGUMENTS);
 }
 
-void RunPathKernelBaseline(GEN_PATH_KERNEL_PARAMETERS) { RunPathKernelBody(GEN_PATH_KERNEL_ARGUMENTS); }
+void RunPathKernelBaseline(GEN_PATH_KERNEL_PARAMETERS)
+{
+    if (fresh) RunPathKernelBody<true>(GEN_PATH_KERNEL_ARGUMENTS);
+    else RunPathKernelBody<false>(GEN_PATH_KERNEL_ARGUMENTS);
+}
 
 using PathKernel = void (*)(GEN_PATH_KERNEL_PARAMETERS);
 
@@ -343,15 +365,6 @@ DMRPathBatchClass::DMRPathBatchClass(const DMR_ShortRate_IntGenerator& g, const 
             vectorLevel.push_back(level);
         }
     }
-    // Whole groups of vectors; the extra vectors repeat the last state.
-    while (vectorLevel.size() % kGroup != 0) {
-        for (int l = 0; l < kLanes; ++l) {
-            laneR.push_back(laneR[laneR.size() - kLanes]);
-            laneM.push_back(laneM[laneM.size() - kLanes]);
-            laneState.push_back(-1);
-        }
-        vectorLevel.push_back(vectorLevel.back());
-    }
     sums.assign(vectorLevel.size() * (kMonths + 1) * kLanes, 0.0);
     endR.assign(laneR.size(), 0.0);
     endM.assign(laneM.size(), 0.0);
@@ -359,7 +372,11 @@ DMRPathBatchClass::DMRPathBatchClass(const DMR_ShortRate_IntGenerator& g, const 
     growthScale.assign(levels.size() * (kMonths + 1), 0.0);
 }
 
-void DMRPathBatchClass::RunPath(const double* za, const double* zm, const double* zc)
+void DMRPathBatchClass::RunPath(const double* za, const double* zm, const double* zc) { Run(za, zm, zc, false); }
+
+void DMRPathBatchClass::RunPathAlone(const double* za, const double* zm, const double* zc) { Run(za, zm, zc, true); }
+
+void DMRPathBatchClass::Run(const double* za, const double* zm, const double* zc, bool fresh)
 {
     // The volatility multiple's path of each starting level; the short rate's step scales its shock by
     // exp(v - 1) of the v before the month's own step.
@@ -373,7 +390,7 @@ void DMRPathBatchClass::RunPath(const double* za, const double* zm, const double
         endV[level] = v;
     }
     RunPathKernel(c, static_cast<int>(vectorLevel.size()), laneR.data(), laneM.data(), vectorLevel.data(),
-                  growthScale.data(), za, zm, sums.data(), endR.data(), endM.data());
+                  growthScale.data(), za, zm, sums.data(), endR.data(), endM.data(), fresh);
 }
 
 namespace {
@@ -386,13 +403,18 @@ int LaneOf(const std::vector<int>& laneState, int i)
 
 } // namespace
 
-std::array<double, 10> DMRPathBatchClass::Curve(int i, int paths) const
+void DMRPathBatchClass::AccountSums(int i, double* sum) const
 {
     const int lane = LaneOf(laneState, i);
     const int vector = lane / kLanes;
-    double sum[kMonths + 1];
     for (int t = 0; t <= kMonths; ++t)
         sum[t] = sums[(static_cast<std::size_t>(vector) * (kMonths + 1) + t) * kLanes + lane % kLanes];
+}
+
+std::array<double, 10> DMRPathBatchClass::Curve(int i, int paths) const
+{
+    double sum[kMonths + 1];
+    AccountSums(i, sum);
     return DMR_ShortRate_IntGenerator::CurveFromAccountSums(sum, paths);
 }
 

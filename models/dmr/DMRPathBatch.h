@@ -37,6 +37,11 @@ public:
     void RunPath(const double* za, const double* zm, const double* zc);
     // The spot curve of state i after paths paths (the mean accumulation turned into ten annual rates).
     std::array<double, 10> Curve(int i, int paths) const;
+    // As RunPath, with the paths before forgotten: the sums become this path's account alone.
+    void RunPathAlone(const double* za, const double* zm, const double* zc);
+    // State i's money-market account summed over the paths run (since the last RunPathAlone, which counts),
+    // months 0 .. 360, into sum.
+    void AccountSums(int i, double* sum) const;
     // Where state i's last path ended.
     std::array<double, 3> EndState(int i) const;
     int StateCount() const { return static_cast<int>(states.size()); }
@@ -52,6 +57,8 @@ public:
     };
 
 private:
+    void Run(const double* za, const double* zm, const double* zc, bool fresh);
+
     Constants c{};
     std::vector<std::array<double, 3>> states;
     // Lanes: vectors of kLanes states that share a start of the volatility multiple; unused lanes repeat a state.

@@ -187,20 +187,21 @@ TEST(DMRPathBatch, BuildOfManyBatchesIsTheSameOnOneAndEightThreadsAndNearTheOneS
 TEST(DMRPathBatch, ALaneBeyondTheRootsRangeTakesPowAmongOrdinaryLanes)
 {
     // A mean-reversion point of a million lifts the first months' average rate far beyond 62, where the
-    // polynomials do not hold: that lane alone must take std::pow, in whichever vector of the group it is.
+    // polynomials do not hold: that lane alone must take std::pow, in whichever vector of a group of four it
+    // is, and in the fifth vector, which runs alone.
     DMR_ShortRate_IntGenerator g;
     g.LoadParameters();
     g.databaseSettings.paths = 30;
     const std::array<double, 3> wild = {0.03, 1e6, 1.0};
-    for (int place : {0, 5, 13, 30}) {
+    for (int place : {0, 5, 13, 30, 36}) {
         SCOPED_TRACE(place);
         std::vector<std::array<double, 3>> states;
-        for (int i = 0; i < 31; ++i) states.push_back({0.01 + 0.002 * i, 0.04, 1.0});
+        for (int i = 0; i < 37; ++i) states.push_back({0.01 + 0.002 * i, 0.04, 1.0});
         states[place] = wild;
         const DMRPathDraws draws = DMRPathDraws::Generate(g, 30);
         DMRPathBatchClass batch(g, states);
         for (int p = 0; p < 30; ++p) batch.RunPath(draws.ShortRate(p), draws.Point(p), draws.Multiple(p));
-        for (int i : {place, (place + 1) % 31}) {
+        for (int i : {place, (place + 1) % 37}) {
             const auto fast = batch.Curve(i, 30);
             const auto plain = g.MonteCarloCurveStraightforward(states[i][0], states[i][1], states[i][2]);
             for (int k = 0; k < 10; ++k) {
@@ -208,6 +209,8 @@ TEST(DMRPathBatch, ALaneBeyondTheRootsRangeTakesPowAmongOrdinaryLanes)
                 EXPECT_LE(std::fabs(fast[k] - plain[k]), 1e-13 * std::max(1.0, std::fabs(plain[k]))) << i << " " << k;
             }
         }
-        if (place == 0) EXPECT_GT(batch.Curve(0, 30)[0], 10.0) << "the wild state's rates are beyond 62 at first";
+        if (place == 0) {
+            EXPECT_GT(batch.Curve(0, 30)[0], 10.0) << "the wild state's rates are beyond 62 at first";
+        }
     }
 }
