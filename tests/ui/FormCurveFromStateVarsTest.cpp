@@ -1,6 +1,8 @@
 #include "UiTestSupport.h"
 #include "data/ParameterList.h"
+#include "data/UiSeams.h"
 #include "data/YieldCurve.h"
+#include "models/dmr/DMRStateCurves.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
@@ -10,6 +12,8 @@
 #include "ui/widgets/StringGrid.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
@@ -304,4 +308,25 @@ TEST(CurveFromStateWindow, AParameterFileTheReaderRejectsOpensNoWindow)
     EXPECT_EQ(boxes.shown[0].caption, "Error");
     EXPECT_NE(boxes.shown[0].text.find(panel.File("broken.param")), std::string::npos);
     EXPECT_EQ(panel.Panel().findChild<TCurveFromStateVarsForm*>(), nullptr);
+}
+
+TEST(CurveFromStateWindow, TheWindowIsServedBetweenBlocksOfPathsUnderTheWaitCursor)
+{
+    CurveWindow w;
+    w.form->show();
+    w.form->Generator->databaseSettings.paths = 3 * DMRStateCurvesClass::kBlockPaths;
+    int served = 0, waiting = 0, labelled = 0;
+    SetProcessPendingMessagesHook([&] {
+        ++served;
+        const QCursor* cursor = QApplication::overrideCursor();
+        waiting += cursor && cursor->shape() == Qt::WaitCursor;
+        labelled += w.form->CalculatingLabel->isVisible();
+    });
+    w.form->OnClickUpdateButton();
+    SetProcessPendingMessagesHook(nullptr);
+    EXPECT_GE(served, 4) << "before the paths and after each block of them";
+    EXPECT_EQ(waiting, served);
+    EXPECT_EQ(labelled, served);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(w.form->Series1->count(), 10);
 }
