@@ -1,5 +1,6 @@
 #include "data/YieldCurve.h"
 
+#include <array>
 #include <cmath>
 
 const double MaturityYears[10] = {0.25, 0.5, 1, 2, 3, 5, 7, 10, 20, 30};
@@ -12,6 +13,14 @@ const double kSixths[6] = {1.0 / 6.0, 1.0 / 3.0, 0.5, 2.0 / 3.0, 5.0 / 6.0, 1.0}
 constexpr double kTwentieths[20] = {0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4, 0.45, 0.5,
                                     0.55, 0.6, 0.65, 0.7, 0.75, 0.8, 0.85, 0.9, 0.95, 1.0};
 constexpr int kStandardPoints[10] = {0, 1, 2, 4, 6, 10, 14, 20, 40, 60};
+
+constexpr std::array<bool, 61> StandardPointFlags()
+{
+    std::array<bool, 61> flags{};
+    for (int k : kStandardPoints) flags[static_cast<std::size_t>(k)] = true;
+    return flags;
+}
+constexpr std::array<bool, 61> kIsStandardPoint = StandardPointFlags();
 
 double Between(double a, double b, double f) { return a + f * (b - a); }
 
@@ -63,8 +72,9 @@ void SpotRatesFromParYields(const double par[10], double spot[10])
     for (int k = 2; k <= 60; ++k) {
         double c = g[k] * 0.5;
         double d = (1.0 - c * sum) / (1.0 + c);
-        // A non-positive (or NaN) discount factor has no rate; the running sum still takes it.
-        h[k] = d > 0.0 ? std::pow(1.0 / d, 1.0 / k) - 1.0 : 0.0;
+        // A non-positive (or NaN) discount factor has no rate; the running sum still takes it. Only the
+        // standard points' rates are read: the power, most of a curve's cost, is taken for them alone.
+        if (kIsStandardPoint[k]) h[k] = d > 0.0 ? std::pow(1.0 / d, 1.0 / k) - 1.0 : 0.0;
         sum += d;
     }
     for (int i = 0; i < 10; ++i) {
