@@ -97,6 +97,18 @@ YieldCurveClass IntScenarioClass::CurveAt(int t) const
     return curve;
 }
 
+double IntScenarioClass::ParYieldAtNode(int t, int i) const
+{
+    if (i < 0 || i >= numRates) throw std::out_of_range("A rate was asked for a maturity the curves do not have.");
+    if (spotRates) return CurveAt(t).ParYieldAt(MaturityYears[i]);
+    if (t < 0 || t >= numPoints) throw std::out_of_range("A curve was asked for a point outside the scenario.");
+    // At a node the curve interpolates with a weight of 0 toward the next node (the last node is taken as
+    // it is): the same operations here, so that -0 and a next rate that is not a number come out the same.
+    if (i == numRates - 1) return rate[i][t];
+    const double a = rate[i][t], b = rate[i + 1][t];
+    return a + 0.0 * (b - a);
+}
+
 void IntScenarioClass::ConvertSpotToParYields()
 {
     if (!spotRates) return;

@@ -86,6 +86,10 @@ public:
     // The curve of the ten rates at point t: set as spot rates when spotRates is true, else as par
     // yields. Throws std::out_of_range for t outside 0 .. numPoints - 1.
     YieldCurveClass CurveAt(int t) const;
+    // CurveAt(t).ParYieldAt(MaturityYears[i]) to the last bit, read from the stored rates at maturity
+    // node i instead of building the curve (for bond rates: two of them). std::out_of_range for t as
+    // CurveAt, and for i outside 0 .. 9.
+    double ParYieldAtNode(int t, int i) const;
     // Replaces spot rates by the par yields of the same curves (the 0.25- and 0.5-year points stay as
     // they are); nothing happens when the scenario already holds bond rates.
     void ConvertSpotToParYields();
