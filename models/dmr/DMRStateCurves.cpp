@@ -1,5 +1,6 @@
 #include "models/dmr/DMRStateCurves.h"
 
+#include "data/BufferRecycler.h"
 #include "data/ParallelFor.h"
 #include "data/RandomStream.h"
 #include "data/UiSeams.h"
@@ -21,35 +22,11 @@ struct BlockDraws {
     std::vector<double> za, zm, zc;
 };
 
-// Buffers handed back for the next block: a fresh allocation of a block's megabytes costs more in page
-// faults and zeroing than the block's paths cost to run.
-template <class T>
-class Recycler {
-public:
-    std::unique_ptr<T> Get()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (spare.empty()) return std::make_unique<T>();
-        std::unique_ptr<T> item = std::move(spare.back());
-        spare.pop_back();
-        return item;
-    }
-    void Put(std::unique_ptr<T> item)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        spare.push_back(std::move(item));
-    }
-
-private:
-    std::mutex lock;
-    std::vector<std::unique_ptr<T>> spare;
-};
-
 // Hands out the blocks' draws in stream order: a block's draws are made (by whichever thread asks first)
 // only after those of every block before it, so the stream is read exactly as one thread reads it.
 class OrderedDraws {
 public:
-    OrderedDraws(const DMR_ShortRate_IntGenerator& model, int paths, int blocks, Recycler<BlockDraws>& buffers)
+    OrderedDraws(const DMR_ShortRate_IntGenerator& model, int paths, int blocks, BufferRecyclerClass<BlockDraws>& buffers)
         : buffers(buffers), random(123), paths(paths), made(static_cast<std::size_t>(blocks))
     {
         rho = model.correlationOfShocks;
@@ -85,7 +62,7 @@ private:
         return d;
     }
 
-    Recycler<BlockDraws>& buffers;
+    BufferRecyclerClass<BlockDraws>& buffers;
     std::mutex lock;
     RandomStreamClass random;
     const int paths;
@@ -110,8 +87,8 @@ std::vector<std::array<double, 10>> DMRStateCurvesClass::Curves(const std::vecto
         bar->SetMax(paths);
         bar->SetPosition(0);
     }
-    Recycler<BlockDraws> drawBuffers;
-    Recycler<std::vector<double>> accountBuffers;
+    BufferRecyclerClass<BlockDraws> drawBuffers;
+    BufferRecyclerClass<std::vector<double>> accountBuffers;
     OrderedDraws draws(model, paths, blocks, drawBuffers);
     // Per block: every path's account sums, months 0 .. 360, state by state; added in order once reported.
     std::vector<std::unique_ptr<std::vector<double>>> accounts(static_cast<std::size_t>(blocks));
