@@ -10,11 +10,12 @@
 #include "data/UiSeams.h"
 #include "models/cir3/CIR3FitMeasure.h"
 #include "models/cir3/CIR3_ShortRate_IntGenerator.h"
+#include "ui/services/BusyScope.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
 #include "ui/services/FileExistsQuestion.h"
 #include "ui/widgets/InitialCurveGrid.h"
-#include "ui/services/LongCommand.h"
 #include "ui/services/ModalDialogs.h"
 #include "ui/widgets/MonthSpinEdit.h"
 #include "ui/widgets/NewWidgets.h"
@@ -108,27 +109,6 @@ std::string WorkingFolderProblem(const std::string& folder)
 
 } // namespace
 
-// While a generation or a measurement runs and pumps messages: no other command can start (a page change
-// would reload or refit the generator in use), the window refuses to close and the control panel too.
-class TCIR3Form::CommandScope {
-public:
-    explicit CommandScope(TCIR3Form& form) : form(form)
-    {
-        form.commandRunning = true;
-        form.SetCommandControlsEnabled(false);
-    }
-    ~CommandScope()
-    {
-        form.TaskInProgressLabel->hide();
-        form.commandRunning = false;
-        form.SetCommandControlsEnabled(true);
-    }
-
-private:
-    TCIR3Form& form;
-    LongCommandGuard guard;
-};
-
 TCIR3Form::TCIR3Form(QWidget* owner, const QString& path)
     : QWidget(owner, Qt::Window | kTitleAndCloseBox)
 {
@@ -170,13 +150,13 @@ TCIR3Form::TCIR3Form(QWidget* owner, const QString& path)
     StartAtLastHistoricalMonth(*DateSpinEdit, *HistoricalCurves, *InitialCurveStringGrid);
 
     // Connected once the pages exist, so building them runs no handler.
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TCIR3Form::OnChangePage);
-    connect(SaveButton, &QPushButton::clicked, this, &TCIR3Form::SaveButtonClick);
-    connect(ReadButton, &QPushButton::clicked, this, &TCIR3Form::ReadButtonClick);
-    connect(GenerateButton, &QPushButton::clicked, this, &TCIR3Form::GenerateButtonClick);
-    connect(DateSpinEdit, &QSpinBox::valueChanged, this, &TCIR3Form::OnChangeDate);
-    connect(ChartFitErrorButton, &QPushButton::clicked, this, &TCIR3Form::ChartFitErrorButtonClick);
-    connect(ChartNoiseButton, &QPushButton::clicked, this, &TCIR3Form::ChartNoiseButtonClick);
+    ConnectHandler(PageControl1, &QTabWidget::currentChanged, this, &TCIR3Form::OnChangePage);
+    ConnectHandler(SaveButton, &QPushButton::clicked, this, &TCIR3Form::SaveButtonClick);
+    ConnectHandler(ReadButton, &QPushButton::clicked, this, &TCIR3Form::ReadButtonClick);
+    ConnectHandler(GenerateButton, &QPushButton::clicked, this, &TCIR3Form::GenerateButtonClick);
+    ConnectHandler(DateSpinEdit, &QSpinBox::valueChanged, this, &TCIR3Form::OnChangeDate);
+    ConnectHandler(ChartFitErrorButton, &QPushButton::clicked, this, &TCIR3Form::ChartFitErrorButtonClick);
+    ConnectHandler(ChartNoiseButton, &QPushButton::clicked, this, &TCIR3Form::ChartNoiseButtonClick);
     CIR3Form = this;
 }
 
@@ -314,11 +294,9 @@ void TCIR3Form::BuildMeasureFitPage()
     layout->addWidget(Chart1, 1);
 }
 
-void TCIR3Form::SetCommandControlsEnabled(bool enabled)
+std::vector<QWidget*> TCIR3Form::CommandControls() const
 {
-    for (QWidget* control : {static_cast<QWidget*>(GenerateButton), static_cast<QWidget*>(SaveButton),
-                             static_cast<QWidget*>(ReadButton), static_cast<QWidget*>(PageControl1->tabBar())})
-        control->setEnabled(enabled);
+    return {GenerateButton, SaveButton, ReadButton, PageControl1->tabBar()};
 }
 
 void TCIR3Form::ShowParameters()
@@ -433,7 +411,7 @@ void TCIR3Form::GenerateButtonClick()
     for (int i = 0; i < 10; ++i)
         generator.stateVariables->SetValue(CIR3_ShortRate_IntGenerator::kStartingRateNames[static_cast<std::size_t>(i)],
                                            start[static_cast<std::size_t>(i)]);
-    CommandScope scope(*this);
+    BusyScope scope(commandRunning, CommandControls(), BusyCursor::Unchanged, [this] { TaskInProgressLabel->hide(); });
     RunGeneration(count, years);
 }
 
@@ -478,7 +456,7 @@ void TCIR3Form::MeasureFit()
     bool measured = false;
     std::string refused;
     {
-        CommandScope scope(*this);
+        BusyScope scope(commandRunning, CommandControls(), BusyCursor::Unchanged, [this] { TaskInProgressLabel->hide(); });
         CalculationLabel->setText("Calculating historical curve shape fit and movement noise...");
         CalculationLabel->show();
         ProcessPendingMessages();

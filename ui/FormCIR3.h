@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 class CIR3FitMeasureClass;
@@ -100,7 +101,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class CommandScope;
     void BuildParametersPage();
     void BuildGeneratePage();
     void BuildMeasureFitPage();
@@ -109,7 +109,9 @@ private:
     // The month-by-month values of the latest measurement as one chart.
     void ShowChart(const QString& title, double yMin, double yMax, const QString& yTitle,
                    double (*value)(const FitRecordClass&));
-    void SetCommandControlsEnabled(bool enabled);
+    // What a running command disables: every command that could start beside it (a page change would
+    // reload or refit the generator in use).
+    std::vector<QWidget*> CommandControls() const;
 
     std::unique_ptr<QProgressBarAdapter> generationProgress;
     std::unique_ptr<QProgressBarAdapter> measureProgress;

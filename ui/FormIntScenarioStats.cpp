@@ -13,6 +13,7 @@
 #include "ui/intstats/ScenarioPathPage.h"
 #include "ui/intstats/SlopeChartPage.h"
 #include "ui/intstats/VolatilityPage.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/RadioGroup.h"
 
 #include <QCheckBox>
@@ -59,9 +60,9 @@ TIntScenarioStatsForm::TIntScenarioStatsForm(QWidget* owner, std::unique_ptr<Sce
     BuildFrame();
     ScenarioSetNameLabel->setText(QString::fromStdString(ScenarioSet->name));
     UpdateActivePage();
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TIntScenarioStatsForm::OnChangePage);
-    connect(HistoricalCheckBox, &QCheckBox::toggled, this, &TIntScenarioStatsForm::OnClickHistoricalCheckBox);
-    connect(MaturityRadioGroup, &TRadioGroup::Click, this, &TIntScenarioStatsForm::OnChangeMaturity);
+    ConnectHandler(PageControl1, &QTabWidget::currentChanged, this, &TIntScenarioStatsForm::OnChangePage);
+    ConnectHandler(HistoricalCheckBox, &QCheckBox::toggled, this, &TIntScenarioStatsForm::OnClickHistoricalCheckBox);
+    ConnectHandler(MaturityRadioGroup, &TRadioGroup::Click, this, &TIntScenarioStatsForm::OnChangeMaturity);
 }
 
 TIntScenarioStatsForm::~TIntScenarioStatsForm()
@@ -187,7 +188,7 @@ void TIntScenarioStatsForm::AddPages()
     PathChart = PathPage->PathChart;
     Series10 = PathPage->Series10;
     Series11 = PathPage->Series11;
-    connect(ScenarioNumSpinEdit, &QSpinBox::valueChanged, this, &TIntScenarioStatsForm::OnChangeScenarioNum);
+    ConnectHandler(ScenarioNumSpinEdit, &QSpinBox::valueChanged, this, &TIntScenarioStatsForm::OnChangeScenarioNum);
 }
 
 void TIntScenarioStatsForm::UpdateActivePage()

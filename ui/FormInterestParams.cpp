@@ -2,10 +2,11 @@
 
 #include "data/UiSeams.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
+#include "ui/services/BusyScope.h"
 #include "ui/services/FileExistsQuestion.h"
-#include "ui/services/LongCommand.h"
 #include "ui/services/ModalDialogs.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/ProgramEnd.h"
@@ -120,34 +121,6 @@ bool Confirmed(const std::string& text, const std::string& caption)
 
 } // namespace
 
-// The window's building state, left however the build ends: Abort shown and focused, the rate controls
-// disabled, and the window and the control panel refusing to close.
-class TParametersForm::BuildScope {
-public:
-    explicit BuildScope(TParametersForm& form) : form(form)
-    {
-        form.commandRunning = true;
-        form.AbortButton->show();
-        form.AbortMemo->show();
-        // The window that asked its questions gets the focus back, and Abort the keys.
-        form.activateWindow();
-        form.AbortButton->setFocus();
-        form.DisableControls();
-    }
-    ~BuildScope()
-    {
-        form.EnableControls();
-        form.GenerateDBButton->setFocus();
-        form.AbortButton->hide();
-        form.AbortMemo->hide();
-        form.commandRunning = false;
-    }
-
-private:
-    TParametersForm& form;
-    LongCommandGuard guard;
-};
-
 TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     : QWidget(owner, Qt::Window | kTitleAndCloseBox),
       RandomEngine(5489), Charts(std::make_unique<TParameterChartsPanel>(static_cast<ParameterChartsHost&>(*this)))
@@ -225,18 +198,18 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     Series5 = Charts->Series5;
     Series6 = Charts->Series6;
     EnableControls();
-    connect(SaveAsButton, &QPushButton::clicked, this, &TParametersForm::SaveAsButtonClick);
-    connect(GenerateDBButton, &QPushButton::clicked, this, &TParametersForm::GenerateDBButtonClick);
-    connect(AbortButton, &QPushButton::clicked, this, &TParametersForm::AbortButtonClick);
+    ConnectHandler(SaveAsButton, &QPushButton::clicked, this, &TParametersForm::SaveAsButtonClick);
+    ConnectHandler(GenerateDBButton, &QPushButton::clicked, this, &TParametersForm::GenerateDBButtonClick);
+    ConnectHandler(AbortButton, &QPushButton::clicked, this, &TParametersForm::AbortButtonClick);
     AbortButton->installEventFilter(this);
-    connect(ShortRateScenButton, &QPushButton::clicked, this, &TParametersForm::ShortRateScenButtonClick);
-    connect(CurrentMeanScenButton, &QPushButton::clicked, this, &TParametersForm::CurrentMeanScenButtonClick);
-    connect(VolMultScenButton, &QPushButton::clicked, this, &TParametersForm::VolMultScenButtonClick);
-    connect(ShortRateDistButton, &QPushButton::clicked, this, &TParametersForm::ShortRateDistButtonClick);
-    connect(CurrentMeanDistButton, &QPushButton::clicked, this, &TParametersForm::CurrentMeanDistButtonClick);
-    connect(VolMultDistButton, &QPushButton::clicked, this, &TParametersForm::VolMultDistButtonClick);
-    connect(BondScenarioButton, &QPushButton::clicked, this, &TParametersForm::BondScenarioButtonClick);
-    connect(UpdateEquityChartsButton, &QPushButton::clicked, this, &TParametersForm::UpdateEquityChartsButtonClick);
+    ConnectHandler(ShortRateScenButton, &QPushButton::clicked, this, &TParametersForm::ShortRateScenButtonClick);
+    ConnectHandler(CurrentMeanScenButton, &QPushButton::clicked, this, &TParametersForm::CurrentMeanScenButtonClick);
+    ConnectHandler(VolMultScenButton, &QPushButton::clicked, this, &TParametersForm::VolMultScenButtonClick);
+    ConnectHandler(ShortRateDistButton, &QPushButton::clicked, this, &TParametersForm::ShortRateDistButtonClick);
+    ConnectHandler(CurrentMeanDistButton, &QPushButton::clicked, this, &TParametersForm::CurrentMeanDistButtonClick);
+    ConnectHandler(VolMultDistButton, &QPushButton::clicked, this, &TParametersForm::VolMultDistButtonClick);
+    ConnectHandler(BondScenarioButton, &QPushButton::clicked, this, &TParametersForm::BondScenarioButtonClick);
+    ConnectHandler(UpdateEquityChartsButton, &QPushButton::clicked, this, &TParametersForm::UpdateEquityChartsButtonClick);
     ParametersForm = this;
 }
 
@@ -666,7 +639,20 @@ void TParametersForm::GenerateDBButtonClick()
     Generator->scenarioProgress = progress.get();
     Generator->pathProgress = nullptr;
     Generator->statusLabel = status.get();
-    BuildScope scope(*this);
+    // Abort shown and focused (the window that asked its questions gets the focus back, and Abort the
+    // keys), the rate controls disabled, and the window and the control panel refusing to close; left
+    // however the build ends.
+    AbortButton->show();
+    AbortMemo->show();
+    activateWindow();
+    AbortButton->setFocus();
+    BusyScope scope(commandRunning, {}, BusyCursor::Unchanged, [this] {
+        EnableControls();
+        GenerateDBButton->setFocus();
+        AbortButton->hide();
+        AbortMemo->hide();
+    });
+    DisableControls();
     Generator->BuildCurveDatabase(false, database);
 }
 

@@ -143,7 +143,6 @@ private:
     struct TypedCell;
     std::vector<TypedCell> FundCells(const std::string& fund) const;
     bool ReadCells(const std::vector<TypedCell>& cells);
-    class BuildScope;
     void BuildInterestRatePage();
     void BuildBondFundPage();
     void BuildEquityFundPage();

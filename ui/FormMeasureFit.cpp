@@ -2,9 +2,10 @@
 
 #include "data/UiSeams.h"
 #include "models/dmr/DMRFitMeasure.h"
+#include "ui/services/BusyScope.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
-#include "ui/services/LongCommand.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/WidgetAdapters.h"
 #include "ui/widgets/WindowFrame.h"
@@ -38,18 +39,6 @@ struct TMeasureFitForm::ChartSettings {
     double yMax;
     const char* yTitle;
     double FitRecordClass::*value;
-};
-
-// While the calculation runs and pumps: the window and the control panel refuse to close, since either
-// would free the measure in use.
-class TMeasureFitForm::CalculationScope {
-public:
-    explicit CalculationScope(TMeasureFitForm& form) : form(form) { form.calculationRunning = true; }
-    ~CalculationScope() { form.calculationRunning = false; }
-
-private:
-    TMeasureFitForm& form;
-    LongCommandGuard guard;
 };
 
 TMeasureFitForm::TMeasureFitForm(QWidget* owner, const QString& path)
@@ -113,8 +102,8 @@ TMeasureFitForm::TMeasureFitForm(QWidget* owner, const QString& path)
     ChartFitErrorButton->setEnabled(false);
     ChartNoiseButton->setEnabled(false);
 
-    connect(ChartFitErrorButton, &QPushButton::clicked, this, &TMeasureFitForm::ChartFitErrorButtonClick);
-    connect(ChartNoiseButton, &QPushButton::clicked, this, &TMeasureFitForm::ChartNoiseButtonClick);
+    ConnectHandler(ChartFitErrorButton, &QPushButton::clicked, this, &TMeasureFitForm::ChartFitErrorButtonClick);
+    ConnectHandler(ChartNoiseButton, &QPushButton::clicked, this, &TMeasureFitForm::ChartNoiseButtonClick);
     MeasureFitForm = this;
 }
 
@@ -126,7 +115,7 @@ TMeasureFitForm::~TMeasureFitForm()
 void TMeasureFitForm::Calculate()
 {
     if (calculationRunning || !FitMeasure) return;
-    CalculationScope scope(*this);
+    BusyScope scope(calculationRunning);
     CalculationLabel->setText("Calculating historical curve shape fit and movement noise...");
     CalculationLabel->show();
     ProcessPendingMessages();

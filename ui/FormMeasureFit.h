@@ -54,7 +54,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class CalculationScope;
     struct ChartSettings;
     void ShowChart(const ChartSettings& settings);
 

@@ -7,9 +7,9 @@
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/funds/VM20EquityGenerator.h"
 #include "models/funds/VM20FixedFundGenerator.h"
+#include "ui/services/BusyScope.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
-#include "ui/services/LongCommand.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/StringGrid.h"
 
@@ -81,19 +81,6 @@ int ClampedBin(double position)
 std::vector<double> AsDoubles(const std::vector<int>& counts) { return {counts.begin(), counts.end()}; }
 
 } // namespace
-
-// A chart command under way: the editor and the control panel refuse to close until it returns.
-class TParameterChartsPanel::CommandScope {
-public:
-    explicit CommandScope(TParameterChartsPanel& panel) : panel(panel) { ++panel.commandsRunning; }
-    ~CommandScope() { --panel.commandsRunning; }
-    CommandScope(const CommandScope&) = delete;
-    CommandScope& operator=(const CommandScope&) = delete;
-
-private:
-    TParameterChartsPanel& panel;
-    LongCommandGuard guard;
-};
 
 // The short-rate distribution under way: "Calculating..." painted and a wait cursor, while the messages it
 // lets through cannot start a rate chart that would draw into the series this one fills. Left however
@@ -251,7 +238,7 @@ double TParameterChartsPanel::ValueOf(RateVariable variable) const
 void TParameterChartsPanel::ShowSamplePath(RateVariable variable)
 {
     if (!host.ChartGenerator() || shortRateDistributionRunning) return;
-    CommandScope scope(*this);
+    BusyScope scope(commandsRunning);
     const RateChart& c = kRateCharts[static_cast<int>(variable)];
     PercentilesGrid->hide();
     Chart1->show();
@@ -277,7 +264,7 @@ void TParameterChartsPanel::ShowSamplePath(RateVariable variable)
 void TParameterChartsPanel::ShowDistribution(RateVariable variable)
 {
     if (!host.ChartGenerator() || shortRateDistributionRunning) return;
-    CommandScope scope(*this);
+    BusyScope scope(commandsRunning);
     const bool shortRate = variable == RateVariable::ShortRate;
     const RateChart& c = kRateCharts[static_cast<int>(variable)];
     PercentilesGrid->show();
@@ -317,7 +304,7 @@ void TParameterChartsPanel::ShowDistribution(RateVariable variable)
 void TParameterChartsPanel::ShowBondScenario(const std::string& name)
 {
     if (!host.ChartGenerator()) return;
-    CommandScope scope(*this);
+    BusyScope scope(commandsRunning);
     ChartOf(BondSpreadChart)->setTitle(QString::fromStdString(name));
     if (!host.ReadAllGrids()) return;
     host.ShowBondFunds();
@@ -350,7 +337,7 @@ void TParameterChartsPanel::ShowBondScenario(const std::string& name)
 void TParameterChartsPanel::ShowEquityCharts(const std::string& name)
 {
     if (!host.ChartGenerator() || equityChartsRunning) return;
-    CommandScope scope(*this);
+    BusyScope scope(commandsRunning);
     // Its runs let messages through; a second one inside would share the fund's volatility chain.
     EquityChartsState running(*this);
 

@@ -95,7 +95,6 @@ public:
     QBarSet* Series6 = nullptr;
 
 private:
-    class CommandScope;
     class ShortRateDistributionState;
     class EquityChartsState;
     // One month of the variable's own step, with its draws from the editor's stream.
