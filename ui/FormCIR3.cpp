@@ -10,10 +10,10 @@
 #include "data/UiSeams.h"
 #include "models/cir3/CIR3FitMeasure.h"
 #include "models/cir3/CIR3_ShortRate_IntGenerator.h"
+#include "ui/panels/FitMeasureChartPanel.h"
 #include "ui/services/BusyScope.h"
 #include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
-#include "ui/widgets/Charts.h"
 #include "ui/services/FileExistsQuestion.h"
 #include "ui/widgets/InitialCurveGrid.h"
 #include "ui/services/ModalDialogs.h"
@@ -24,15 +24,12 @@
 #include "ui/widgets/WidgetAdapters.h"
 #include "ui/widgets/WindowFrame.h"
 
-#include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegend>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -90,9 +87,6 @@ QString AverageText(double value)
 {
     return std::isfinite(value) ? QString::fromStdString(FormatFixed(value, 4)) : QString("n/a");
 }
-
-double FitErrorOf(const FitRecordClass& record) { return record.fitError; }
-double NoiseOf(const FitRecordClass& record) { return record.noise; }
 
 void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
 
@@ -269,12 +263,10 @@ void TCIR3Form::BuildMeasureFitPage()
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    Chart1 = NewChart(page, "Chart1", QString());
-    Chart1->chart()->legend()->setAlignment(Qt::AlignBottom);
-    Series1 = AddLineSeries(Chart1->chart(), "Historical");
-    Series1->setObjectName("Series1");
-    Series2 = AddLineSeries(Chart1->chart(), "Model calibration");
-    Series2->setObjectName("Series2");
+    FitChart = std::make_unique<TFitMeasureChartPanel>(page, TFitMeasureChartPanel::Style::WholeMonths);
+    Chart1 = FitChart->Chart1;
+    Series1 = FitChart->Series1;
+    Series2 = FitChart->Series2;
 
     auto* values = new QGridLayout;
     values->addWidget(Label2, 0, 0);
@@ -489,33 +481,12 @@ void TCIR3Form::MeasureFit()
 
 void TCIR3Form::ChartFitErrorButtonClick()
 {
-    ShowChart("Historical curve fit error by month", 0.0, 10.0, "error measure", FitErrorOf);
+    if (FitMeasure) FitChart->ShowFitError(FitMeasure->records);
 }
 
 void TCIR3Form::ChartNoiseButtonClick()
 {
-    ShowChart("Historical noise filtered from model signal by month", -6.0, 6.0, "std errors", NoiseOf);
-}
-
-void TCIR3Form::ShowChart(const QString& title, double yMin, double yMax, const QString& yTitle,
-                          double (*value)(const FitRecordClass&))
-{
-    if (!FitMeasure) return;
-    Chart1->show();
-    QChart* chart = Chart1->chart();
-    chart->setTitle(title);
-    chart->legend()->hide();
-    SetYAxis(chart, yMin, yMax, yTitle);
-    Series1->clear();
-    Series2->clear();
-    std::vector<QPointF> points;
-    points.reserve(FitMeasure->records.size());
-    // The records are kept in ascending month order; the chart counts them 1, 2, 3, ...
-    for (const auto& [month, record] : FitMeasure->records)
-        points.emplace_back(static_cast<double>(points.size() + 1), value(*record));
-    const double last = std::max<double>(2.0, static_cast<double>(points.size()));
-    SetWholeNumberTicks(SetXAxis(chart, 1.0, last, "historical month"), last);
-    ReplacePoints(Series1, points);
+    if (FitMeasure) FitChart->ShowNoise(FitMeasure->records);
 }
 
 void TCIR3Form::closeEvent(QCloseEvent* event)
