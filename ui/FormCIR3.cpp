@@ -161,9 +161,7 @@ TCIR3Form::~TCIR3Form()
 
 void TCIR3Form::BuildParametersPage()
 {
-    ParametersTabSheet = new QWidget;
-    ParametersTabSheet->setObjectName("ParametersTabSheet");
-    PageControl1->addTab(ParametersTabSheet, "Parameters");
+    ParametersTabSheet = NewTabSheet(PageControl1, "ParametersTabSheet", "Parameters");
 
     ParmsStringGrid = new TStringGrid(4, 10, ParametersTabSheet, "ParmsStringGrid");
     ParmsStringGrid->SetColWidth(0, 125);
@@ -184,9 +182,7 @@ void TCIR3Form::BuildParametersPage()
 
 void TCIR3Form::BuildGeneratePage()
 {
-    GenerateTabSheet = new QWidget;
-    GenerateTabSheet->setObjectName("GenerateTabSheet");
-    PageControl1->addTab(GenerateTabSheet, "Generate scenarios");
+    GenerateTabSheet = NewTabSheet(PageControl1, "GenerateTabSheet", "Generate scenarios");
     QWidget* page = GenerateTabSheet;
 
     Label5 = NewLabel(page, "Label5", "Scenario set name:");
@@ -240,9 +236,7 @@ void TCIR3Form::BuildGeneratePage()
 
 void TCIR3Form::BuildMeasureFitPage()
 {
-    MeasureFitTabSheet = new QWidget;
-    MeasureFitTabSheet->setObjectName("MeasureFitTabSheet");
-    PageControl1->addTab(MeasureFitTabSheet, "Measure fit");
+    MeasureFitTabSheet = NewTabSheet(PageControl1, "MeasureFitTabSheet", "Measure fit");
     QWidget* page = MeasureFitTabSheet;
 
     CalculationLabel = NewLabel(page, "CalculationLabel", "Calculations not started");

@@ -64,16 +64,12 @@ public:
     void ShowConsistency();
     void ShowScenarioPath();
 
-    // The mean distance, x 100, from each historical (1-year, 20-year) point to its nearest model point
-    // (historicalToModel), or from each model point to its nearest historical point; the model points
-    // are the first 1,000 scenarios at month 600. A side without points counts as 1000.0 away; NaN when
-    // there is nothing to average over.
+    // The slope page's distance between the historical and the model points (TSlopeChartPage).
     double SlopeDistributionDistance(bool historicalToModel) const;
 
     std::unique_ptr<ScenarioSetClass> ScenarioSet;
     std::unique_ptr<HistoricalCurvesClass> HistoricalCurves;
-    // Threads of the builders that spread their scenarios (<= 0: one per hardware thread); every count
-    // shows the same.
+    // Threads of the pages that spread their scenarios (IntStatsInput::buildThreads).
     int BuildThreads = 0;
 
     QWidget* Panel1;

@@ -131,15 +131,9 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
-    InterestRateTabSheet = new QWidget;
-    InterestRateTabSheet->setObjectName("InterestRateTabSheet");
-    BondFundTabSheet = new QWidget;
-    BondFundTabSheet->setObjectName("BondFundTabSheet");
-    EquityFundTabSheet = new QWidget;
-    EquityFundTabSheet->setObjectName("EquityFundTabSheet");
-    PageControl1->addTab(InterestRateTabSheet, "Interest rates");
-    PageControl1->addTab(BondFundTabSheet, "Bond funds");
-    PageControl1->addTab(EquityFundTabSheet, "Equity funds");
+    InterestRateTabSheet = NewTabSheet(PageControl1, "InterestRateTabSheet", "Interest rates");
+    BondFundTabSheet = NewTabSheet(PageControl1, "BondFundTabSheet", "Bond funds");
+    EquityFundTabSheet = NewTabSheet(PageControl1, "EquityFundTabSheet", "Equity funds");
     PageControl1->setCurrentIndex(0);
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
