@@ -1,6 +1,6 @@
 #include "ui/intstats/ConsistencyPage.h"
 
-#include "data/ParallelFor.h"
+#include "data/ExpectedFutureValues.h"
 #include "data/ScenarioSet.h"
 #include "ui/intstats/IntStatsInput.h"
 #include "ui/widgets/Charts.h"
@@ -21,9 +21,6 @@
 #include <limits>
 
 namespace {
-
-// Scenarios whose monthly values are computed together before they are added up in scenario order.
-constexpr int kConsistencyBlock = 256;
 
 // Sets the vertical axis to the range of the drawn points, widened to round numbers.
 void FitYAxisTo(QChart* chart, const std::vector<QPointF>& a, const std::vector<QPointF>& b, const QString& title)
@@ -91,35 +88,11 @@ void TConsistencyPage::Show(const IntStatsInput& in)
     }
     chart->setTitle("Expected future value by month");
 
-    const double P0 = std::pow(1.0 + set.scenarios[0]->CurveAt(0).SpotRateAt(M / 12.0), -M / 12.0);
-    std::vector<double> ZC(static_cast<std::size_t>(M) + 1, 0.0), MM(static_cast<std::size_t>(M) + 1, 0.0);
-    // Each block's scenarios are valued on the worker threads and then added in scenario order, so the
-    // sums are the same for every thread count.
-    std::vector<double> zc(static_cast<std::size_t>(kConsistencyBlock) * M), mm(zc.size());
-    for (int start = 0; start < n; start += kConsistencyBlock) {
-        const int count = std::min(kConsistencyBlock, n - start);
-        ParallelFor(0, count, in.buildThreads, [&](int k) {
-            const IntScenarioClass& scenario = *set.scenarios[start + k];
-            double* zcRow = zc.data() + static_cast<std::size_t>(k) * M;
-            double* mmRow = mm.data() + static_cast<std::size_t>(k) * M;
-            double w = 1.0;
-            for (int t = 1; t <= M; ++t) {
-                YieldCurveClass C = scenario.CurveAt(t);
-                zcRow[t - 1] = std::pow(1.0 + C.SpotRateAt((M - t) / 12.0), (t - M) / 12.0) / P0;
-                w *= std::pow(1.0 + C.SpotRateAt(1.0 / 12.0), 1.0 / 12.0);
-                mmRow[t - 1] = w;
-            }
-        });
-        for (int k = 0; k < count; ++k)
-            for (int t = 1; t <= M; ++t) {
-                ZC[t] += zc[static_cast<std::size_t>(k) * M + t - 1];
-                MM[t] += mm[static_cast<std::size_t>(k) * M + t - 1];
-            }
-    }
-    std::vector<QPointF> zero{QPointF(0.0, 1.0)}, money{QPointF(0.0, 1.0)};
-    for (int t = 1; t <= M; ++t) {
-        money.emplace_back(t, MM[t] / n);
-        zero.emplace_back(t, ZC[t] / n);
+    const ExpectedFutureValueLines lines = ExpectedFutureValues(set, M, in.buildThreads);
+    std::vector<QPointF> zero, money;
+    for (int t = 0; t <= M; ++t) {
+        money.emplace_back(t, lines.moneyMarket[static_cast<std::size_t>(t)]);
+        zero.emplace_back(t, lines.zeroCoupon[static_cast<std::size_t>(t)]);
     }
     FitYAxisTo(chart, zero, money, "Future value ( initial investment of 1 )");
     ReplacePointsInXOrder(Series9, std::move(money));

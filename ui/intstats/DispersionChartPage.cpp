@@ -1,5 +1,6 @@
 #include "ui/intstats/DispersionChartPage.h"
 
+#include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
 #include "ui/intstats/IntStatsInput.h"
 #include "ui/widgets/Charts.h"
@@ -36,10 +37,11 @@ void TDispersionChartPage::Show(const IntStatsInput& in)
     chart->setTitle(QString("Dispersion of %1 rate at selected future year-ends").arg(in.MaturityLabel()));
     const int lastYear = in.set.numPeriods / 12;
     SetWholeNumberTicks(SetXAxis(chart, 0.0, std::max(lastYear, 1), "Future year"), std::max(lastYear, 1));
-    std::vector<std::vector<double>> tables;
-    for (int y = 0; y <= lastYear; ++y) {
+    // Each year's table on its own (the years on the program's threads), so any thread count shows the same.
+    std::vector<std::vector<double>> tables(static_cast<std::size_t>(lastYear) + 1);
+    ParallelFor(0, lastYear + 1, in.buildThreads, [&](int y) {
         std::vector<double> values = in.ParYieldsAt(12 * y);
-        tables.push_back(in.set.PercentileTable(values.data()));
-    }
+        tables[static_cast<std::size_t>(y)] = in.set.PercentileTable(values.data());
+    });
     FillPercentileLines(Lines, tables);
 }

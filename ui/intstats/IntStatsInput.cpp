@@ -20,8 +20,7 @@ std::vector<const YieldCurveClass*> IntStatsInput::HistoricalMonthCurves() const
 
 std::vector<double> IntStatsInput::ParYieldsAt(int t) const
 {
-    const double years = ScenarioSetClass::maturityMonths[maturity] / 12.0;
     std::vector<double> values(static_cast<std::size_t>(set.numScenarios));
-    for (int s = 0; s < set.numScenarios; ++s) values[s] = set.scenarios[s]->CurveAt(t).ParYieldAt(years);
+    for (int s = 0; s < set.numScenarios; ++s) values[s] = set.scenarios[s]->ParYieldAtNode(t, maturity);
     return values;
 }

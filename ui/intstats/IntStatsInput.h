@@ -27,7 +27,7 @@ struct IntStatsInput {
     // below the last, stepping by one month (a month part of 13 moves to January after the test, so the
     // last month takes part only when it is a January); months the history lacks are skipped.
     std::vector<const YieldCurveClass*> HistoricalMonthCurves() const;
-    // Value of the maturity at month t of every scenario, in scenario order, each read from the curve at
-    // that month (as the dispersion pages read them).
+    // Value of the maturity at month t of every scenario, in scenario order: the curve's bond rate at the
+    // maturity, read from the stored rates at its node (the bits the curve itself gives there).
     std::vector<double> ParYieldsAt(int t) const;
 };
