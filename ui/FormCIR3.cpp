@@ -175,6 +175,9 @@ TCIR3Form::TCIR3Form(QWidget* owner, const QString& path)
     connect(ReadButton, &QPushButton::clicked, this, &TCIR3Form::ReadButtonClick);
     connect(GenerateButton, &QPushButton::clicked, this, &TCIR3Form::GenerateButtonClick);
     connect(DateSpinEdit, &QSpinBox::valueChanged, this, &TCIR3Form::OnChangeDate);
+    connect(DateSpinEdit, &TMonthSpinEdit::monthRefused, this, [this](const QString& typed) {
+        TellRefusedMonth(*DateSpinEdit, typed, "a month of the historical curves", "the starting curve");
+    });
     connect(ChartFitErrorButton, &QPushButton::clicked, this, &TCIR3Form::ChartFitErrorButtonClick);
     connect(ChartNoiseButton, &QPushButton::clicked, this, &TCIR3Form::ChartNoiseButtonClick);
     CIR3Form = this;
@@ -409,6 +412,8 @@ void TCIR3Form::ShowTask(const std::string& text)
 void TCIR3Form::GenerateButtonClick()
 {
     if (commandRunning || !FitMeasure) return;
+    // A month typed but not taken is told now: the curve shown is still that of the month before it.
+    if (DateSpinEdit->RefusePendingText()) return;
     ScenarioSetName = Utf8Prefix(ScenarioNameEdit->text(), 255);
     WorkingFolder = ::WorkingFolder();
     const int count = NumScenariosSpinEdit->value();

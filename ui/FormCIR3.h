@@ -2,6 +2,7 @@
 // The window of the three-factor CIR model: its 19 parameters shown, edited, saved and read as a reduced
 // parameter file; interest-rate scenario sets generated with it from a historical or typed starting
 // curve; and the parameter set's fit to history measured month by month, with two charts.
+#include "ui/widgets/MonthSpinEdit.h"
 #include <QWidget>
 
 #include <memory>
@@ -75,7 +76,7 @@ public:
     QLabel* Label4;
     QLabel* Label6;
     QLabel* Label9;
-    QSpinBox* DateSpinEdit;
+    TMonthSpinEdit* DateSpinEdit;
     TStringGrid* InitialCurveStringGrid;
     QPushButton* GenerateButton;
     QLabel* TaskInProgressLabel;

@@ -130,6 +130,9 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
 
     connect(SelectDatabaseButton, &QPushButton::clicked, this, &TFormGenerateScen::SelectDatabaseButtonClick);
     connect(DateSpinEdit, &QSpinBox::valueChanged, this, &TFormGenerateScen::OnChangeDate);
+    connect(DateSpinEdit, &TMonthSpinEdit::monthRefused, this, [this](const QString& typed) {
+        TellRefusedMonth(*DateSpinEdit, typed, "a month of the historical curves", "the starting curve");
+    });
     connect(GenerateButton, &QPushButton::clicked, this, &TFormGenerateScen::GenerateButtonClick);
 }
 
@@ -166,6 +169,8 @@ void TFormGenerateScen::SetInitialCurveFromHistory(int yyyymm)
 void TFormGenerateScen::GenerateButtonClick()
 {
     if (requestRunning) return;
+    // A month typed but not taken is told now: the curve shown is still that of the month before it.
+    if (DateSpinEdit->RefusePendingText()) return;
     ScenarioSetName = Utf8Prefix(ScenarioNameEdit->text(), 255);
     WorkingFolder = ::WorkingFolder();
     ScenarioSetRequest request;

@@ -35,7 +35,8 @@ void StartAtLastHistoricalMonth(QSpinBox& month, const HistoricalCurvesClass& hi
         month.setEnabled(false);
         return;
     }
-    month.setRange(history.FirstDate(), history.LastDate());
+    if (auto* offered = qobject_cast<TMonthSpinEdit*>(&month)) offered->OfferHistoryMonths(history);
+    else month.setRange(history.FirstDate(), history.LastDate());
     month.setValue(history.LastDate());
     ShowHistoricalCurve(grid, history, month.value());
     month.setProperty(kShownMonth, month.value());
@@ -52,6 +53,10 @@ void FollowMonthChange(QSpinBox& month, const HistoricalCurvesClass* history, TS
 {
     if (!history || history->Empty()) return;
     if (StepMonthPart(month) != MonthChange::Ready) return;
+    // Return on a month, or a refused text, signals the month the grid shows already: rates typed into the
+    // grid since stay.
+    const QVariant current = month.property(kShownMonth);
+    if (current.isValid() && current.toInt() == month.value()) return;
     // A month the history does not hold (a month part of 14 to 99, a gap) is refused: the edit goes back
     // to the month whose curve the grid shows, so the two never disagree.
     if (!history->GetCurve(month.value())) {

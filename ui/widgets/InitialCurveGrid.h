@@ -21,7 +21,8 @@ void StartAtLastHistoricalMonth(QSpinBox& month, const HistoricalCurvesClass& hi
 void ShowHistoricalCurve(TStringGrid& grid, const HistoricalCurvesClass& history, int yyyymm);
 
 // The month edit's change handler: a month part of 13 or 00 becomes the real month (the handler then runs
-// again for it), a value outside the range does nothing, any other shows that month's curve.
+// again for it), a value outside the range does nothing, the month the grid shows already does nothing
+// (rates typed since stay), any other month the history holds shows its curve.
 void FollowMonthChange(QSpinBox& month, const HistoricalCurvesClass* history, TStringGrid& grid);
 
 // The ten rates of column 1 as read from their cells' text (text without a number reads as 0).
