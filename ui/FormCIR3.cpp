@@ -6,10 +6,10 @@
 #include "data/ParameterList.h"
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
-#include "data/ScenarioSetName.h"
 #include "data/UiSeams.h"
 #include "models/cir3/CIR3FitMeasure.h"
 #include "models/cir3/CIR3_ShortRate_IntGenerator.h"
+#include "models/ScenarioSetRequest.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
 #include "ui/services/FileExistsQuestion.h"
@@ -42,7 +42,6 @@
 
 #include <cmath>
 #include <exception>
-#include <filesystem>
 #include <vector>
 
 TCIR3Form* CIR3Form = nullptr;
@@ -94,17 +93,6 @@ double FitErrorOf(const FitRecordClass& record) { return record.fitError; }
 double NoiseOf(const FitRecordClass& record) { return record.noise; }
 
 void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
-
-// Why the working folder cannot take the set's files (empty when it can).
-std::string WorkingFolderProblem(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(PathFromUtf8(folder), error);
-    if (fs::is_directory(status)) return std::string();
-    if (error) return error.message();
-    return fs::exists(status) ? "it is not a folder" : "it does not exist";
-}
 
 } // namespace
 
@@ -402,13 +390,6 @@ void TCIR3Form::SetInitialCurveFromHistory(int yyyymm)
     if (HistoricalCurves) ShowHistoricalCurve(*InitialCurveStringGrid, *HistoricalCurves, yyyymm);
 }
 
-void TCIR3Form::ShowTask(const std::string& text)
-{
-    TaskInProgressLabel->setText(QString::fromStdString(text));
-    TaskInProgressLabel->show();
-    ProcessPendingMessages();
-}
-
 void TCIR3Form::GenerateButtonClick()
 {
     if (commandRunning || !FitMeasure) return;
@@ -416,51 +397,22 @@ void TCIR3Form::GenerateButtonClick()
     if (DateSpinEdit->RefusePendingText()) return;
     ScenarioSetName = Utf8Prefix(ScenarioNameEdit->text(), 255);
     WorkingFolder = ::WorkingFolder();
-    const int count = NumScenariosSpinEdit->value();
-    const int years = NumYearsSpinEdit->value();
-    if (ScenarioSetName.empty()) {
-        ShowMessageBox("Need to provide a name for the scenario set", "Information", MessageIcon::Information);
-        return;
-    }
-    // The name is the prefix of files written into the working folder: one that reaches elsewhere is refused.
-    if (!IsUsableScenarioSetName(ScenarioSetName)) {
-        ShowMessageBox(UnusableScenarioSetNameMessage(), "Information", MessageIcon::Information);
-        return;
-    }
-    // A folder that cannot take the files is told before the generation, not after it.
-    const std::string problem = WorkingFolderProblem(WorkingFolder);
-    if (!problem.empty()) {
-        Error("The scenario files cannot be written to the working folder " + WorkingFolder + ": " + problem + ".");
-        return;
-    }
-    const std::array<double, 10> start = InitialCurveRates(*InitialCurveStringGrid);
-    CIR3_ShortRate_IntGenerator& generator = *FitMeasure->generator;
-    for (int i = 0; i < 10; ++i)
-        generator.stateVariables->SetValue(CIR3_ShortRate_IntGenerator::kStartingRateNames[static_cast<std::size_t>(i)],
-                                           start[static_cast<std::size_t>(i)]);
+    CIR3ScenarioSetRequest request;
+    request.setName = ScenarioSetName;
+    request.workingFolder = WorkingFolder;
+    request.numScenarios = NumScenariosSpinEdit->value();
+    request.numYears = NumYearsSpinEdit->value();
+    request.startingRates = InitialCurveRates(*InitialCurveStringGrid);
     CommandScope scope(*this);
-    RunGeneration(count, years);
+    RunGeneration(request);
 }
 
-void TCIR3Form::RunGeneration(int count, int years)
+void TCIR3Form::RunGeneration(const CIR3ScenarioSetRequest& request)
 {
-    CIR3_ShortRate_IntGenerator& generator = *FitMeasure->generator;
-    ShowTask("Generating scenarios...");
-    generator.scenarioProgress = generationProgress.get();
-    std::unique_ptr<ScenarioSetClass> set;
-    try {
-        set = generator.GenerateScenarios(count, years * 12);
-        ShowTask("Converting from spot rates to bond rates...");
-        set->ConvertSpotToParYields(generationProgress.get());
-    } catch (const std::exception& e) {
-        // Parameters that leave the model undefined, or a set too large for the memory.
-        Error(e.what());
-        return;
-    }
-    set->name = ScenarioSetName;
-    ShowTask("Writing scenario files to the working folder...");
-    if (!set->WriteScenarios(WorkingFolder))
-        Error(SetSaveFailureText(set->lastWriteFailure));
+    QLabelStatusAdapter status(TaskInProgressLabel);
+    const ScenarioSetOutcome outcome =
+        GenerateCIR3ScenarioSet(*FitMeasure->generator, request, generationProgress.get(), &status);
+    if (!outcome.written) ShowMessageBox(outcome.message, outcome.caption, outcome.icon);
 }
 
 void TCIR3Form::StartMeasureFit()

@@ -9,6 +9,7 @@
 #include <string>
 
 class CIR3FitMeasureClass;
+struct CIR3ScenarioSetRequest;
 class FitRecordClass;
 class HistoricalCurvesClass;
 class ParameterListClass;
@@ -105,8 +106,7 @@ private:
     void BuildParametersPage();
     void BuildGeneratePage();
     void BuildMeasureFitPage();
-    void ShowTask(const std::string& text);
-    void RunGeneration(int count, int years);
+    void RunGeneration(const CIR3ScenarioSetRequest& request);
     // The month-by-month values of the latest measurement as one chart.
     void ShowChart(const QString& title, double yMin, double yMax, const QString& yTitle,
                    double (*value)(const FitRecordClass&));
