@@ -259,6 +259,8 @@ void TParametersForm::ShowSamplePath(RateVariable variable)
 {
     if (!Generator || shortRateDistributionRunning) return;
     ChartCommandScope scope(*this);
+    // The cells are checked before the chart is touched: a refused command leaves it exactly as it was.
+    if (!ReadAllGrids()) return;
     const RateChart& c = kRateCharts[static_cast<int>(variable)];
     PercentilesGrid->hide();
     Chart1->show();
@@ -285,6 +287,8 @@ void TParametersForm::ShowDistribution(RateVariable variable)
 {
     if (!Generator || shortRateDistributionRunning) return;
     ChartCommandScope scope(*this);
+    // The cells are checked before the chart is touched: a refused command leaves it exactly as it was.
+    if (!ReadAllGrids()) return;
     const bool shortRate = variable == RateVariable::ShortRate;
     const RateChart& c = kRateCharts[static_cast<int>(variable)];
     PercentilesGrid->show();
@@ -332,9 +336,10 @@ void TParametersForm::BondScenarioButtonClick()
 {
     if (!Generator) return;
     ChartCommandScope scope(*this);
+    // The cells are checked before the chart is touched: a refused command leaves it exactly as it was.
+    if (!ReadAllGrids()) return;
     const std::string name = BondFundOfColumn(BondParmsGrid->currentColumn());
     ChartOf(BondSpreadChart)->setTitle(QString::fromStdString(name));
-    if (!ReadAllGrids()) return;
     for (int col = 1; col <= 6; ++col) ShowBondFund(BondFundOfColumn(col));
 
     auto* fund = static_cast<VM20FixedFundGeneratorClass*>(Generator->funds.at(name));
@@ -368,10 +373,11 @@ void TParametersForm::UpdateEquityChartsButtonClick()
     ChartCommandScope scope(*this);
     // Its runs let messages through; a second one inside would share the fund's volatility chain.
     EquityChartsState running(*this);
+    // The cells are checked before the charts and the fund's name are touched: a refused command leaves them.
+    if (!ReadAllGrids()) return;
 
     const std::string name = EquityFundOfColumn(EquityParmsGrid->currentColumn());
     EquityFundNameLabel->setText(QString::fromStdString(name));
-    if (!ReadAllGrids()) return;
     for (int col = 1; col <= 4; ++col) ShowEquityFund(EquityFundOfColumn(col));
 
     auto* fund = static_cast<VM20EquityGeneratorClass*>(Generator->funds.at(name));
