@@ -41,6 +41,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <exception>
 #include <vector>
 
@@ -69,6 +71,15 @@ struct RowLabel {
 const RowLabel kParameterRows[7] = {{1, "RW mean rev point"}, {2, "RW reversion rate"}, {3, "RW volatility"},
                                     {5, "RN mean rev point"}, {6, "RN reversion rate"}, {7, "RN volatility"},
                                     {9, "Shift"}};
+
+// A cell as a message names it: its row's label, and the factor where the row has three.
+std::string CellName(const ParameterCell& cell)
+{
+    for (const RowLabel& row : kParameterRows)
+        if (row.row == cell.row)
+            return cell.row == 9 ? std::string(row.label) : std::string(row.label) + ", Factor " + std::to_string(cell.col);
+    return cell.parameter;
+}
 
 // The one value so small that four decimals would show nothing of it.
 int DecimalsOf(const char* parameter) { return std::string(parameter) == "RN rev 3" ? 7 : 4; }
@@ -322,11 +333,33 @@ void TCIR3Form::ShowParameters()
     ReadParametersFromGrid();
 }
 
-void TCIR3Form::ReadParametersFromGrid()
+bool TCIR3Form::ReadParametersFromGrid()
 {
-    if (!Parameters) return;
-    for (const ParameterCell& cell : kParameterCells)
-        Parameters->SetValue(cell.parameter, StrToDouble(ParmsStringGrid->Cells(cell.col, cell.row)));
+    if (!Parameters) return false;
+    // Every cell first: one that is not a number stops the command before any value changes.
+    double values[19];
+    for (std::size_t k = 0; k < std::size(kParameterCells); ++k) {
+        const ParameterCell& cell = kParameterCells[k];
+        const QString text = ParmsStringGrid->Cells(cell.col, cell.row);
+        const std::optional<double> value = CellNumber(text);
+        if (!value) {
+            ShowMessageBox("The value typed for " + CellName(cell) + " (\"" + text.toStdString() +
+                               "\") is not a number.\nNothing was changed.",
+                           "Information", MessageIcon::Information);
+            return false;
+        }
+        values[k] = *value;
+    }
+    for (std::size_t k = 0; k < std::size(kParameterCells); ++k) {
+        const ParameterCell& cell = kParameterCells[k];
+        Parameters->SetValue(cell.parameter, values[k]);
+        // A value beyond the bounds is used at the bound: the cell shows what is used.
+        const double used = Parameters->GetValue(cell.parameter);
+        if (used != values[k])
+            ParmsStringGrid->SetCells(cell.col, cell.row,
+                                      QString::fromStdString(FormatFixed(used, DecimalsOf(cell.parameter))));
+    }
+    return true;
 }
 
 void TCIR3Form::OnChangePage()
@@ -346,7 +379,7 @@ void TCIR3Form::OnChangePage()
 void TCIR3Form::SaveButtonClick()
 {
     if (commandRunning || !FitMeasure) return;
-    ReadParametersFromGrid();
+    if (!ReadParametersFromGrid()) return;
     const std::optional<QString> chosen = ChooseSaveFile(this, ParameterFileRequest("Save As"));
     if (!chosen) return;
     const std::string path = chosen->toStdString();
@@ -402,7 +435,11 @@ void TCIR3Form::GenerateButtonClick()
     request.workingFolder = WorkingFolder;
     request.numScenarios = NumScenariosSpinEdit->value();
     request.numYears = NumYearsSpinEdit->value();
-    request.startingRates = InitialCurveRates(*InitialCurveStringGrid);
+    // A rate that is not a number is refused before anything is generated; one beyond its bounds is used at
+    // the bound, and the grid shows it so.
+    if (!ReadStartingRates(*InitialCurveStringGrid, request.startingRates, *FitMeasure->generator->stateVariables,
+                           CIR3_ShortRate_IntGenerator::kStartingRateNames))
+        return;
     CommandScope scope(*this);
     RunGeneration(request);
 }

@@ -42,8 +42,9 @@ public:
 
     // The list into the grid ("%.4f", "RN rev 3" "%.7f"), then read back, so the list holds what is shown.
     void ShowParameters();
-    // Every cell into its parameter, clamped to its bounds; text without a number reads as 0.
-    void ReadParametersFromGrid();
+    // Every cell into its parameter, clamped to its bounds, a clamped value shown in its cell. A cell that is
+    // not a number is refused with an "Information" box naming it and what was typed: false, nothing changed.
+    bool ReadParametersFromGrid();
     void SetInitialCurveFromHistory(int yyyymm);
     void StartMeasureFit();
     void MeasureFit();

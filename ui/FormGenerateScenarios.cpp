@@ -177,12 +177,10 @@ void TFormGenerateScen::GenerateButtonClick()
     request.databasePath = CurveDatabasePath;
     // A rate that is not a number is refused before anything is generated; one beyond its bounds is used
     // at the bound, and the grid shows it so.
-    std::string problem;
-    if (!ReadInitialCurveRates(*InitialCurveStringGrid, request.startingRates, problem)) {
-        ShowMessageBox(problem + "\nNothing was generated.", "Information", MessageIcon::Information);
+    const DMR_ShortRate_IntGenerator model;
+    if (!ReadStartingRates(*InitialCurveStringGrid, request.startingRates, *model.stateVariables,
+                           DMR_ShortRate_IntGenerator::kStartingRateNames))
         return;
-    }
-    ShowRatesUsed(request.startingRates);
     request.numScenarios = NumScenariosSpinEdit->value();
     request.numYears = NumYearsSpinEdit->value();
     request.workingFolder = WorkingFolder;
@@ -204,14 +202,7 @@ void TFormGenerateScen::RunRequest(const ScenarioSetRequest& request)
 void TFormGenerateScen::ShowRatesUsed(std::array<double, 10>& rates)
 {
     const DMR_ShortRate_IntGenerator model;
-    for (int i = 0; i < 10; ++i) {
-        const ParameterClass* bounds = model.stateVariables->Find(DMR_ShortRate_IntGenerator::kStartingRateNames[i]);
-        if (!bounds) continue;
-        const double used = std::clamp(rates[static_cast<std::size_t>(i)], bounds->min, bounds->max);
-        if (used == rates[static_cast<std::size_t>(i)]) continue;
-        rates[static_cast<std::size_t>(i)] = used;
-        InitialCurveStringGrid->SetCells(1, i + 1, CellText4(used));
-    }
+    ShowStartingRatesUsed(*InitialCurveStringGrid, rates, *model.stateVariables, DMR_ShortRate_IntGenerator::kStartingRateNames);
 }
 
 std::array<double, 10> TFormGenerateScen::InitialCurve() const

@@ -1,6 +1,8 @@
 #include "ui/widgets/InitialCurveGrid.h"
 
 #include "data/HistoricalCurves.h"
+#include "data/ParameterList.h"
+#include "data/UiSeams.h"
 #include "data/ScenarioSet.h"
 #include "data/YieldCurve.h"
 #include "ui/widgets/CellNumber.h"
@@ -10,6 +12,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,5 +94,31 @@ bool ReadInitialCurveRates(const TStringGrid& grid, std::array<double, 10>& rate
         }
         rates[static_cast<std::size_t>(i)] = *value;
     }
+    return true;
+}
+
+void ShowStartingRatesUsed(TStringGrid& grid, std::array<double, 10>& rates, const ParameterListClass& variables,
+                           const std::array<const char*, 10>& names)
+{
+    for (int i = 0; i < 10; ++i) {
+        const ParameterClass* bounds = variables.Find(names[static_cast<std::size_t>(i)]);
+        if (!bounds) continue;
+        double& rate = rates[static_cast<std::size_t>(i)];
+        const double used = std::clamp(rate, bounds->min, bounds->max);
+        if (used == rate) continue;
+        rate = used;
+        grid.SetCells(1, i + 1, CellText4(used));
+    }
+}
+
+bool ReadStartingRates(TStringGrid& grid, std::array<double, 10>& rates, const ParameterListClass& variables,
+                       const std::array<const char*, 10>& names)
+{
+    std::string problem;
+    if (!ReadInitialCurveRates(grid, rates, problem)) {
+        ShowMessageBox(problem + "\nNothing was generated.", "Information", MessageIcon::Information);
+        return false;
+    }
+    ShowStartingRatesUsed(grid, rates, variables, names);
     return true;
 }
