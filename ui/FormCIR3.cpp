@@ -11,6 +11,7 @@
 #include "models/cir3/CIR3_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetRequest.h"
 #include "ui/widgets/CellNumber.h"
+#include "ui/widgets/ClampingSpinBox.h"
 #include "ui/widgets/Charts.h"
 #include "ui/services/FileExistsQuestion.h"
 #include "ui/widgets/InitialCurveGrid.h"
@@ -172,6 +173,9 @@ TCIR3Form::TCIR3Form(QWidget* owner, const QString& path)
     connect(PageControl1, &QTabWidget::currentChanged, this, &TCIR3Form::OnChangePage);
     connect(SaveButton, &QPushButton::clicked, this, &TCIR3Form::SaveButtonClick);
     connect(ReadButton, &QPushButton::clicked, this, &TCIR3Form::ReadButtonClick);
+    // A number typed beyond its field's range is used at the nearest limit, and the status line says so.
+    TellBroughtToLimit(*NumScenariosSpinEdit, "Number of scenarios", *TaskInProgressLabel);
+    TellBroughtToLimit(*NumYearsSpinEdit, "Number of years per scenario", *TaskInProgressLabel);
     connect(GenerateButton, &QPushButton::clicked, this, &TCIR3Form::GenerateButtonClick);
     connect(DateSpinEdit, &QSpinBox::valueChanged, this, &TCIR3Form::OnChangeDate);
     connect(DateSpinEdit, &TMonthSpinEdit::monthRefused, this, [this](const QString& typed) {

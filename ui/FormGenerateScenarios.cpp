@@ -7,6 +7,7 @@
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetRequest.h"
 #include "ui/widgets/CellNumber.h"
+#include "ui/widgets/ClampingSpinBox.h"
 #include "ui/widgets/InitialCurveGrid.h"
 #include "ui/services/LongCommand.h"
 #include "ui/widgets/MonthSpinEdit.h"
@@ -133,6 +134,9 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     connect(DateSpinEdit, &TMonthSpinEdit::monthRefused, this, [this](const QString& typed) {
         TellRefusedMonth(*DateSpinEdit, typed, "a month of the historical curves", "the starting curve");
     });
+    // A number typed beyond its field's range is used at the nearest limit, and the status line says so.
+    TellBroughtToLimit(*NumScenariosSpinEdit, "Number of scenarios", *TaskInProgressLabel);
+    TellBroughtToLimit(*NumYearsSpinEdit, "Number of years per scenario", *TaskInProgressLabel);
     connect(GenerateButton, &QPushButton::clicked, this, &TFormGenerateScen::GenerateButtonClick);
 }
 
