@@ -137,6 +137,8 @@ void TMeasureFitForm::Calculate()
     ProcessPendingMessages();
     CalculationLabel->hide();
     ProgressBar1->hide();
+    // Nothing measured (an empty history): no chart to show, so the buttons stay off, as in the CIR3 window.
+    if (!measured) return;
     ChartFitErrorButton->setEnabled(true);
     ChartNoiseButton->setEnabled(true);
     ChartFitErrorButtonClick();
