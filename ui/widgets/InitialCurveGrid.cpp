@@ -75,13 +75,6 @@ void FollowMonthChange(QSpinBox& month, const HistoricalCurvesClass* history, TS
     month.setProperty(kShownMonth, month.value());
 }
 
-std::array<double, 10> InitialCurveRates(const TStringGrid& grid)
-{
-    std::array<double, 10> rates{};
-    for (int i = 0; i < 10; ++i) rates[static_cast<std::size_t>(i)] = StrToDouble(grid.Cells(1, i + 1));
-    return rates;
-}
-
 bool ReadInitialCurveRates(const TStringGrid& grid, std::array<double, 10>& rates, std::string& problem)
 {
     for (int i = 0; i < 10; ++i) {

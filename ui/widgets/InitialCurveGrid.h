@@ -26,9 +26,6 @@ void ShowHistoricalCurve(TStringGrid& grid, const HistoricalCurvesClass& history
 // (rates typed since stay), any other month the history holds shows its curve.
 void FollowMonthChange(QSpinBox& month, const HistoricalCurvesClass* history, TStringGrid& grid);
 
-// The ten rates of column 1 as read from their cells' text (text without a number reads as 0).
-std::array<double, 10> InitialCurveRates(const TStringGrid& grid);
-
 // The ten rates of column 1, each cell's whole text one number in the "C" locale. False, with problem
 // naming the row and what was typed, at the first cell that is not a number.
 bool ReadInitialCurveRates(const TStringGrid& grid, std::array<double, 10>& rates, std::string& problem);
