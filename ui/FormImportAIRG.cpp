@@ -151,8 +151,8 @@ void TImportAIRGForm::ImportButtonClick()
         return;
     }
     // The name becomes a folder of the working folder: one that would lie elsewhere creates nothing.
-    if (!IsUsableScenarioSetName(name) || !SetNameFitsFileSystem(::WorkingFolder(), name)) {
-        Information(UnusableScenarioSetNameMessage());
+    if (const std::string problem = SetNameProblem(::WorkingFolder(), name); !problem.empty()) {
+        Information(problem);
         return;
     }
     const std::string suffix = SuffixEdit->text().toStdString();

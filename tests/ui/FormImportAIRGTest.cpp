@@ -2,6 +2,7 @@
 // folder, copied byte for byte, and nothing is created or replaced that the user did not ask for.
 #include "UiTestSupport.h"
 #include "data/ScenarioSet.h"
+#include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
 #include "ui/FormHelpBrowser.h"
 #include "ui/FormImportAIRG.h"
@@ -236,6 +237,8 @@ TEST(ImportAIRG, RefusedRequestsCreateNothingAndSayWhy)
         {"no folder", false, kSuffix, "S", "Please select the folder from which to import."},
         {"empty name", true, kSuffix, "", "Please specify a name for this scenario set."},
         {"a name leading elsewhere", true, kSuffix, "../x", UnusableScenarioSetNameMessage()},
+        {"a name the save reserves", true, kSuffix, ".S.saving-99999-0", ScenarioSetNameProblem(".S.saving-99999-0")},
+        {"a name too long", true, kSuffix, std::string(240, 'n'), ""},   // its length and the folder's limit
         {"a suffix leading elsewhere", true, "/../x", "S",
          "The suffix /../x names no AIRG file: a file name's suffix cannot hold \"/\", \"\\\" or a control character."},
         {"a suffix with a control character", true, "a\tb", "S",
@@ -251,7 +254,7 @@ TEST(ImportAIRG, RefusedRequestsCreateNothingAndSayWhy)
         if (c.chooseFolder) w.Choose(source.folder.Path());
         w.Import(c.suffix, c.name);
         ASSERT_EQ(w.boxes.shown.size(), 1u);
-        EXPECT_EQ(w.boxes.shown[0].text, c.message);
+        EXPECT_EQ(w.boxes.shown[0].text, c.message.empty() ? SetNameProblem(w.panel.Folder(), c.name) : c.message);
         EXPECT_EQ(w.boxes.shown[0].icon, MessageIcon::Information);
         EXPECT_EQ(FileNamesIn(w.panel.Folder()), before);
         EXPECT_EQ(FileNamesIn(outer.Path()), std::vector<std::string>{"work"});
