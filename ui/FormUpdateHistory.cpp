@@ -229,7 +229,13 @@ bool TUpdateHistoryForm::RequestObservation(const std::string& series, const std
     if (!ApiKeyProblem(key, QString()).isEmpty() || !BaseUrlProblem(base, QString()).isEmpty()) return false;
     const QUrl url = ObservationUrl(base, key, QString::fromStdString(series), QString::fromStdString(realtime),
                                     QString::fromStdString(observation));
-    const HttpGetOutcome outcome = SynchronousGet(*Client1, url, TransferTimeoutMs);
+    requestSeries = series;
+    requestObservation = observation;
+    HttpGetLimits limits;
+    limits.silenceMs = TransferTimeoutMs;
+    limits.deadlineMs = RequestDeadlineMs;
+    limits.maxBodyBytes = AnswerLimitBytes;
+    const HttpGetOutcome outcome = SynchronousGet(*Client1, url, limits);
     if (outcome.answered)
         OnRequestCompleted(outcome.body);
     else
@@ -239,9 +245,23 @@ bool TUpdateHistoryForm::RequestObservation(const std::string& series, const std
 
 void TUpdateHistoryForm::OnRequestCompleted(const QByteArray& body)
 {
-    const std::optional<double> rate = ObservationRate(body);
-    RequestOk = rate.has_value();
-    RequestValue = rate.value_or(0.0);
+    const std::optional<std::string> value = ObservationValueText(body);
+    const std::optional<double> rate = value ? RateOfObservationValue(*value) : std::nullopt;
+    RequestOk = false;
+    RequestValue = 0.0;
+    if (!rate) return;   // no rate in the answer: the button's own message says so
+    if (!HistoryFileHoldsRate(*rate)) {
+        // Stored, it would make the history file unreadable at the next Update.
+        QString shown = QString::fromStdString(*value).simplified();
+        if (shown.size() > 40) shown = shown.left(40) + QStringLiteral("...");
+        Error("The service answered \"" + shown.toStdString() + "\" for " + requestSeries + " in " +
+              requestObservation.substr(0, 7) +
+              ": a rate in percent must lie between -100 and 100, so the historical data file cannot hold it. "
+              "Nothing was stored.");
+        return;
+    }
+    RequestOk = true;
+    RequestValue = *rate;
 }
 
 void TUpdateHistoryForm::OnRequestError(const QString& errorText)
