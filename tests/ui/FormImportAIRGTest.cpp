@@ -450,3 +450,23 @@ TEST(ImportAIRG, AKillMidwayLeavesTheWholePreviousSetOrTheWholeNewOne)
         }
     }
 }
+
+// A disk that fills midway (the fifth file of the set, after the folder's first check) keeps the earlier
+// import whole and says so.
+TEST(ImportAIRG, AFailedSaveKeepsTheEarlierSetAndSaysWhatTheFolderHolds)
+{
+    ReplacedImport fixture;
+    SaveFaultInjection full;
+    full.failAt = SaveFaultInjection::Step::Write;
+    full.failFileIndex = 5;   // the folder's check opens one file first
+    InstallSaveFaultInjection(full);
+    fixture.w.Import(kSuffix, "S");
+    ClearSaveFaultInjection();
+    ASSERT_EQ(fixture.w.boxes.shown.size(), 1u);
+    EXPECT_EQ(fixture.w.boxes.shown[0].caption, "Error");
+    const std::string& text = fixture.w.boxes.shown[0].text;
+    EXPECT_NE(text.find("S/S_3yr.csv: No space left on device"), std::string::npos) << text;
+    EXPECT_NE(text.find("is as it was"), std::string::npos) << text;
+    EXPECT_EQ(Contents(fixture.w.panel.File("S")), fixture.before);
+    EXPECT_EQ(FileNamesIn(fixture.w.panel.Folder()), fixture.working);
+}
