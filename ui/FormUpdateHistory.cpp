@@ -79,6 +79,19 @@ QLabel* NewStatusLabel(QWidget* parent, const char* name)
 
 void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
 
+// A value from the service as a message shows it: printable characters only, none that a message box could
+// take for markup, and not too long to read.
+std::string ShownValue(const std::string& value)
+{
+    constexpr std::size_t kLongest = 40;
+    std::string shown;
+    for (const char c : value) {
+        if (shown.size() == kLongest) return shown + "...";
+        shown += c >= ' ' && c <= '~' && c != '<' && c != '>' && c != '&' ? c : '?';
+    }
+    return shown;
+}
+
 } // namespace
 
 // From a click until its handler returns: both buttons disabled, and the window and the control panel
@@ -252,9 +265,7 @@ void TUpdateHistoryForm::OnRequestCompleted(const QByteArray& body)
     if (!rate) return;   // no rate in the answer: the button's own message says so
     if (!HistoryFileHoldsRate(*rate)) {
         // Stored, it would make the history file unreadable at the next Update.
-        QString shown = QString::fromStdString(*value).simplified();
-        if (shown.size() > 40) shown = shown.left(40) + QStringLiteral("...");
-        Error("The service answered \"" + shown.toStdString() + "\" for " + requestSeries + " in " +
+        Error("The service answered \"" + ShownValue(*value) + "\" for " + requestSeries + " in " +
               requestObservation.substr(0, 7) +
               ": a rate in percent must lie between -100 and 100, so the historical data file cannot hold it. "
               "Nothing was stored.");

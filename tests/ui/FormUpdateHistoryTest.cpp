@@ -287,6 +287,11 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
         {"-150%", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("-150")}, refused("-150")},
         {"1e300", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("1e300")}, refused("1e300")},
         {"100% after rounding", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("99.99999999")}, refused("99.99999999")},
+        // Shown without anything a message box could take for markup, and cut short.
+        {"a number with markup after it",
+         {StandInAnswer::Kind::Reply, 200,
+          AnswerWithValue("250&lt;b&gt;x&lt;/b&gt;" + QByteArray(60, 'y'))},
+         refused("250?b?x?/b?yyyyyyyyyyyyyyyyyyyyyyyyyyyyy...")},
         {"an answer without end", {StandInAnswer::Kind::Endless, 200, AnswerWithValue("4.64\"/><x y=\"")}, tooLong},
         {"an answer over the limit", {StandInAnswer::Kind::Reply, 200, PaddedAnswer((1 << 20) + 1)}, tooLong},
         {"a byte every tenth of a second", {StandInAnswer::Kind::Trickle, 200, PaddedAnswer(4096)}, trickle, 1000},

@@ -56,7 +56,10 @@ HttpGetOutcome SynchronousGet(QNetworkAccessManager& manager, const QUrl& url, c
         // A quit before exec would be lost: the loop only runs while the reply is unfinished.
         if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (stop == Stop::None) take();
+    if (stop == Stop::None) {
+        body += reply->readAll();
+        if (body.size() > limits.maxBodyBytes) stop = Stop::TooLarge;
+    }
 
     HttpGetOutcome outcome;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
