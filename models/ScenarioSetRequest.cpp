@@ -92,8 +92,8 @@ ScenarioSetOutcome GenerateScenarioSet(const ScenarioSetRequest& request, Progre
     if (request.setName.empty()) return Information("Need to provide a name for the scenario set");
     if (request.databasePath.empty()) return Information("Need to select a yield curves database");
     // The name becomes a folder of the working folder and the prefix of every file in it.
-    if (!IsUsableScenarioSetName(request.setName) || !SetNameFitsFileSystem(request.workingFolder, request.setName))
-        return Information(UnusableScenarioSetNameMessage());
+    if (const std::string name = SetNameProblem(request.workingFolder, request.setName); !name.empty())
+        return Information(name);
     const std::string folder = request.workingFolder + "/" + request.setName;
     const std::string problem = SetFolderProblem(request.workingFolder, folder);
     if (!problem.empty()) return Error(problem);
@@ -154,8 +154,7 @@ ScenarioSetOutcome GenerateCIR3ScenarioSet(CIR3_ShortRate_IntGenerator& generato
     if (request.setName.empty()) return Information("Need to provide a name for the scenario set");
     // The name is the prefix of files written into the working folder: one that reaches elsewhere, or whose
     // files could not be named there, is refused.
-    if (!IsUsableScenarioSetName(request.setName) || !SetNameFitsFileSystem(folder, request.setName))
-        return Information(UnusableScenarioSetNameMessage());
+    if (const std::string name = SetNameProblem(folder, request.setName); !name.empty()) return Information(name);
     const std::string problem = WorkingFolderProblem(folder);
     if (!problem.empty())
         return Error("The scenario files cannot be written to the working folder " + folder + ": " + problem + ".");

@@ -5,9 +5,10 @@
 #include "data/UiSeams.h"
 #include "data/YieldCurve.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "ui/services/BusyScope.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
-#include "ui/services/LongCommand.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/WindowFrame.h"
@@ -44,30 +45,6 @@ constexpr double kHighestVolMultiple = 100.0;
 std::string Shown(double value) { return FormatFixed(value, 4); }
 
 } // namespace
-
-// While an update runs: the button is disabled, the wait cursor shown, and the window and the control
-// panel refuse to close, since the one pump of the update could otherwise free the generator in use.
-// Ends with the status text hidden, however the update ends.
-class TCurveFromStateVarsForm::UpdateScope {
-public:
-    explicit UpdateScope(TCurveFromStateVarsForm& form) : form(form)
-    {
-        form.updateRunning = true;
-        form.UpdateButton->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~UpdateScope()
-    {
-        form.CalculatingLabel->hide();
-        QApplication::restoreOverrideCursor();
-        form.UpdateButton->setEnabled(true);
-        form.updateRunning = false;
-    }
-
-private:
-    TCurveFromStateVarsForm& form;
-    LongCommandGuard guard;
-};
 
 TCurveFromStateVarsForm::TCurveFromStateVarsForm(QWidget* owner, const std::string& path)
     : QWidget(owner, Qt::Window | kTitleAndCloseBox)
@@ -147,7 +124,7 @@ TCurveFromStateVarsForm::TCurveFromStateVarsForm(QWidget* owner, const std::stri
     StateVarsGrid->SetCells(1, kCurrentMeanRow, ultimate);
     StateVarsGrid->SetCells(1, kVolMultRow, "1.0");
 
-    connect(UpdateButton, &QPushButton::clicked, this, &TCurveFromStateVarsForm::OnClickUpdateButton);
+    ConnectHandler(UpdateButton, &QPushButton::clicked, this, &TCurveFromStateVarsForm::OnClickUpdateButton);
     CurveFromStateVarsForm = this;
 }
 
@@ -165,7 +142,7 @@ void TCurveFromStateVarsForm::OnClickUpdateButton()
         return;
     const double v = std::log(vm) + 1.0;
 
-    UpdateScope scope(*this);
+    BusyScope scope(updateRunning, {UpdateButton}, BusyCursor::Wait, [this] { CalculatingLabel->hide(); });
     CalculatingLabel->show();
     ProcessPendingMessages();
 

@@ -6,10 +6,11 @@
 #include "data/UiSeams.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetRequest.h"
+#include "ui/services/BusyScope.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/ClampingSpinBox.h"
 #include "ui/widgets/InitialCurveGrid.h"
-#include "ui/services/LongCommand.h"
 #include "ui/widgets/MonthSpinEdit.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/services/Pickers.h"
@@ -32,29 +33,6 @@
 
 
 TFormGenerateScen* FormGenerateScen = nullptr;
-
-// While a request runs: Generate is disabled and the window and the control panel refuse to close, so
-// that messages pumped meanwhile can neither start a second request nor free what this one uses. Ends
-// with the bar at 0, however the request ends.
-class TFormGenerateScen::RequestScope {
-public:
-    explicit RequestScope(TFormGenerateScen& form) : form(form)
-    {
-        form.requestRunning = true;
-        form.GenerateButton->setEnabled(false);
-    }
-    ~RequestScope()
-    {
-        form.ProgressBar1->setValue(0);
-        form.requestRunning = false;
-        form.GenerateButton->setEnabled(true);
-        ProcessPendingMessages();
-    }
-
-private:
-    TFormGenerateScen& form;
-    LongCommandGuard guard;
-};
 
 TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     : QDialog(owner, Qt::Dialog | kTitleAndCloseBox)
@@ -129,15 +107,15 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     TellIfStoppedEarly(*HistoricalCurves);
     StartAtLastHistoricalMonth(*DateSpinEdit, *HistoricalCurves, *InitialCurveStringGrid);
 
-    connect(SelectDatabaseButton, &QPushButton::clicked, this, &TFormGenerateScen::SelectDatabaseButtonClick);
-    connect(DateSpinEdit, &QSpinBox::valueChanged, this, &TFormGenerateScen::OnChangeDate);
+    ConnectHandler(SelectDatabaseButton, &QPushButton::clicked, this, &TFormGenerateScen::SelectDatabaseButtonClick);
+    ConnectHandler(DateSpinEdit, &QSpinBox::valueChanged, this, &TFormGenerateScen::OnChangeDate);
     connect(DateSpinEdit, &TMonthSpinEdit::monthRefused, this, [this](const QString& typed) {
-        TellRefusedMonth(*DateSpinEdit, typed, "a month of the historical curves", "the starting curve");
+        RunGuarded([&] { TellRefusedMonth(*DateSpinEdit, typed, "a month of the historical curves", "the starting curve"); });
     });
     // A number typed beyond its field's range is used at the nearest limit, and the status line says so.
     TellBroughtToLimit(*NumScenariosSpinEdit, "Number of scenarios", *TaskInProgressLabel);
     TellBroughtToLimit(*NumYearsSpinEdit, "Number of years per scenario", *TaskInProgressLabel);
-    connect(GenerateButton, &QPushButton::clicked, this, &TFormGenerateScen::GenerateButtonClick);
+    ConnectHandler(GenerateButton, &QPushButton::clicked, this, &TFormGenerateScen::GenerateButtonClick);
 }
 
 TFormGenerateScen::~TFormGenerateScen()
@@ -189,7 +167,8 @@ void TFormGenerateScen::GenerateButtonClick()
     request.numYears = NumYearsSpinEdit->value();
     request.workingFolder = WorkingFolder;
     request.setName = ScenarioSetName;
-    RequestScope scope(*this);
+    BusyScope scope(requestRunning, {GenerateButton}, BusyCursor::Unchanged, [this] { ProgressBar1->setValue(0); },
+                    [] { ProcessPendingMessages(); });
     RunRequest(request);
 }
 

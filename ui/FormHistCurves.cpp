@@ -5,6 +5,7 @@
 #include "data/YieldCurve.h"
 #include "models/FitRecord.h"
 #include "models/StateVariableFitter.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
 #include "ui/widgets/MonthSpinEdit.h"
@@ -133,9 +134,9 @@ THistoricalCurvesForm::THistoricalCurvesForm(QWidget* owner, const std::string& 
         SpinEdit1->OfferHistoryMonths(*HistoricalCurves);
         SpinEdit1->setValue(HistoricalCurves->LastDate());
     }
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, &THistoricalCurvesForm::OnChangeDate);
+    ConnectHandler(SpinEdit1, &QSpinBox::valueChanged, this, &THistoricalCurvesForm::OnChangeDate);
     connect(SpinEdit1, &TMonthSpinEdit::monthRefused, this, [this](const QString& typed) {
-        TellRefusedMonth(*SpinEdit1, typed, "a month of the historical curves", "the fit shown");
+        RunGuarded([&] { TellRefusedMonth(*SpinEdit1, typed, "a month of the historical curves", "the fit shown"); });
     });
     if (!HistoricalCurves->Empty()) OnChangeDate();
     HistoricalCurvesForm = this;

@@ -5,11 +5,12 @@
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "data/YieldCurve.h"
+#include "ui/services/BusyScope.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/services/Configuration.h"
 #include "ui/services/FredService.h"
 #include "ui/services/HttpGet.h"
-#include "ui/services/LongCommand.h"
 #include "ui/widgets/MonthSpinEdit.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/services/ObservationAnswer.h"
@@ -79,30 +80,20 @@ QLabel* NewStatusLabel(QWidget* parent, const char* name)
 
 void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
 
+// A value from the service as a message shows it: printable characters only, none that a message box could
+// take for markup, and not too long to read.
+std::string ShownValue(const std::string& value)
+{
+    constexpr std::size_t kLongest = 40;
+    std::string shown;
+    for (const char c : value) {
+        if (shown.size() == kLongest) return shown + "...";
+        shown += c >= ' ' && c <= '~' && c != '<' && c != '>' && c != '&' ? c : '?';
+    }
+    return shown;
+}
+
 } // namespace
-
-// From a click until its handler returns: both buttons disabled, and the window and the control panel
-// refusing to close, so that messages pumped meanwhile can neither start a second command nor free the
-// history this one works on.
-class TUpdateHistoryForm::CommandScope {
-public:
-    explicit CommandScope(TUpdateHistoryForm& form) : form(form)
-    {
-        form.commandRunning = true;
-        form.GetYieldCurveButton->setEnabled(false);
-        form.UpdateButton->setEnabled(false);
-    }
-    ~CommandScope()
-    {
-        form.GetYieldCurveButton->setEnabled(true);
-        form.UpdateButton->setEnabled(true);
-        form.commandRunning = false;
-    }
-
-private:
-    TUpdateHistoryForm& form;
-    LongCommandGuard guard;
-};
 
 void TUpdateHistoryForm::SetClock(Clock clock) { InstalledClock() = std::move(clock); }
 
@@ -176,12 +167,12 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner)
     ApiKey = settings.apiKey.toStdString();
     RequestOk = false;
 
-    connect(DateSpinEdit, &QSpinBox::valueChanged, this, &TUpdateHistoryForm::OnChangeSpinEdit);
+    ConnectHandler(DateSpinEdit, &QSpinBox::valueChanged, this, &TUpdateHistoryForm::OnChangeSpinEdit);
     connect(DateSpinEdit, &TMonthSpinEdit::monthRefused, this, [this](const QString& typed) {
-        TellRefusedMonth(*DateSpinEdit, typed, "a month that can be fetched", "the curve shown");
+        RunGuarded([&] { TellRefusedMonth(*DateSpinEdit, typed, "a month that can be fetched", "the curve shown"); });
     });
-    connect(GetYieldCurveButton, &QPushButton::clicked, this, &TUpdateHistoryForm::GetYieldCurveButtonClick);
-    connect(UpdateButton, &QPushButton::clicked, this, &TUpdateHistoryForm::UpdateButtonClick);
+    ConnectHandler(GetYieldCurveButton, &QPushButton::clicked, this, &TUpdateHistoryForm::GetYieldCurveButtonClick);
+    ConnectHandler(UpdateButton, &QPushButton::clicked, this, &TUpdateHistoryForm::UpdateButtonClick);
 }
 
 TUpdateHistoryForm::~TUpdateHistoryForm()
@@ -232,7 +223,13 @@ bool TUpdateHistoryForm::RequestObservation(const std::string& series, const std
     if (!ApiKeyProblem(key, QString()).isEmpty() || !BaseUrlProblem(base, QString()).isEmpty()) return false;
     const QUrl url = ObservationUrl(base, key, QString::fromStdString(series), QString::fromStdString(realtime),
                                     QString::fromStdString(observation));
-    const HttpGetOutcome outcome = SynchronousGet(*Client1, url, TransferTimeoutMs);
+    requestSeries = series;
+    requestObservation = observation;
+    HttpGetLimits limits;
+    limits.silenceMs = TransferTimeoutMs;
+    limits.deadlineMs = RequestDeadlineMs;
+    limits.maxBodyBytes = AnswerLimitBytes;
+    const HttpGetOutcome outcome = SynchronousGet(*Client1, url, limits);
     if (outcome.answered)
         OnRequestCompleted(outcome.body);
     else
@@ -242,9 +239,21 @@ bool TUpdateHistoryForm::RequestObservation(const std::string& series, const std
 
 void TUpdateHistoryForm::OnRequestCompleted(const QByteArray& body)
 {
-    const std::optional<double> rate = ObservationRate(body);
-    RequestOk = rate.has_value();
-    RequestValue = rate.value_or(0.0);
+    const std::optional<std::string> value = ObservationValueText(body);
+    const std::optional<double> rate = value ? RateOfObservationValue(*value) : std::nullopt;
+    RequestOk = false;
+    RequestValue = 0.0;
+    if (!rate) return;   // no rate in the answer: the button's own message says so
+    if (!HistoryFileHoldsRate(*rate)) {
+        // Stored, it would make the history file unreadable at the next Update.
+        Error("The service answered \"" + ShownValue(*value) + "\" for " + requestSeries + " in " +
+              requestObservation.substr(0, 7) +
+              ": a rate in percent must lie between -100 and 100, so the historical data file cannot hold it. "
+              "Nothing was stored.");
+        return;
+    }
+    RequestOk = true;
+    RequestValue = *rate;
 }
 
 void TUpdateHistoryForm::OnRequestError(const QString& errorText)
@@ -278,7 +287,7 @@ void TUpdateHistoryForm::GetYieldCurveButtonClick()
     if (commandRunning || !Curves) return;
     // A month typed but not taken is told, not exchanged for the month the field still holds.
     if (DateSpinEdit->RefusePendingText()) return;
-    CommandScope scope(*this);
+    BusyScope scope(commandRunning, {GetYieldCurveButton, UpdateButton});
     const int month = DateSpinEdit->value();
     if (month > Curves->LastDate()) {
         const std::string problem = ServiceProblem();
@@ -313,7 +322,7 @@ void TUpdateHistoryForm::GetYieldCurveButtonClick()
 void TUpdateHistoryForm::UpdateButtonClick()
 {
     if (commandRunning || !Curves) return;
-    CommandScope scope(*this);
+    BusyScope scope(commandRunning, {GetYieldCurveButton, UpdateButton});
     // Another window may have saved months since this one opened: start from the file as it is now.
     Curves->Load(HistoryPath);
     ShowLastDate(Curves->LastDate());

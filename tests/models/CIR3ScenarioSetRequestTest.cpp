@@ -1,5 +1,6 @@
 #include "data/AtomicSave.h"
 #include "data/ScenarioSet.h"
+#include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
 #include "models/cir3/CIR3_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetRequest.h"
@@ -161,11 +162,11 @@ TEST(CIR3ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
         {"no name", [](CIR3RequestFixture& f) { f.request.setName.clear(); }, "Information",
          [](const CIR3RequestFixture&) { return std::string("Need to provide a name for the scenario set"); }},
         {"a name leaving the folder", [](CIR3RequestFixture& f) { f.request.setName = "../x"; }, "Information",
-         [](const CIR3RequestFixture&) { return UnusableScenarioSetNameMessage(); }},
+         [](const CIR3RequestFixture& f) { return SetNameProblem(f.working, "../x"); }},
         {"a name too long for the file system", [&](CIR3RequestFixture& f) { f.request.setName = tooLong; },
-         "Information", [](const CIR3RequestFixture&) { return UnusableScenarioSetNameMessage(); }},
+         "Information", [&](const CIR3RequestFixture& f) { return SetNameProblem(f.working, tooLong); }},
         {"a name too long for the temporaries", [&](CIR3RequestFixture& f) { f.request.setName = longForTemporaries; },
-         "Information", [](const CIR3RequestFixture&) { return UnusableScenarioSetNameMessage(); }},
+         "Information", [&](const CIR3RequestFixture& f) { return SetNameProblem(f.working, longForTemporaries); }},
         {"no working folder", [](CIR3RequestFixture& f) { f.request.workingFolder = f.root.File("gone"); }, "Error",
          [](const CIR3RequestFixture& f) {
              return "The scenario files cannot be written to the working folder " + f.root.File("gone") +
