@@ -2,6 +2,7 @@
 // Keeps the historical curve database up to date from the economic-data web service: shows the bond
 // curve of any month (from the history, or from the service for months after its last one), and adds the
 // month after the history's last month, one month per click.
+#include "ui/widgets/MonthSpinEdit.h"
 #include <QDate>
 #include <QWidget>
 
@@ -31,7 +32,8 @@ public:
 
     void GetYieldCurveButtonClick();
     void UpdateButtonClick();
-    // An answer with an HTTP status, judged by its body alone.
+    // An answer with an HTTP status, judged by its body alone. A number the history file could not hold
+    // (4664 for 46.64%) is refused with a message naming the series, the month and the value.
     void OnRequestCompleted(const QByteArray& body);
     // A request that got no answer: the network layer's reason, shown without the key.
     void OnRequestError(const QString& errorText);
@@ -47,7 +49,7 @@ public:
     static const char* const kSeriesIds[10];
 
     QLabel* Label2;
-    QSpinBox* DateSpinEdit;
+    TMonthSpinEdit* DateSpinEdit;
     QPushButton* GetYieldCurveButton;
     QLabel* StatusLabel;
     TStringGrid* StringGrid1;
@@ -69,8 +71,11 @@ public:
     std::array<double, 10> Rates{};
     // The file the history was loaded from when the window opened; Update reloads and saves it.
     std::string HistoryPath;
-    // A request gives up when no byte has moved for this long.
+    // A request gives up when no byte has moved for this long, when its answer has not arrived whole
+    // within the deadline, or when the answer passes the size limit.
     int TransferTimeoutMs = 30000;
+    int RequestDeadlineMs = 60000;
+    qint64 AnswerLimitBytes = qint64{1} << 20;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -82,6 +87,9 @@ private:
     void ShowRates();
 
     bool commandRunning = false;
+    // The series and the observation date of the request under way, for its messages.
+    std::string requestSeries;
+    std::string requestObservation;
 };
 
 // The newest update window.
