@@ -1,5 +1,6 @@
 #include "data/AtomicSave.h"
 #include "data/CSV.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +61,7 @@ TEST(AtomicSave, ReplacesTheFileOnlyWhenEveryStepSucceeds)
     const Case cases[] = {
         {"open", Step::Open, -1},      {"first write", Step::Write, 0},   {"after 1 byte", Step::Write, 1},
         {"row boundary", Step::Write, 13}, {"mid-file", Step::Write, 1 << 20}, {"size - 1", Step::Write, 3 * (1 << 20) + 16},
-        {"flush", Step::Flush, -1},    {"fsync", Step::Fsync, -1},       {"close", Step::Close, -1},
-        {"rename", Step::Rename, -1},
+        {"fsync", Step::Fsync, -1},    {"close", Step::Close, -1},       {"rename", Step::Rename, -1},
     };
     for (const Case& c : cases) {
         TempFolder dir;
@@ -130,7 +130,8 @@ TEST(AtomicSave, GroupRenamesNothingUntilEveryFileIsComplete)
                     file->Write(NewContents(100));
                 }
                 EXPECT_FALSE(group.CommitAll());
-                EXPECT_EQ(group.Failure().file, dir.File("f" + std::to_string(failing)));
+                // The members are renamed with the folder that holds them: a failed rename is the folder's.
+                EXPECT_EQ(group.Failure().file, step == Step::Rename ? dir.Path() : dir.File("f" + std::to_string(failing)));
             }
             for (int i = 0; i < 20; ++i)
                 EXPECT_EQ(ReadFileBytes(dir.File("f" + std::to_string(i))), "old " + std::to_string(i))
@@ -285,43 +286,62 @@ bool SaveSet(const std::string& folder, const std::string& kind, SaveFailure* fa
     return ok;
 }
 
-// The commit's hook for the tests: refuse the exchange when asked, fail chosen steps, or end the process
-// with SIGKILL at the n-th step.
+// The commit's file system for the tests: refuse the exchange when asked, fail chosen steps, or end the
+// process with SIGKILL at the n-th step of a commit.
 bool refuseExchange = false;
 int killAtCall = 0;
 int failAtCall = 0;   // with EIO
 int calls = 0;
-std::map<GroupCommitStep, int> failSteps;
+std::map<SaveStep, int> failSteps;
 
-std::vector<GroupCommitStep> seen;
+std::vector<SaveStep> seen;
 
-int TestHook(GroupCommitStep step)
+// 0, or the errno the step fails with (it is then not done).
+int CommitStep(SaveStep step)
 {
+    if (step == SaveStep::FileInPlace || step == SaveStep::Recover) return 0;
     ++calls;
     seen.push_back(step);
     if (killAtCall == calls) ::raise(SIGKILL);
     if (failAtCall == calls) return EIO;
-    if (refuseExchange && step == GroupCommitStep::Exchange) return EINVAL;
+    if (refuseExchange && step == SaveStep::Exchange) return EINVAL;
     auto it = failSteps.find(step);
     return it == failSteps.end() ? 0 : it->second;
 }
 
+class CommitStepFileSystem : public SaveFileSystem {
+public:
+    int Rename(const std::string& from, const std::string& to, unsigned flags, SaveStep step) override
+    {
+        if (const int e = CommitStep(step)) return e;
+        return SaveFileSystem::Rename(from, to, flags, step);
+    }
+    int RemoveFile(const std::string& path, SaveStep step) override
+    {
+        if (const int e = CommitStep(step)) return e;
+        return SaveFileSystem::RemoveFile(path, step);
+    }
+};
+
 class HookGuard {
 public:
-    HookGuard(bool refuse, std::map<GroupCommitStep, int> fail = {})
+    HookGuard(bool refuse, std::map<SaveStep, int> fail = {})
     {
         refuseExchange = refuse;
         failSteps = std::move(fail);
         killAtCall = failAtCall = calls = 0;
         seen.clear();
-        SetGroupCommitHook(TestHook);
+        UseSaveFileSystem(&fileSystem);
     }
     ~HookGuard()
     {
-        SetGroupCommitHook(nullptr);
+        UseSaveFileSystem(nullptr);
         refuseExchange = false;
         failSteps.clear();
     }
+
+private:
+    CommitStepFileSystem fileSystem;
 };
 
 // Saves the "new" set into folder in a child process that the commit hook kills at step killAt.
@@ -420,7 +440,7 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
         // The next save undoes or finishes the killed one: a failing one leaves a whole set behind.
         SaveFailure failure;
         {
-            HookGuard hook(false, {{GroupCommitStep::SetAside, EIO}});
+            HookGuard hook(false, {{SaveStep::SetAside, EIO}});
             EXPECT_FALSE(SaveSet(fixture.folder, "newer", &failure));
         }
         const std::string after = fixture.SetIn(fixture.folder);
@@ -435,11 +455,11 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
 
 TEST(AtomicSaveGroup, AFailedCommitKeepsThePreviousSetAndTellsWhereItIs)
 {
-    using S = GroupCommitStep;
+    using S = SaveStep;
     struct Case {
         const char* what;
         bool refuse;
-        std::map<GroupCommitStep, int> fail;
+        std::map<SaveStep, int> fail;
         bool previousInPlace;
     };
     const Case cases[] = {
@@ -490,12 +510,12 @@ TEST(AtomicSaveGroup, AFailureWhileSettingFilesAsideInsideAFolderPutsThemBack)
         SetFolderFixture fixture("W");
         SaveFailure failure;
         {
-            HookGuard hook(false, putBackFails ? std::map<GroupCommitStep, int>{{GroupCommitStep::PutBack, EIO}}
-                                               : std::map<GroupCommitStep, int>{});
+            HookGuard hook(false, putBackFails ? std::map<SaveStep, int>{{SaveStep::PutBack, EIO}}
+                                               : std::map<SaveStep, int>{});
             failAtCall = 4;   // the fourth file to go aside: three have moved
             EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), GroupCommitStep::SetAside), 4);
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), GroupCommitStep::PutBack), 3);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), SaveStep::SetAside), 4);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), SaveStep::PutBack), 3);
         }
         EXPECT_FALSE(failure.replaced);
         EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
@@ -515,7 +535,7 @@ TEST(AtomicSaveGroup, AFailureWhileSettingFilesAsideInsideAFolderPutsThemBack)
         EXPECT_EQ(SaveFailureMessage(failure).find("unchanged"), std::string::npos) << "the box must not say unchanged";
         // The next save puts the three back first: even failing itself, it leaves the whole previous set.
         {
-            HookGuard hook(false, {{GroupCommitStep::SetAside, EIO}});
+            HookGuard hook(false, {{SaveStep::SetAside, EIO}});
             EXPECT_FALSE(SaveSet(fixture.folder, "newer"));
         }
         EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
@@ -531,7 +551,7 @@ TEST(AtomicSaveGroup, AUserFileThatCannotBeMovedBackIsToldAndRecoveredByTheNextS
     SetFolderFixture fixture;
     SaveFailure failure;
     {
-        HookGuard hook(false, {{GroupCommitStep::MoveKept, EIO}});
+        HookGuard hook(false, {{SaveStep::MoveKept, EIO}});
         EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
     }
     EXPECT_TRUE(failure.replaced) << "the new set is in place all the same";

@@ -3,6 +3,7 @@
 #include "data/AtomicSave.h"
 #include "data/ConningImport.h"
 #include "data/ScenarioSet.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

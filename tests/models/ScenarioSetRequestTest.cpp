@@ -5,6 +5,7 @@
 #include "models/ScenarioSetRequest.h"
 #include "models/StateVariableFitter.h"
 #include "models/GenerationFaults.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

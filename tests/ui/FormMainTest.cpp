@@ -6,6 +6,7 @@
 #include "ui/FormSelectScenarios.h"
 #include "ui/FormStartup.h"
 #include "ui/services/LongCommand.h"
+#include "support/FaultInjectingFileSystem.h"
 
 #include <QAction>
 #include <QCheckBox>

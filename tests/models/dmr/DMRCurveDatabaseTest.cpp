@@ -2,6 +2,7 @@
 #include "data/CSV.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
