@@ -52,10 +52,11 @@ bool AtomicFileGroupClass::Prepare(const std::string& folderOfTarget, const std:
     // A set saved into a folder of other things (the working folder) is replaced inside that folder; a
     // set's own folder (its files named after it) is exchanged whole.
     inFolder = firstName.rfind(base + "_", 0) != 0;
+    setPrefix = inFolder ? firstName.substr(0, firstName.rfind('_') + 1) : base + "_";
     if (inFolder) return PrepareInFolder();
     // A save killed between setting the old folder aside and putting the new one in place left the whole
     // previous set aside: it returns first, so that this save replaces it as usual.
-    RestoreSetAsideFolder(resolved);
+    if (const int e = RestoreSetAsideFolder(resolved)) return Fail(folder, e, std::string());
     struct stat st;
     // The set's folder must exist: only its contents are replaced.
     if (::stat(resolved.c_str(), &st) != 0) return Fail(folder, errno, std::string());
@@ -89,10 +90,12 @@ AtomicFileClass* AtomicFileGroupClass::Add(const std::string& target)
     }
     // A folder where a member should go is the user's: the set cannot replace it.
     struct stat st;
-    if (::stat((resolved + "/" + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool replaces = ::stat((resolved + "/" + name).c_str(), &st) == 0;
+    if (replaces && S_ISDIR(st.st_mode)) {
         Fail(target, EISDIR, std::string());
         return nullptr;
     }
+    hadPrevious = hadPrevious || replaces;
     auto file = std::make_unique<AtomicFileClass>(target);
     if (!file->OpenStaged(staging + "/" + name, resolved + "/" + name)) {
         failure = file->Failure();
@@ -101,6 +104,19 @@ AtomicFileClass* AtomicFileGroupClass::Add(const std::string& target)
     names.push_back(name);
     files.push_back(std::move(file));
     return files.back().get();
+}
+
+void AtomicFileGroupClass::SyncAfterCommit(const std::string& synced)
+{
+    const int e = SaveFiles().SyncFolder(synced);
+    if (e == 0 || !failure.reason.empty()) return;
+    failure.file = folder;
+    failure.reason = SystemReason(e);
+    failure.onDisk = "The new files of the set are in place in " + folder + ", but the folder " + synced +
+                     " could not be synced to the disk (" + failure.reason +
+                     "): a crash of the system before it writes the folder may still undo the save.";
+    failure.replaced = true;
+    RememberSaveFailure(failure);
 }
 
 void AtomicFileGroupClass::RemoveStaging()
@@ -140,8 +156,8 @@ void AtomicFileGroupClass::FinishOldFolder(const std::string& old)
             failure.replaced = true;
         }
     }
-    fileSystem.SyncFolder(resolved);
-    if (::rmdir(old.c_str()) == 0) fileSystem.SyncFolder(fs::path(old).parent_path().string());
+    SyncAfterCommit(resolved);
+    if (::rmdir(old.c_str()) == 0) SyncAfterCommit(fs::path(old).parent_path().string());
     MarkSaveOver(old);
 }
 
@@ -149,7 +165,7 @@ bool AtomicFileGroupClass::PutSetInPlace()
 {
     SaveFileSystem& fileSystem = SaveFiles();
     const std::string parent = fs::path(resolved).parent_path().string();
-    const std::string unchanged = "The previous files of the set in " + folder + " are unchanged.";
+    const std::string unchanged = HeldBeforeCommit();
     struct stat st;
     if (::lstat(resolved.c_str(), &st) != 0) {
         // No previous folder: the new one simply takes the name.
@@ -162,8 +178,8 @@ bool AtomicFileGroupClass::PutSetInPlace()
         }
         MarkSaveOver(staging);
         staging.clear();
-        fileSystem.SyncFolder(parent);
-        return true;
+        SyncAfterCommit(parent);
+        return failure.reason.empty();
     }
     if (!S_ISDIR(st.st_mode)) {
         Fail(folder, ENOTDIR, unchanged);
@@ -176,7 +192,7 @@ bool AtomicFileGroupClass::PutSetInPlace()
         // The old folder now bears the temporary name.
         const std::string old = staging;
         staging.clear();
-        fileSystem.SyncFolder(parent);
+        SyncAfterCommit(parent);
         FinishOldFolder(old);
         return failure.reason.empty();
     }
@@ -210,7 +226,7 @@ bool AtomicFileGroupClass::PutSetInPlace()
     }
     MarkSaveOver(staging);
     staging.clear();
-    fileSystem.SyncFolder(parent);
+    SyncAfterCommit(parent);
     FinishOldFolder(aside);
     return failure.reason.empty();
 }
@@ -221,7 +237,7 @@ bool AtomicFileGroupClass::PrepareInFolder()
     if (::stat(resolved.c_str(), &st) != 0) return Fail(folder, errno, std::string());
     if (!S_ISDIR(st.st_mode)) return Fail(folder, ENOTDIR, std::string());
     // What saves killed in this folder left: forward from a commit point, back from before one.
-    RecoverSetInsideFolder(resolved);
+    if (const int e = RecoverSetInsideFolder(resolved)) return Fail(folder, e, std::string());
 
     id = NextSaveId();
     staging = resolved + "/" + InFolderWorkingName("saving", id);
@@ -237,7 +253,7 @@ bool AtomicFileGroupClass::PrepareInFolder()
 bool AtomicFileGroupClass::CommitInFolder()
 {
     SaveFileSystem& fileSystem = SaveFiles();
-    const std::string unchanged = "The previous files of the set in " + folder + " are unchanged.";
+    const std::string unchanged = HeldBeforeCommit();
     const std::string aside = resolved + "/" + InFolderWorkingName("previous", id);
     if (::mkdir(aside.c_str(), 0700) != 0) {
         const int e = errno;
@@ -268,30 +284,32 @@ bool AtomicFileGroupClass::CommitInFolder()
         if (const int e = fileSystem.Rename(from, aside + "/" + name, 0, SaveStep::SetAside)) return undo(from, e);
         moved.push_back(name);
     }
-    fileSystem.SyncFolder(aside);
+    if (const int e = fileSystem.SyncFolder(aside)) return undo(folder, e);
     const std::string commit = resolved + "/" + InFolderWorkingName("commit", id);
     if (const int e = fileSystem.Rename(staging, commit, 0, SaveStep::Exchange)) return undo(folder, e);
     MarkSaveOver(staging);
     staging.clear();
     MarkSaveRunning(commit);
-    fileSystem.SyncFolder(resolved);
+    // From here the save goes forward to its end.
+    SyncAfterCommit(resolved);
     for (const std::string& name : names) {
         if (const int e = fileSystem.Rename(commit + "/" + name, resolved + "/" + name, 0, SaveStep::PutInPlace)) {
             MarkSaveOver(commit);
             MarkSaveOver(aside);
+            failure.replaced = false;
             return Fail(resolved + "/" + name, e,
                         "The set is half replaced: the new files not yet in " + folder + " are whole in " + commit +
                             ", the previous ones in " + aside + "; the next save into " + folder + " finishes it.");
         }
     }
-    fileSystem.SyncFolder(resolved);
+    SyncAfterCommit(resolved);
     for (const std::string& name : moved) fileSystem.RemoveFile(aside + "/" + name, SaveStep::RemoveReplaced);
     ::rmdir(aside.c_str());
     ::rmdir(commit.c_str());
     MarkSaveOver(aside);
     MarkSaveOver(commit);
-    fileSystem.SyncFolder(resolved);
-    return true;
+    SyncAfterCommit(resolved);
+    return failure.reason.empty();
 }
 
 bool AtomicFileGroupClass::CommitAll()
@@ -304,24 +322,36 @@ bool AtomicFileGroupClass::CommitAll()
     for (auto& f : files) {
         if (!f->Finish()) {
             failure = f->Failure();
-            failure.onDisk = "The previous files of the set in " + folder + " are unchanged.";
+            failure.onDisk = HeldBeforeCommit();
             DiscardAll();
             return false;
         }
     }
     for (auto& f : files) MarkSaveOver(f->temporary);
-    SaveFiles().SyncFolder(staging);
+    if (const int e = SaveFiles().SyncFolder(staging)) {
+        Fail(folder, e, HeldBeforeCommit());
+        DiscardAll();
+        return false;
+    }
     if (inFolder) {
-        if (!CommitInFolder()) return false;
-        committed = true;
-        for (auto& f : files) f->committed = true;
-        return true;
+        const bool done = CommitInFolder();
+        if (done || failure.replaced) {
+            committed = true;
+            for (auto& f : files) f->committed = true;
+        }
+        return done;
     }
 
     const fs::path p(resolved);
     const std::string parent = p.parent_path().string();
     const std::string base = p.filename().string();
-    if (!PutSetInPlace()) return false;
+    if (!PutSetInPlace()) {
+        if (failure.replaced) {
+            committed = true;
+            for (auto& f : files) f->committed = true;
+        }
+        return false;
+    }
     committed = true;
     for (auto& f : files) f->committed = true;
     // What killed saves of this folder left beside it: their files of the set are replaced by this save's,
@@ -338,4 +368,26 @@ void AtomicFileGroupClass::DiscardAll()
 {
     if (committed) return;
     RemoveStaging();
+}
+
+SaveFailure AtomicFileGroupClass::Abandon(SaveFailure cause)
+{
+    DiscardAll();
+    if (cause.onDisk.empty() && !cause.replaced) cause.onDisk = HeldBeforeCommit();
+    return cause;
+}
+
+std::string AtomicFileGroupClass::HeldBeforeCommit() const
+{
+    if (folder.empty()) return "No file of the set was saved.";
+    // A previous set is one file of the set's names at least, among the members or not yet reached.
+    bool previous = hadPrevious;
+    std::error_code ec;
+    for (fs::directory_iterator it(resolved, ec), end; !previous && !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        previous = !setPrefix.empty() && name.rfind(setPrefix, 0) == 0 && !IsSaveWorkingName(name) &&
+                   it->is_regular_file(ec);
+    }
+    return previous ? "The previous files of the set in " + folder + " are unchanged."
+                    : "No file of the set was saved in " + folder + ".";
 }

@@ -37,6 +37,11 @@ public:
     // file and the reason, and its onDisk says what the folder holds now.
     bool CommitAll();
     void DiscardAll();
+    // Discards every member after a failure before the commit (a member's, or the caller's own); the failure
+    // then says what the folder holds.
+    SaveFailure Abandon(SaveFailure cause);
+    // What the folder holds while nothing of this save is in place: the previous files of the set, or none.
+    std::string HeldBeforeCommit() const;
     const SaveFailure& Failure() const { return failure; }
 
 private:
@@ -46,6 +51,8 @@ private:
     bool Fail(const std::string& file, int error, const std::string& onDisk);
     void RemoveStaging();
     bool PutSetInPlace();
+    // Syncs a folder after the commit point: a failure is told (the first one), the save goes on to its end.
+    void SyncAfterCommit(const std::string& synced);
     // The old folder after the new one took its place: its files of the set are deleted, the rest moved
     // into the new folder (never over an entry there); the folder goes when it is empty.
     void FinishOldFolder(const std::string& old);
@@ -56,6 +63,8 @@ private:
     std::vector<std::unique_ptr<AtomicFileClass>> files;
     std::vector<std::string> names;   // the members' file names
     bool inFolder = false;            // replaced inside a folder of other things, not exchanged whole
+    bool hadPrevious = false;         // a member replaces a file of the folder
+    std::string setPrefix;            // how the names of the set's files begin ("<set>_")
     std::string id;                   // of this save's folders inside that folder
     bool committed = false;
     SaveFailure failure;

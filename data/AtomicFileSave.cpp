@@ -19,18 +19,6 @@ constexpr long long kWritebackStep = 8 << 20;
 
 } // namespace
 
-std::string ResolveLinks(const std::string& target)
-{
-    fs::path p(target);
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
-        fs::path link = fs::read_symlink(p, ec);
-        if (ec) break;
-        p = link.is_absolute() ? link : p.parent_path() / link;
-    }
-    return p.string();
-}
-
 AtomicFileClass::AtomicFileClass(std::string targetPath) : target(std::move(targetPath)) {}
 
 AtomicFileClass::~AtomicFileClass()
@@ -175,8 +163,17 @@ bool AtomicFileClass::Rename()
     }
     committed = true;
     MarkSaveOver(temporary);
-    fs::path folder = fs::path(resolved).parent_path();
-    SaveFiles().SyncFolder(folder.empty() ? "." : folder.string());
+    // The new name is durable only once the folder is: a folder the disk refuses to take is a failed save.
+    const fs::path parent = fs::path(resolved).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    if (const int e = SaveFiles().SyncFolder(folder)) {
+        Fail(e);
+        failure.onDisk = "The new contents are in place, but the folder " + folder + " could not be synced to the disk (" +
+                         failure.reason + "): a crash of the system before it writes the folder may still undo the save.";
+        failure.replaced = true;
+        RememberSaveFailure(failure);
+        return false;
+    }
     return true;
 }
 

@@ -58,8 +58,5 @@ private:
     long long kickedUpTo = 0;   // bytes the disk has been asked to take
 };
 
-// The file a save replaces: a symbolic link is followed so the link itself stays a link.
-std::string ResolveLinks(const std::string& target);
-
 // Saves bytes to a file atomically in one call.
 bool SaveFileAtomically(const std::string& target, std::string_view bytes, SaveFailure* failure = nullptr);

@@ -77,6 +77,18 @@ void RemoveFilesAndFolder(const std::string& folder)
 
 } // namespace
 
+std::string ResolveLinks(const std::string& target)
+{
+    fs::path p(target);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+        fs::path link = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    return p.string();
+}
+
 std::string NextSaveId()
 {
     static std::atomic<unsigned> counter{0};
@@ -184,27 +196,50 @@ int RestoreSetAsideFolder(const std::string& resolvedFolder)
     if (newest.empty()) return 0;
     if (IsEmptyFolder(resolvedFolder)) ::rmdir(resolvedFolder.c_str());
     if (SaveFiles().Rename(newest, resolvedFolder, 0, SaveStep::Recover) != 0) return 0;
-    SaveFiles().SyncFolder(parent);
-    return 0;
+    return SaveFiles().SyncFolder(parent);
+}
+
+void RestoreSetFolder(const std::string& folder)
+{
+    std::error_code ec;
+    std::string text = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), ec).lexically_normal().string();
+    if (ec) return;
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    RestoreSetAsideFolder(ResolveLinks(text));
+}
+
+void RestoreSetFolders(const std::string& parent)
+{
+    std::set<std::string> folders;
+    for (const std::string& name : EntriesOf(parent.empty() ? "." : parent)) {
+        const std::size_t at = name.rfind(kSetAsideMark);
+        if (name[0] == '.' && at != std::string::npos && at > 1 && IsProcessAndCount(name.substr(at + std::strlen(kSetAsideMark))))
+            folders.insert(name.substr(1, at - 1));
+    }
+    for (const std::string& name : folders) RestoreSetFolder((fs::path(parent) / name).string());
 }
 
 int RecoverSetInsideFolder(const std::string& resolved)
 {
     SaveFileSystem& files = SaveFiles();
+    bool changed = false;
     for (const std::string& commit : EntriesOfEndedSaves(resolved, InFolderWorkingName("commit", std::string()))) {
         for (const std::string& name : EntriesOf(commit))
             files.Rename(commit + "/" + name, resolved + "/" + name, 0, SaveStep::Recover);
         ::rmdir(commit.c_str());
         RemoveFilesAndFolder(resolved + "/" + InFolderWorkingName("previous", IdOf(commit, "commit")));
+        changed = true;
     }
     for (const std::string& previous : EntriesOfEndedSaves(resolved, InFolderWorkingName("previous", std::string()))) {
         for (const std::string& name : EntriesOf(previous))
             if (!EntryExists(resolved + "/" + name))
                 files.Rename(previous + "/" + name, resolved + "/" + name, 0, SaveStep::Recover);
         ::rmdir(previous.c_str());
+        changed = true;
     }
-    for (const std::string& saving : EntriesOfEndedSaves(resolved, InFolderWorkingName("saving", std::string())))
+    for (const std::string& saving : EntriesOfEndedSaves(resolved, InFolderWorkingName("saving", std::string()))) {
         RemoveFilesAndFolder(saving);
-    files.SyncFolder(resolved);
-    return 0;
+        changed = true;
+    }
+    return changed ? files.SyncFolder(resolved) : 0;
 }

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// The file or folder a save replaces: a symbolic link is followed so the link itself stays a link.
+std::string ResolveLinks(const std::string& target);
+
 // "<process id>-<count>", a new one at each call.
 std::string NextSaveId();
 
@@ -47,6 +50,11 @@ void RemoveStaleTemporaries(const std::string& resolved);
 // newest such set of the folder (symbolic links already followed) goes back in its place. 0, or the errno of
 // the folder's sync once a set came back.
 int RestoreSetAsideFolder(const std::string& resolvedFolder);
+
+// The same for a set folder as a reader names it, before it opens the set; and for every set folder of
+// parent, before a list of its sets is made. A set that cannot go back yet stays whole where it lies.
+void RestoreSetFolder(const std::string& folder);
+void RestoreSetFolders(const std::string& parent);
 
 // Inside a folder of other things (symbolic links already followed), what killed saves of a set left: one
 // killed after its commit point is finished (its new files move in, the previous ones go), one killed before

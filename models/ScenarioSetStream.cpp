@@ -213,15 +213,25 @@ StreamedSetOutcome ScenarioSetStreamClass::Write(DMR_ShortRate_IntGenerator& gen
 {
     StreamedSetOutcome outcome;
     if (files.size() != static_cast<std::size_t>(kFiles) || funds.size() != static_cast<std::size_t>(kFiles - kRates)) {
-        outcome.failure = files.empty() ? failure : SaveFailure{files.front()->Target(), "the set has other funds than the model"};
+        outcome.failure = files.empty() ? failure
+                                        : group.Abandon(SaveFailure{files.front()->Target(), "the set has other funds than the model"});
         group.DiscardAll();
         return outcome;
     }
-    // The model's funds, in model order, by the file of their name.
+    // The model's funds, in model order, by the file of their name. A fund without a file of its own would
+    // be written into the series of another scenario: the set is refused instead.
     int fundFile[kFiles - kRates];
+    std::vector<bool> taken(funds.size(), false);
     for (int j = 0; j < kFiles - kRates; ++j) {
-        const auto at = std::find(funds.begin(), funds.end(), generator.fundGenerators[j]->name);
-        fundFile[j] = kRates + static_cast<int>(at - funds.begin());
+        const std::string& fund = generator.fundGenerators[j]->name;
+        const auto at = std::find(funds.begin(), funds.end(), fund);
+        const std::size_t k = static_cast<std::size_t>(at - funds.begin());
+        if (at == funds.end() || taken[k]) {
+            outcome.failure = group.Abandon(SaveFailure{files.front()->Target(), "the set has no file for the model's fund " + fund});
+            return outcome;
+        }
+        taken[k] = true;
+        fundFile[j] = kRates + static_cast<int>(k);
     }
     const int threads = generator.generationThreads > 0 ? generator.generationThreads : DefaultThreadCount();
     if (blockSize <= 0) blockSize = DMRGenerationRunClass::DefaultBlockSize(threads);
@@ -235,8 +245,7 @@ StreamedSetOutcome ScenarioSetStreamClass::Write(DMR_ShortRate_IntGenerator& gen
         const bool allWritten = destination.Finish();
         outcome.blocksInFlightAtMost = destination.MostInFlight();
         if (!allWritten) {
-            outcome.failure = destination.Failure();
-            group.DiscardAll();
+            outcome.failure = group.Abandon(destination.Failure());
             return outcome;
         }
     } catch (...) {

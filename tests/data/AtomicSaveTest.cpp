@@ -1,6 +1,7 @@
 #include "data/AtomicSave.h"
 #include "data/CSV.h"
 #include "support/FaultInjectingFileSystem.h"
+#include "support/KilledSave.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -606,3 +608,130 @@ TEST(AtomicSave, TheNextSaveOfATargetRemovesOnlyItsOwnStaleTemporaries)
     EXPECT_EQ(ReadFileBytes(fixture.folder + "/draft.txt"), "kept by the user");
     EXPECT_TRUE(fs::exists(other)) << "another set's folder is not this save's to touch";
 }
+
+namespace {
+
+// A file system whose folder syncs fail with EIO for the folders a test picks.
+class FailingFolderSync : public SaveFileSystem {
+public:
+    explicit FailingFolderSync(std::function<bool(const std::string& folder)> fails) : fails(std::move(fails))
+    {
+        UseSaveFileSystem(this);
+    }
+    ~FailingFolderSync() override { UseSaveFileSystem(nullptr); }
+    int SyncFolder(const std::string& folder) override { return fails(folder) ? EIO : SaveFileSystem::SyncFolder(folder); }
+
+private:
+    std::function<bool(const std::string&)> fails;
+};
+
+bool NameStartsWith(const std::string& path, const std::string& start)
+{
+    return fs::path(path).filename().string().rfind(start, 0) == 0;
+}
+
+} // namespace
+
+// A folder the disk refuses to sync is a failed save like any other, told with the folder and the error:
+// before the commit the previous file or set stays; after it the new one is in place and the text says so.
+TEST(AtomicSave, AFolderThatCannotBeSyncedIsReportedWithTheFolderAndTheError)
+{
+    {
+        SCOPED_TRACE("a file");
+        TempFolder dir;
+        const std::string target = dir.File("history.csv");
+        WriteFileBytes(target, "previous");
+        SaveFailure failure;
+        {
+            FailingFolderSync fileSystem([&](const std::string& folder) { return folder == dir.Path(); });
+            EXPECT_FALSE(SaveFileAtomically(target, "new", &failure));
+        }
+        EXPECT_EQ(failure.file, target);
+        EXPECT_EQ(failure.reason, "Input/output error");
+        EXPECT_TRUE(failure.replaced);
+        const std::string shown = SaveFailureMessage(failure);
+        EXPECT_NE(shown.find("the folder " + dir.Path() + " could not be synced to the disk (Input/output error)"),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.find("unchanged"), std::string::npos) << shown;
+        EXPECT_EQ(ReadFileBytes(target), "new");
+        EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+    }
+    struct Case {
+        const char* what;
+        const char* setFolder;   // "S": the set's own folder; "W": a folder of other things
+        std::function<bool(const SetFolderFixture&, const std::string& folder)> fails;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"the new set's folder before the exchange", "S",
+         [](const SetFolderFixture&, const std::string& folder) { return NameStartsWith(folder, ".S.saving-"); }, false},
+        {"the parent folder after the exchange", "S",
+         [](const SetFolderFixture& f, const std::string& folder) { return folder == f.dir.Path(); }, true},
+        {"the previous files set aside inside the folder", "W",
+         [](const SetFolderFixture&, const std::string& folder) { return NameStartsWith(folder, ".set-previous-"); }, false},
+        {"the folder after the commit point inside it", "W",
+         [](const SetFolderFixture& f, const std::string& folder) { return folder == f.folder; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFolderFixture fixture(c.setFolder);
+        SaveFailure failure;
+        std::string synced;
+        {
+            FailingFolderSync fileSystem([&](const std::string& folder) {
+                if (!c.fails(fixture, folder)) return false;
+                synced = folder;
+                return true;
+            });
+            EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
+        }
+        ASSERT_FALSE(synced.empty()) << "the folder was never synced";
+        EXPECT_EQ(failure.reason, "Input/output error");
+        EXPECT_EQ(failure.replaced, c.replaced);
+        const std::string shown = SetSaveFailureText(failure);
+        EXPECT_NE(shown.find(fixture.folder + ": Input/output error"), std::string::npos) << shown;
+        if (c.replaced) {
+            EXPECT_NE(failure.onDisk.find("the folder " + synced + " could not be synced to the disk"), std::string::npos)
+                << failure.onDisk;
+            EXPECT_EQ(fixture.SetIn(fixture.folder), "new");
+        } else {
+            EXPECT_EQ(failure.onDisk, "The previous files of the set in " + fixture.folder + " are unchanged.");
+            EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
+        }
+        EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+        EXPECT_TRUE(fixture.Leftovers().empty()) << fixture.Leftovers().front();
+        ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+        EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
+    }
+}
+
+// Killed where a file system without the exchange has the previous set aside and the new one not yet in its
+// place, a save leaves the set's folder missing: whoever next lists the sets of the folder or opens the set
+// puts the whole previous set back first.
+TEST(AtomicSaveGroup, ASetLeftAsideByAKilledSaveIsBackWhenTheSetsAreListedOrOpened)
+{
+    const std::pair<const char*, std::function<void(const SetFolderFixture&)>> ways[] = {
+        {"listing the sets", [](const SetFolderFixture& f) { RestoreSetFolders(f.dir.Path()); }},
+        {"opening the set", [](const SetFolderFixture& f) { RestoreSetFolder(f.folder); }},
+        {"opening the set made again empty", [](const SetFolderFixture& f) {
+             fs::create_directory(f.folder);
+             RestoreSetFolder(f.folder + "/");
+         }},
+    };
+    for (const auto& [what, reach] : ways) {
+        SCOPED_TRACE(what);
+        SetFolderFixture fixture;
+        ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] { SaveSet(fixture.folder, "new"); }));
+        ASSERT_FALSE(fs::exists(fixture.folder));
+        reach(fixture);
+        EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
+        EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+        // The killed save's new folder stays for the next save of the set to clear.
+        for (const std::string& name : fixture.Leftovers()) EXPECT_EQ(name.rfind(".S.saving-", 0), 0u) << name;
+        ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+        EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
+        EXPECT_TRUE(fixture.Leftovers().empty());
+    }
+}
+

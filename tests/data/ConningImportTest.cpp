@@ -222,6 +222,9 @@ TEST(ConningImport, AWriteFailureAtAnyFileKeepsTheEarlierImportWhole)
         ClearSaveFaultInjection();
         EXPECT_FALSE(ok);
         EXPECT_NE(import.message.find("No space left on device"), std::string::npos) << import.message;
+        EXPECT_NE(import.message.find("The previous files of the set in " + import.work.File("S") + " are unchanged."),
+                  std::string::npos)
+            << import.message;
         EXPECT_EQ(FolderBytes(import.work.File("S")), before);
     }
 }
