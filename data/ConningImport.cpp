@@ -102,7 +102,7 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
                 f < kSeries ? ScenarioSetClass::maturityLabels[f] : ScenarioSetClass::fundTypeNames[f - kSeries];
             writers[f] = std::make_unique<CSVWriterClass>();
             if (!writers[f]->Open(folder + "/" + setName + "_" + ending + ".csv", &group))
-                ok = Fail(SetSaveFailureText(writers[f]->Failure()));
+                ok = Fail(SetSaveFailureText(group.Abandon(writers[f]->Failure())));
         }
 
         std::vector<double> fields(static_cast<std::size_t>(fieldsNeeded));
@@ -166,13 +166,13 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
                 if (f < kSeries) AppendRateFileRow(block, series, points);
                 else AppendFundFileRow(block, series, points);
                 if (!writers[f]->WriteRaw(block.View()))
-                    ok = Fail(SetSaveFailureText(writers[f]->Failure()));
+                    ok = Fail(SetSaveFailureText(group.Abandon(writers[f]->Failure())));
             }
         }
         if (ok && saving) saving();
         for (int f = 0; f < 2 * kSeries && ok; ++f)
             if (!writers[f]->Close())
-                ok = Fail(SetSaveFailureText(writers[f]->Failure()));
+                ok = Fail(SetSaveFailureText(group.Abandon(writers[f]->Failure())));
         if (ok && !group.CommitAll())
             ok = Fail(SetSaveFailureText(group.Failure()));
         if (!ok) group.DiscardAll();

@@ -221,15 +221,26 @@ StreamedSetOutcome ScenarioSetStreamClass::Write(DMR_ShortRate_IntGenerator& gen
     constexpr int kFunds = DMR_ShortRate_IntGenerator::kNumFunds;
     if (files.size() != static_cast<std::size_t>(kRates + kFunds) || funds.size() != static_cast<std::size_t>(kFunds)) {
         StreamedSetOutcome outcome;
-        outcome.failure = files.empty() ? failure : SaveFailure{files.front()->Target(), "the set has other funds than the model"};
+        outcome.failure = files.empty() ? failure
+                                        : group.Abandon(SaveFailure{files.front()->Target(), "the set has other funds than the model"});
         group.DiscardAll();
         return outcome;
     }
-    // The model's funds, in model order, by the file of their name.
+    // The model's funds, in model order, by the file of their name. A fund without a file of its own would
+    // be written into the series of another scenario: the set is refused instead.
     std::vector<int> fundFile(kFunds);
+    std::vector<bool> taken(funds.size(), false);
     for (int j = 0; j < kFunds; ++j) {
-        const auto at = std::find(funds.begin(), funds.end(), generator.fundGenerators[j]->name);
-        fundFile[static_cast<std::size_t>(j)] = kRates + static_cast<int>(at - funds.begin());
+        const std::string& fund = generator.fundGenerators[j]->name;
+        const auto at = std::find(funds.begin(), funds.end(), fund);
+        const std::size_t k = static_cast<std::size_t>(at - funds.begin());
+        if (at == funds.end() || taken[k]) {
+            StreamedSetOutcome outcome;
+            outcome.failure = group.Abandon(SaveFailure{files.front()->Target(), "the set has no file for the model's fund " + fund});
+            return outcome;
+        }
+        taken[k] = true;
+        fundFile[static_cast<std::size_t>(j)] = kRates + static_cast<int>(k);
     }
     const int threads = generator.generationThreads > 0 ? generator.generationThreads : DefaultThreadCount();
     return WriteRun(
@@ -244,7 +255,8 @@ StreamedSetOutcome ScenarioSetStreamClass::Write(CIR3_ShortRate_IntGenerator& ge
 {
     if (files.size() != static_cast<std::size_t>(kRates) || !funds.empty()) {
         StreamedSetOutcome outcome;
-        outcome.failure = files.empty() ? failure : SaveFailure{files.front()->Target(), "the set has funds the model does not make"};
+        outcome.failure = files.empty() ? failure
+                                        : group.Abandon(SaveFailure{files.front()->Target(), "the set has funds the model does not make"});
         group.DiscardAll();
         return outcome;
     }
@@ -272,8 +284,7 @@ StreamedSetOutcome ScenarioSetStreamClass::WriteRun(const std::function<void(Sce
         const bool allWritten = destination.Finish();
         outcome.blocksInFlightAtMost = destination.MostInFlight();
         if (!allWritten) {
-            outcome.failure = destination.Failure();
-            group.DiscardAll();
+            outcome.failure = group.Abandon(destination.Failure());
             return outcome;
         }
     } catch (...) {
