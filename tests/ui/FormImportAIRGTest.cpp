@@ -1,7 +1,9 @@
 // The AIRG import as a user drives it: a folder of another generator's files becomes a set of the working
 // folder, copied byte for byte, and nothing is created or replaced that the user did not ask for.
 #include "UiTestSupport.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "data/AtomicSave.h"
+#include "data/SaveFileSystem.h"
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
@@ -327,20 +329,35 @@ TEST(ImportAIRG, TheMenuItemOpensANewWindowEachTime)
 
 namespace {
 
-// The commit's hook for the kill test: refuse the folder exchange when asked, end the process with SIGKILL
-// at the n-th step, count the steps.
+// The commit's file system for the kill test: refuse the folder exchange when asked, end the process with
+// SIGKILL at the n-th step of the commit, count the steps.
 bool refuseExchange = false;
 int killAtCall = 0;
 int hookCalls = 0;
-std::vector<GroupCommitStep> stepsSeen;
+std::vector<SaveStep> stepsSeen;
 
-int KillingHook(GroupCommitStep step)
+int CommitStep(SaveStep step)
 {
+    if (step == SaveStep::FileInPlace || step == SaveStep::Recover) return 0;
     ++hookCalls;
     stepsSeen.push_back(step);
     if (killAtCall == hookCalls) ::raise(SIGKILL);
-    return refuseExchange && step == GroupCommitStep::Exchange ? EINVAL : 0;
+    return refuseExchange && step == SaveStep::Exchange ? EINVAL : 0;
 }
+
+class KillingFileSystem : public SaveFileSystem {
+public:
+    int Rename(const std::string& from, const std::string& to, unsigned flags, SaveStep step) override
+    {
+        if (const int e = CommitStep(step)) return e;
+        return SaveFileSystem::Rename(from, to, flags, step);
+    }
+    int RemoveFile(const std::string& path, SaveStep step) override
+    {
+        if (const int e = CommitStep(step)) return e;
+        return SaveFileSystem::RemoveFile(path, step);
+    }
+};
 
 class HookGuard {
 public:
@@ -350,14 +367,17 @@ public:
         killAtCall = killAt;
         hookCalls = 0;
         stepsSeen.clear();
-        SetGroupCommitHook(KillingHook);
+        UseSaveFileSystem(&fileSystem);
     }
     ~HookGuard()
     {
-        SetGroupCommitHook(nullptr);
+        UseSaveFileSystem(nullptr);
         refuseExchange = false;
         killAtCall = 0;
     }
+
+private:
+    KillingFileSystem fileSystem;
 };
 
 // Every file of folder with its bytes.
