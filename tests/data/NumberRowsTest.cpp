@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -163,5 +164,28 @@ TEST(LineBlockReader, HandsOutTheLinesThatReadCSVRowReads)
         std::vector<std::string_view> lines;
         EXPECT_FALSE(folder.Next(lines));
         EXPECT_TRUE(folder.Failed());
+    }
+}
+
+TEST(NumberRows, TheFixturesFieldsReadAsParseDoubleReadsThem)
+{
+    for (const char* name : {"airg_2005_excerpt/UST_10y_first10x10.csv", "airg_2005_excerpt/US_first10x10.csv",
+                             "historical curves.csv", "history_2023-10_to_2024-03.csv"}) {
+        SCOPED_TRACE(name);
+        std::istringstream in(ReadFileBytes(FixturePath(name)));
+        std::string line;
+        int compared = 0;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::vector<std::string> fields;
+            SplitCSVLine(line, fields);
+            std::vector<double> values(fields.size());
+            ASSERT_EQ(ParseNumberRow(line, values.data(), static_cast<int>(fields.size())), static_cast<int>(fields.size()));
+            for (std::size_t i = 0; i < fields.size(); ++i, ++compared) {
+                const double expected = ParseDouble(fields[i].c_str());
+                ASSERT_EQ(std::memcmp(&values[i], &expected, sizeof expected), 0) << line << " field " << i;
+            }
+        }
+        EXPECT_GT(compared, 50);
     }
 }
