@@ -189,3 +189,25 @@ TEST(NumberRows, TheFixturesFieldsReadAsParseDoubleReadsThem)
         EXPECT_GT(compared, 50);
     }
 }
+
+TEST(LineBlockReader, KeptBlocksLinesStayValidForAsManyCalls)
+{
+    TempFolder dir;
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + ",0.5\r\n";
+    WriteFileBytes(dir.File("a.csv"), text);
+    LineBlockReaderClass reader(100, 3);
+    ASSERT_TRUE(reader.Open(dir.File("a.csv")));
+    std::vector<std::pair<int, std::vector<std::string_view>>> calls;   // the first line's number, the lines
+    std::vector<std::string_view> lines;
+    int next = 0;
+    while (reader.Next(lines)) {
+        calls.emplace_back(next, lines);
+        next += static_cast<int>(lines.size());
+        // The lines of this call and of the two before are still those handed out.
+        for (std::size_t c = calls.size() >= 3 ? calls.size() - 3 : 0; c < calls.size(); ++c)
+            for (std::size_t k = 0; k < calls[c].second.size(); ++k)
+                ASSERT_EQ(calls[c].second[k], "line " + std::to_string(calls[c].first + static_cast<int>(k)) + ",0.5");
+    }
+    EXPECT_EQ(next, 2000);
+}

@@ -1,3 +1,4 @@
+#include "data/OrderedPipeline.h"
 #include "data/ParallelFor.h"
 #include "data/TaskPool.h"
 
@@ -83,4 +84,67 @@ TEST(TaskPool, AFailureInsideNestedWorkReachesTheOutermostCaller)
                                      [](int) {});
                              }),
                  std::runtime_error);
+}
+
+TEST(OrderedPipeline, ReadsAndFinishesInOrderWithABoundedNumberInFlight)
+{
+    for (int threads : {1, 2, 8}) {
+        SCOPED_TRACE(threads);
+        constexpr int kItems = 500, kInFlight = 6;
+        std::vector<int> readOrder, finishOrder;
+        std::atomic<int> inFlight{0}, mostInFlight{0};
+        std::vector<std::atomic<int>> worked(kItems);
+        const int count = RunOrderedPipeline(
+            kInFlight, threads,
+            [&](int i) {
+                if (i == kItems) return false;
+                readOrder.push_back(i);
+                const int now = ++inFlight;
+                int most = mostInFlight;
+                while (now > most && !mostInFlight.compare_exchange_weak(most, now)) {
+                }
+                return true;
+            },
+            [&](int i) {
+                volatile double x = 0;
+                for (int k = 0; k < (i % 5) * 3000; ++k) x = x + k;
+                worked[i]++;
+            },
+            [&](int i) {
+                if (worked[i] != 1) return false;
+                finishOrder.push_back(i);
+                --inFlight;
+                return true;
+            });
+        EXPECT_EQ(count, kItems);
+        ASSERT_EQ(finishOrder.size(), static_cast<std::size_t>(kItems));
+        for (int i = 0; i < kItems; ++i) ASSERT_EQ(readOrder[i], i);
+        for (int i = 0; i < kItems; ++i) ASSERT_EQ(finishOrder[i], i);
+        EXPECT_LE(mostInFlight.load(), kInFlight);
+    }
+}
+
+TEST(OrderedPipeline, AStopOrAFailureEndsItWithNothingFinishedAfter)
+{
+    std::vector<int> finished;
+    EXPECT_EQ(RunOrderedPipeline(
+                  4, 4, [](int i) { return i < 100; }, [](int) {},
+                  [&](int i) {
+                      finished.push_back(i);
+                      return i != 41;
+                  }),
+              42);
+    EXPECT_EQ(finished.back(), 41);
+    finished.clear();
+    EXPECT_THROW(RunOrderedPipeline(
+                     4, 4, [](int i) { return i < 100; },
+                     [](int i) {
+                         if (i == 60) throw std::runtime_error("item 60");
+                     },
+                     [&](int i) {
+                         finished.push_back(i);
+                         return true;
+                     }),
+                 std::runtime_error);
+    EXPECT_LE(finished.size(), 60u);
 }
