@@ -97,9 +97,14 @@ std::string ConvertScenario(ScenarioRows& scenario, const ConningColumns& column
                    " fields; the columns chosen need " + std::to_string(fieldsNeeded) + ".";
         // Every chosen field is one decimal number and nothing else: a field the file means otherwise
         // ("n/a", "0,05", "0.05abc", an empty one) would otherwise become a number nobody wrote.
-        auto number = [&](int column, const std::string& what, double& value) {
+        // which: 0 the rate, 1 the price return, 2 the income return of series k.
+        auto number = [&](int k, int which, double& value) {
+            const int column = which == 0 ? columns.rate[k] : columns.fund[k] + which - 1;
             const std::string_view text = scenario.fields[static_cast<std::size_t>(column)];
             if (ParseDecimalText(text, value)) return std::string();
+            const std::string what = which == 0 ? "the " + ScenarioSetClass::maturityLabels[k] + " rate"
+                                                : "the " + ScenarioSetClass::fundTypeNames[k] +
+                                                      (which == 1 ? " price return" : " income return");
             return where() + "column " + std::to_string(column) + " (" + what + ") holds \"" +
                    std::string(text.substr(0, 40)) + (text.size() > 40 ? "..." : "") +
                    "\", which is not a decimal number.";
@@ -108,9 +113,9 @@ std::string ConvertScenario(ScenarioRows& scenario, const ConningColumns& column
             const std::string& label = ScenarioSetClass::maturityLabels[k];
             const std::string& fund = ScenarioSetClass::fundTypeNames[k];
             double rate = 0.0, price = 0.0, income = 0.0;
-            std::string problem = number(columns.rate[k], "the " + label + " rate", rate);
-            if (problem.empty()) problem = number(columns.fund[k], "the " + fund + " price return", price);
-            if (problem.empty()) problem = number(columns.fund[k] + 1, "the " + fund + " income return", income);
+            std::string problem = number(k, 0, rate);
+            if (problem.empty()) problem = number(k, 1, price);
+            if (problem.empty()) problem = number(k, 2, income);
             if (!problem.empty()) return problem;
             const double ret = price + income;
             values[static_cast<std::size_t>(k) * points + m] = rate;
@@ -225,6 +230,7 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
         const int inFlight = 2 * workers + 2;
         std::vector<ScenarioRows> slots(static_cast<std::size_t>(inFlight));
         bool inputEnded = false;
+        std::size_t lastRowsBytes = 0;
 
         auto read = [&](int i) {
             if (inputEnded || i >= shape.scenarios) return false;
@@ -233,6 +239,8 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
             scenario.firstLine = lineNumber + 1;
             scenario.rows.clear();
             scenario.rowStart.clear();
+            // The slot's text keeps its room from scenario to scenario: growing it anew is a copy each time.
+            if (i >= inFlight) scenario.rows.reserve(lastRowsBytes + lastRowsBytes / 8);
             scenario.endProblem.clear();
             if (scenarioStarted) scenarioStarted(scenario.number);
             for (int m = 0; m < points; ++m) {
@@ -249,6 +257,7 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
                 scenario.rows.append(line);
                 scenario.rows.push_back('\n');
             }
+            lastRowsBytes = scenario.rows.size();
             return true;
         };
         auto work = [&](int i) {
