@@ -74,11 +74,8 @@ void ParallelForInOrder(int begin, int end, int threads, const std::function<voi
     int finishedPrefix = begin;   // body(begin .. finishedPrefix - 1) have returned
     int helpersAtWork = 0;        // helpers inside work(): the pieces they took are not all done
 
-    // Takes the next piece and runs it; false when there is none or the work has stopped.
-    auto runOne = [&] {
-        if (stop.load(std::memory_order_relaxed)) return false;
-        const int i = next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= end) return false;
+    // Runs piece i; false when it failed.
+    auto runPiece = [&](int i) {
         try {
             body(i);
         } catch (...) {
@@ -92,6 +89,13 @@ void ParallelForInOrder(int begin, int end, int threads, const std::function<voi
         while (finishedPrefix < end && done[finishedPrefix - begin]) ++finishedPrefix;
         progressed.notify_one();
         return true;
+    };
+    // Takes the next piece and runs it; false when there is none or the work has stopped.
+    auto runOne = [&] {
+        if (stop.load(std::memory_order_relaxed)) return false;
+        const int i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= end) return false;
+        return runPiece(i);
     };
     auto work = [&] {
         {
@@ -111,7 +115,7 @@ void ParallelForInOrder(int begin, int end, int threads, const std::function<voi
     std::exception_ptr reportFailure;
     for (;;) {
         int ready;
-        bool takePart = false;
+        int ownPiece = end;   // a piece the caller took, when it takes part
         {
             std::unique_lock<std::mutex> guard(lock);
             // While no helper is at work and everything done is reported, the caller runs the next piece
@@ -123,13 +127,16 @@ void ParallelForInOrder(int begin, int end, int threads, const std::function<voi
             ready = finishedPrefix;
             if (ready == reported) {
                 if (ready == end || stop) break;
-                takePart = true;
+                // Taken under the lock: a helper that starts now counts itself first, so it can only take
+                // later pieces, and every piece before this one is done and reported.
+                ownPiece = next.fetch_add(1, std::memory_order_relaxed);
             }
         }
-        if (takePart) {
-            runOne();
+        if (ownPiece < end) {
+            runPiece(ownPiece);
             continue;
         }
+        if (ready == reported) continue;
         // Reports run without the lock so the helpers go on meanwhile.
         try {
             for (; reported < ready; ++reported) afterInOrder(reported);
