@@ -1,6 +1,7 @@
 #include "ui/FormEmailSupport.h"
 
 #include "ui/services/Configuration.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/services/ShellOpen.h"
 
 #include <QLabel>
@@ -76,7 +77,7 @@ TEmailSupportForm::TEmailSupportForm(QWidget* owner) : QDialog(owner)
     layout->addWidget(LinkLabel1);
     layout->addWidget(SettingLabel);
     layout->addWidget(Memo1, 1);
-    connect(LinkLabel1, &QLabel::linkActivated, this, [this](const QString&) { OnClickEmailSupport(); });
+    connect(LinkLabel1, &QLabel::linkActivated, this, [this](const QString&) { RunGuarded([this] { OnClickEmailSupport(); }); });
     EmailSupportForm = this;
 }
 

@@ -76,7 +76,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class ImportScope;
     bool importRunning = false;
 };
 

@@ -1,0 +1,83 @@
+#include "ui/intstats/DistributionChartPage.h"
+
+#include "data/Distributions.h"
+#include "data/HistoricalCurves.h"
+#include "data/ScenarioSet.h"
+#include "ui/intstats/IntStatsInput.h"
+#include "ui/widgets/Charts.h"
+#include "ui/widgets/StatisticsPages.h"
+#include "ui/widgets/StatisticsText.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kBins = 56;
+constexpr double kBinWidth = 0.005;
+constexpr double kLowestBin = -0.02;
+
+// The distribution chart's bin of a rate: everything below the first bin in bin 0 (a NaN too), everything
+// above the last in bin 55.
+int DistributionBin(double v) { return ClampedBin(v, kLowestBin, kBinWidth, kBins); }
+
+double BinStart(int b) { return b * kBinWidth + kLowestBin; }
+
+QStringList BinLabels()
+{
+    QStringList labels;
+    for (int b = 0; b < kBins; ++b) labels << FixedText(BinStart(b), 3);
+    return labels;
+}
+
+} // namespace
+
+TDistributionChartPage::TDistributionChartPage()
+{
+    setObjectName("DistChartTabSheet");
+    DistributionChart = NewChart(this, "DistributionChart", QString());
+    QChart* distribution = DistributionChart->chart();
+    UseBoldTitle(distribution);
+    const QStringList labels = BinLabels();
+    const std::vector<QBarSet*> sets =
+        AddBarSets(distribution, {"Scenarios", "Historical"}, labels, {"Series3", "Series4"});
+    Series3 = sets[0];
+    Series4 = sets[1];
+    // The axis ends at 0.25: the last bin, which gathers everything above, lies beyond it.
+    QBarCategoryAxis* bins = CategoryAxisOf(distribution);
+    bins->setRange(labels.first(), labels[kBins - 2]);
+    // Fifty-five labels do not fit side by side: a scale of rates under the bars reads better.
+    AddValueScaleToCategories(distribution, kLowestBin, kBinWidth, 0.05);
+    SetYAxis(distribution, 0.0, 1.0, "Frequency")->setLabelFormat("%.0f");
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(DistributionChart);
+}
+
+void TDistributionChartPage::Show(const IntStatsInput& in)
+{
+    const int i = in.maturity;
+    const std::string seriesName = in.MaturitySeries();
+    QChart* chart = DistributionChart->chart();
+    chart->setTitle(QString::fromStdString(seriesName) + " Distribution after 50 years");
+
+    // Month 600 whatever the set's length: a shorter set reads 0.0 there for every scenario.
+    std::vector<double> counts(kBins, 0.0);
+    for (const auto& scenario : in.set.scenarios) counts[DistributionBin(scenario->GetValue(seriesName, 600))] += 1.0;
+    FillBarSet(Series3, counts);
+    int maxCount = 0;
+    for (double c : counts) maxCount = static_cast<int>(Max(maxCount, 1.2 * c));
+    SetYAxis(chart, 0.0, maxCount, "Frequency")->setLabelFormat("%.0f");
+
+    std::vector<double> history;
+    if (in.showHistorical && !in.history.Empty()) {
+        history.assign(kBins, 0.0);
+        for (const YieldCurveClass* curve : in.HistoricalMonthCurves()) history[DistributionBin(curve->GetParYield(i))] += 1.0;
+        const int scale = in.set.numScenarios / in.history.Count();
+        for (double& c : history) c *= scale;
+    }
+    FillBarSet(Series4, history);
+}
