@@ -219,7 +219,7 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
                 f < kSeries ? ScenarioSetClass::maturityLabels[f] : ScenarioSetClass::fundTypeNames[f - kSeries];
             writers[f] = std::make_unique<CSVWriterClass>();
             if (!writers[f]->Open(folder + "/" + setName + "_" + ending + ".csv", &group))
-                ok = Fail(SetSaveFailureText(writers[f]->Failure()));
+                ok = Fail(SetSaveFailureText(group.Abandon(writers[f]->Failure())));
         }
 
         // The scenarios pass in order through three stages: this thread copies a scenario's rows out of the
@@ -271,7 +271,7 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
             const std::string_view all = scenario.text.View();
             for (int f = 0; f < 2 * kSeries; ++f)
                 if (!writers[f]->WriteRaw(all.substr(scenario.textStart[f], scenario.textStart[f + 1] - scenario.textStart[f])))
-                    return Fail(SetSaveFailureText(writers[f]->Failure()));
+                    return Fail(SetSaveFailureText(group.Abandon(writers[f]->Failure())));
             return true;
         };
         if (ok) ok = RunOrderedPipeline(inFlight, workers, read, work, finish) == shape.scenarios && message.empty();
@@ -284,7 +284,7 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
         if (ok && saving) saving();
         for (int f = 0; f < 2 * kSeries && ok; ++f)
             if (!writers[f]->Close())
-                ok = Fail(SetSaveFailureText(writers[f]->Failure()));
+                ok = Fail(SetSaveFailureText(group.Abandon(writers[f]->Failure())));
         if (ok && !group.CommitAll())
             ok = Fail(SetSaveFailureText(group.Failure()));
         if (!ok) group.DiscardAll();

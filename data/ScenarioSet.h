@@ -151,7 +151,7 @@ private:
     // Records in lastReadProblem why a read failed (line 0: not one line's fault); always false.
     bool RefuseRead(const std::string& fileName, std::size_t line, const std::string& reason);
     // A member of the set could not be written: says that the folder keeps its previous set; false.
-    bool Unwritten(const std::string& folder);
+    bool Unwritten(AtomicFileGroupClass& group);
     // Records why a write failed; always false.
     bool Refuse(const SaveFailure& failure);
     bool Refuse(const std::string& fileName, const std::string& reason);

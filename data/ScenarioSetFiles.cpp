@@ -143,10 +143,10 @@ bool ScenarioSetClass::Refuse(const std::string& fileName, const std::string& re
     return Refuse(SaveFailure{fileName, reason});
 }
 
-bool ScenarioSetClass::Unwritten(const std::string& folder)
+bool ScenarioSetClass::Unwritten(AtomicFileGroupClass& group)
 {
     // Nothing was put in place: the group removes what it wrote.
-    lastWriteFailure.onDisk = "The previous files of the set in " + folder + " are unchanged.";
+    lastWriteFailure = group.Abandon(lastWriteFailure);
     return false;
 }
 
@@ -179,10 +179,10 @@ bool ScenarioSetClass::WriteScenarios(const std::string& folder, ProgressBarInte
     for (int i = 0; i < IntScenarioClass::numRates; ++i, ++file)
         if (!WriteRateFile(IntScenarioClass::RateSeriesName(i), folder + "/" + name + "_" + maturityLabels[i] + ".csv",
                            &group, rowsWritten))
-            return done(Unwritten(folder));
+            return done(Unwritten(group));
     for (const std::string& fund : funds) {
         if (!WriteFundFile(fund, folder + "/" + name + "_" + fund + ".csv", &group, rowsWritten))
-            return done(Unwritten(folder));
+            return done(Unwritten(group));
         ++file;
     }
     if (group.CommitAll()) return done(true);
@@ -367,6 +367,8 @@ bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFil
 
 bool ScenarioSetClass::ReadInterestScenarios(const std::string& folder)
 {
+    // A set an interrupted save left aside is read where it belongs.
+    RestoreSetFolder(folder);
     std::unique_ptr<WaitWindowInterface> wait = CreateWaitWindow();
     bool ok = true;
     std::string problem;
@@ -396,6 +398,7 @@ bool ScenarioSetClass::ReadInterestScenarios(const std::string& folder)
 
 bool ScenarioSetClass::ReadFundScenarios(const std::string& folder)
 {
+    RestoreSetFolder(folder);
     std::unique_ptr<WaitWindowInterface> wait = CreateWaitWindow();
     try {
         // The funds listed are exactly those read now.

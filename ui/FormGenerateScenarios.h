@@ -2,6 +2,7 @@
 // The window of the system's main request: a set of DMR scenarios with its ten funds, generated from a
 // yield-curve database and a starting curve, written as a scenario-set folder of the working folder.
 
+#include "ui/widgets/MonthSpinEdit.h"
 #include <QDialog>
 
 #include <array>
@@ -51,7 +52,7 @@ public:
     QSpinBox* NumYearsSpinEdit;
     QPushButton* SelectDatabaseButton;
     QLabel* DatabasePathLabel;
-    QSpinBox* DateSpinEdit;
+    TMonthSpinEdit* DateSpinEdit;
     TStringGrid* InitialCurveStringGrid;
     QPushButton* GenerateButton;
     QLabel* TaskInProgressLabel;

@@ -1,5 +1,7 @@
 #include "data/AtomicSave.h"
 #include "data/CSV.h"
+#include "support/FaultInjectingFileSystem.h"
+#include "support/KilledSave.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -60,8 +63,7 @@ TEST(AtomicSave, ReplacesTheFileOnlyWhenEveryStepSucceeds)
     const Case cases[] = {
         {"open", Step::Open, -1},      {"first write", Step::Write, 0},   {"after 1 byte", Step::Write, 1},
         {"row boundary", Step::Write, 13}, {"mid-file", Step::Write, 1 << 20}, {"size - 1", Step::Write, 3 * (1 << 20) + 16},
-        {"flush", Step::Flush, -1},    {"fsync", Step::Fsync, -1},       {"close", Step::Close, -1},
-        {"rename", Step::Rename, -1},
+        {"fsync", Step::Fsync, -1},    {"close", Step::Close, -1},       {"rename", Step::Rename, -1},
     };
     for (const Case& c : cases) {
         TempFolder dir;
@@ -130,7 +132,8 @@ TEST(AtomicSave, GroupRenamesNothingUntilEveryFileIsComplete)
                     file->Write(NewContents(100));
                 }
                 EXPECT_FALSE(group.CommitAll());
-                EXPECT_EQ(group.Failure().file, dir.File("f" + std::to_string(failing)));
+                // The members are renamed with the folder that holds them: a failed rename is the folder's.
+                EXPECT_EQ(group.Failure().file, step == Step::Rename ? dir.Path() : dir.File("f" + std::to_string(failing)));
             }
             for (int i = 0; i < 20; ++i)
                 EXPECT_EQ(ReadFileBytes(dir.File("f" + std::to_string(i))), "old " + std::to_string(i))
@@ -285,43 +288,62 @@ bool SaveSet(const std::string& folder, const std::string& kind, SaveFailure* fa
     return ok;
 }
 
-// The commit's hook for the tests: refuse the exchange when asked, fail chosen steps, or end the process
-// with SIGKILL at the n-th step.
+// The commit's file system for the tests: refuse the exchange when asked, fail chosen steps, or end the
+// process with SIGKILL at the n-th step of a commit.
 bool refuseExchange = false;
 int killAtCall = 0;
 int failAtCall = 0;   // with EIO
 int calls = 0;
-std::map<GroupCommitStep, int> failSteps;
+std::map<SaveStep, int> failSteps;
 
-std::vector<GroupCommitStep> seen;
+std::vector<SaveStep> seen;
 
-int TestHook(GroupCommitStep step)
+// 0, or the errno the step fails with (it is then not done).
+int CommitStep(SaveStep step)
 {
+    if (step == SaveStep::FileInPlace || step == SaveStep::Recover) return 0;
     ++calls;
     seen.push_back(step);
     if (killAtCall == calls) ::raise(SIGKILL);
     if (failAtCall == calls) return EIO;
-    if (refuseExchange && step == GroupCommitStep::Exchange) return EINVAL;
+    if (refuseExchange && step == SaveStep::Exchange) return EINVAL;
     auto it = failSteps.find(step);
     return it == failSteps.end() ? 0 : it->second;
 }
 
+class CommitStepFileSystem : public SaveFileSystem {
+public:
+    int Rename(const std::string& from, const std::string& to, unsigned flags, SaveStep step) override
+    {
+        if (const int e = CommitStep(step)) return e;
+        return SaveFileSystem::Rename(from, to, flags, step);
+    }
+    int RemoveFile(const std::string& path, SaveStep step) override
+    {
+        if (const int e = CommitStep(step)) return e;
+        return SaveFileSystem::RemoveFile(path, step);
+    }
+};
+
 class HookGuard {
 public:
-    HookGuard(bool refuse, std::map<GroupCommitStep, int> fail = {})
+    HookGuard(bool refuse, std::map<SaveStep, int> fail = {})
     {
         refuseExchange = refuse;
         failSteps = std::move(fail);
         killAtCall = failAtCall = calls = 0;
         seen.clear();
-        SetGroupCommitHook(TestHook);
+        UseSaveFileSystem(&fileSystem);
     }
     ~HookGuard()
     {
-        SetGroupCommitHook(nullptr);
+        UseSaveFileSystem(nullptr);
         refuseExchange = false;
         failSteps.clear();
     }
+
+private:
+    CommitStepFileSystem fileSystem;
 };
 
 // Saves the "new" set into folder in a child process that the commit hook kills at step killAt.
@@ -420,7 +442,7 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
         // The next save undoes or finishes the killed one: a failing one leaves a whole set behind.
         SaveFailure failure;
         {
-            HookGuard hook(false, {{GroupCommitStep::SetAside, EIO}});
+            HookGuard hook(false, {{SaveStep::SetAside, EIO}});
             EXPECT_FALSE(SaveSet(fixture.folder, "newer", &failure));
         }
         const std::string after = fixture.SetIn(fixture.folder);
@@ -435,11 +457,11 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
 
 TEST(AtomicSaveGroup, AFailedCommitKeepsThePreviousSetAndTellsWhereItIs)
 {
-    using S = GroupCommitStep;
+    using S = SaveStep;
     struct Case {
         const char* what;
         bool refuse;
-        std::map<GroupCommitStep, int> fail;
+        std::map<SaveStep, int> fail;
         bool previousInPlace;
     };
     const Case cases[] = {
@@ -490,12 +512,12 @@ TEST(AtomicSaveGroup, AFailureWhileSettingFilesAsideInsideAFolderPutsThemBack)
         SetFolderFixture fixture("W");
         SaveFailure failure;
         {
-            HookGuard hook(false, putBackFails ? std::map<GroupCommitStep, int>{{GroupCommitStep::PutBack, EIO}}
-                                               : std::map<GroupCommitStep, int>{});
+            HookGuard hook(false, putBackFails ? std::map<SaveStep, int>{{SaveStep::PutBack, EIO}}
+                                               : std::map<SaveStep, int>{});
             failAtCall = 4;   // the fourth file to go aside: three have moved
             EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), GroupCommitStep::SetAside), 4);
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), GroupCommitStep::PutBack), 3);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), SaveStep::SetAside), 4);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), SaveStep::PutBack), 3);
         }
         EXPECT_FALSE(failure.replaced);
         EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
@@ -515,7 +537,7 @@ TEST(AtomicSaveGroup, AFailureWhileSettingFilesAsideInsideAFolderPutsThemBack)
         EXPECT_EQ(SaveFailureMessage(failure).find("unchanged"), std::string::npos) << "the box must not say unchanged";
         // The next save puts the three back first: even failing itself, it leaves the whole previous set.
         {
-            HookGuard hook(false, {{GroupCommitStep::SetAside, EIO}});
+            HookGuard hook(false, {{SaveStep::SetAside, EIO}});
             EXPECT_FALSE(SaveSet(fixture.folder, "newer"));
         }
         EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
@@ -531,7 +553,7 @@ TEST(AtomicSaveGroup, AUserFileThatCannotBeMovedBackIsToldAndRecoveredByTheNextS
     SetFolderFixture fixture;
     SaveFailure failure;
     {
-        HookGuard hook(false, {{GroupCommitStep::MoveKept, EIO}});
+        HookGuard hook(false, {{SaveStep::MoveKept, EIO}});
         EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
     }
     EXPECT_TRUE(failure.replaced) << "the new set is in place all the same";
@@ -586,3 +608,130 @@ TEST(AtomicSave, TheNextSaveOfATargetRemovesOnlyItsOwnStaleTemporaries)
     EXPECT_EQ(ReadFileBytes(fixture.folder + "/draft.txt"), "kept by the user");
     EXPECT_TRUE(fs::exists(other)) << "another set's folder is not this save's to touch";
 }
+
+namespace {
+
+// A file system whose folder syncs fail with EIO for the folders a test picks.
+class FailingFolderSync : public SaveFileSystem {
+public:
+    explicit FailingFolderSync(std::function<bool(const std::string& folder)> fails) : fails(std::move(fails))
+    {
+        UseSaveFileSystem(this);
+    }
+    ~FailingFolderSync() override { UseSaveFileSystem(nullptr); }
+    int SyncFolder(const std::string& folder) override { return fails(folder) ? EIO : SaveFileSystem::SyncFolder(folder); }
+
+private:
+    std::function<bool(const std::string&)> fails;
+};
+
+bool NameStartsWith(const std::string& path, const std::string& start)
+{
+    return fs::path(path).filename().string().rfind(start, 0) == 0;
+}
+
+} // namespace
+
+// A folder the disk refuses to sync is a failed save like any other, told with the folder and the error:
+// before the commit the previous file or set stays; after it the new one is in place and the text says so.
+TEST(AtomicSave, AFolderThatCannotBeSyncedIsReportedWithTheFolderAndTheError)
+{
+    {
+        SCOPED_TRACE("a file");
+        TempFolder dir;
+        const std::string target = dir.File("history.csv");
+        WriteFileBytes(target, "previous");
+        SaveFailure failure;
+        {
+            FailingFolderSync fileSystem([&](const std::string& folder) { return folder == dir.Path(); });
+            EXPECT_FALSE(SaveFileAtomically(target, "new", &failure));
+        }
+        EXPECT_EQ(failure.file, target);
+        EXPECT_EQ(failure.reason, "Input/output error");
+        EXPECT_TRUE(failure.replaced);
+        const std::string shown = SaveFailureMessage(failure);
+        EXPECT_NE(shown.find("the folder " + dir.Path() + " could not be synced to the disk (Input/output error)"),
+                  std::string::npos)
+            << shown;
+        EXPECT_EQ(shown.find("unchanged"), std::string::npos) << shown;
+        EXPECT_EQ(ReadFileBytes(target), "new");
+        EXPECT_EQ(EntriesIn(dir.Path()), 1u);
+    }
+    struct Case {
+        const char* what;
+        const char* setFolder;   // "S": the set's own folder; "W": a folder of other things
+        std::function<bool(const SetFolderFixture&, const std::string& folder)> fails;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"the new set's folder before the exchange", "S",
+         [](const SetFolderFixture&, const std::string& folder) { return NameStartsWith(folder, ".S.saving-"); }, false},
+        {"the parent folder after the exchange", "S",
+         [](const SetFolderFixture& f, const std::string& folder) { return folder == f.dir.Path(); }, true},
+        {"the previous files set aside inside the folder", "W",
+         [](const SetFolderFixture&, const std::string& folder) { return NameStartsWith(folder, ".set-previous-"); }, false},
+        {"the folder after the commit point inside it", "W",
+         [](const SetFolderFixture& f, const std::string& folder) { return folder == f.folder; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFolderFixture fixture(c.setFolder);
+        SaveFailure failure;
+        std::string synced;
+        {
+            FailingFolderSync fileSystem([&](const std::string& folder) {
+                if (!c.fails(fixture, folder)) return false;
+                synced = folder;
+                return true;
+            });
+            EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
+        }
+        ASSERT_FALSE(synced.empty()) << "the folder was never synced";
+        EXPECT_EQ(failure.reason, "Input/output error");
+        EXPECT_EQ(failure.replaced, c.replaced);
+        const std::string shown = SetSaveFailureText(failure);
+        EXPECT_NE(shown.find(fixture.folder + ": Input/output error"), std::string::npos) << shown;
+        if (c.replaced) {
+            EXPECT_NE(failure.onDisk.find("the folder " + synced + " could not be synced to the disk"), std::string::npos)
+                << failure.onDisk;
+            EXPECT_EQ(fixture.SetIn(fixture.folder), "new");
+        } else {
+            EXPECT_EQ(failure.onDisk, "The previous files of the set in " + fixture.folder + " are unchanged.");
+            EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
+        }
+        EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+        EXPECT_TRUE(fixture.Leftovers().empty()) << fixture.Leftovers().front();
+        ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+        EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
+    }
+}
+
+// Killed where a file system without the exchange has the previous set aside and the new one not yet in its
+// place, a save leaves the set's folder missing: whoever next lists the sets of the folder or opens the set
+// puts the whole previous set back first.
+TEST(AtomicSaveGroup, ASetLeftAsideByAKilledSaveIsBackWhenTheSetsAreListedOrOpened)
+{
+    const std::pair<const char*, std::function<void(const SetFolderFixture&)>> ways[] = {
+        {"listing the sets", [](const SetFolderFixture& f) { RestoreSetFolders(f.dir.Path()); }},
+        {"opening the set", [](const SetFolderFixture& f) { RestoreSetFolder(f.folder); }},
+        {"opening the set made again empty", [](const SetFolderFixture& f) {
+             fs::create_directory(f.folder);
+             RestoreSetFolder(f.folder + "/");
+         }},
+    };
+    for (const auto& [what, reach] : ways) {
+        SCOPED_TRACE(what);
+        SetFolderFixture fixture;
+        ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] { SaveSet(fixture.folder, "new"); }));
+        ASSERT_FALSE(fs::exists(fixture.folder));
+        reach(fixture);
+        EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
+        EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+        // The killed save's new folder stays for the next save of the set to clear.
+        for (const std::string& name : fixture.Leftovers()) EXPECT_EQ(name.rfind(".S.saving-", 0), 0u) << name;
+        ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+        EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
+        EXPECT_TRUE(fixture.Leftovers().empty());
+    }
+}
+

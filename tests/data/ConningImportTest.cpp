@@ -3,6 +3,7 @@
 #include "data/AtomicSave.h"
 #include "data/ConningImport.h"
 #include "data/ScenarioSet.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,9 @@ TEST(ConningImport, AWriteFailureAtAnyFileKeepsTheEarlierImportWhole)
         ClearSaveFaultInjection();
         EXPECT_FALSE(ok);
         EXPECT_NE(import.message.find("No space left on device"), std::string::npos) << import.message;
+        EXPECT_NE(import.message.find("The previous files of the set in " + import.work.File("S") + " are unchanged."),
+                  std::string::npos)
+            << import.message;
         EXPECT_EQ(FolderBytes(import.work.File("S")), before);
     }
 }

@@ -1,6 +1,7 @@
 #include "data/HistoricalCurves.h"
 #include "data/AtomicSave.h"
 #include "data/CSV.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "data/LineBlockReader.h"
 #include "data/NumberRows.h"
 #include "data/NumberText.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

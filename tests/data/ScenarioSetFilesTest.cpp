@@ -1,4 +1,5 @@
 #include "data/ScenarioSetFiles.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

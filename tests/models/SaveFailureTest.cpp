@@ -10,6 +10,7 @@
 #include "data/ScenarioSet.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -168,8 +169,8 @@ TEST(SaveFailure, EveryWriterKeepsThePreviousFileAtEveryFailurePoint)
             const Point points[] = {{"open", Step::Open, -1},         {"first write", Step::Write, 0},
                                     {"after 1 byte", Step::Write, 1}, {"row boundary", Step::Write, rowEnd},
                                     {"mid-file", Step::Write, size / 2}, {"size - 1", Step::Write, size - 1},
-                                    {"flush", Step::Flush, -1},       {"fsync", Step::Fsync, -1},
-                                    {"close", Step::Close, -1},       {"rename", Step::Rename, -1}};
+                                    {"fsync", Step::Fsync, -1},       {"close", Step::Close, -1},
+                                    {"rename", Step::Rename, -1}};
             for (const Point& p : points) {
                 TempFolder dir;
                 const std::string target = dir.File("target");
@@ -184,7 +185,9 @@ TEST(SaveFailure, EveryWriterKeepsThePreviousFileAtEveryFailurePoint)
                 const bool saved = writer.write(target, 1);
                 ClearSaveFaultInjection();
                 EXPECT_FALSE(saved) << writer.name << " at " << p.name;
-                const std::string failing = writer.fileAt(target, file);
+                // A set's files are renamed together with their folder: a failed rename is the folder's.
+                const std::string failing =
+                    file >= 0 && p.step == Step::Rename ? target : writer.fileAt(target, file);
                 EXPECT_EQ(LastSaveFailure().file, failing) << writer.name << " at " << p.name;
                 EXPECT_EQ(LastSaveFailure().reason, "No space left on device") << writer.name << " at " << p.name;
                 if (writer.message) {

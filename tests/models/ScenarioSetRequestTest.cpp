@@ -6,6 +6,7 @@
 #include "models/ScenarioSetRequest.h"
 #include "models/StateVariableFitter.h"
 #include "models/GenerationFaults.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -225,7 +226,9 @@ TEST(ScenarioSetRequest, AWriteFailingMidStreamStopsTheGenerationAndLeavesTheEar
         EXPECT_FALSE(outcome.written);
         EXPECT_EQ(outcome.caption, "Error");
         EXPECT_EQ(outcome.message, "The scenario set could not be written completely.\n" + folder + "/" +
-                                       SetFileNames("Run1")[static_cast<std::size_t>(file)] + ": No space left on device");
+                                       SetFileNames("Run1")[static_cast<std::size_t>(file)] +
+                                       ": No space left on device\nThe previous files of the set in " + folder +
+                                       " are unchanged.");
         // The generation stopped with the write: the bar never reached the last scenario.
         EXPECT_LT(*std::max_element(f.bar.positions.begin(), f.bar.positions.end()), 3000);
         std::vector<std::string> now;

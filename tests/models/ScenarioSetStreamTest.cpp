@@ -94,3 +94,24 @@ TEST(ScenarioSetStream, AStateOffTheNumbersEndsTheRunAndLeavesNoFile)
     EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"S_3mo.csv"});
     EXPECT_EQ(ReadFileBytes(dir.File("S_3mo.csv")), "earlier");
 }
+
+// The files are opened for the funds the caller names; a model fund without a file of its name is refused
+// before anything is generated, never written into the memory of another scenario's series.
+TEST(ScenarioSetStream, AModelFundWithoutAFileIsRefusedAndTheEarlierSetKept)
+{
+    Model m;
+    std::vector<std::string> names = m.FundNames();
+    ASSERT_EQ(names.size(), 10u);
+    const std::string missing = names.back();
+    names.back() = "Zero coupon";   // ten files, one of a fund the model does not have
+    TempFolder dir;
+    WriteFileBytes(dir.File("S_3mo.csv"), "earlier");
+    ScenarioSetStreamClass stream;
+    ASSERT_TRUE(stream.Open(dir.Path(), "S", names));
+    const StreamedSetOutcome outcome = stream.Write(m.generator, 50, 24, 10);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.failure.reason, "the set has no file for the model's fund " + missing);
+    EXPECT_EQ(outcome.failure.onDisk, "The previous files of the set in " + dir.Path() + " are unchanged.");
+    EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"S_3mo.csv"});
+    EXPECT_EQ(ReadFileBytes(dir.File("S_3mo.csv")), "earlier");
+}

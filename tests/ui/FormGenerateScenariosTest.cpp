@@ -7,6 +7,7 @@
 #include "ui/FormSelectScenarios.h"
 #include "ui/services/LongCommand.h"
 #include "ui/widgets/StringGrid.h"
+#include "support/FaultInjectingFileSystem.h"
 
 #include <QAction>
 #include <QLabel>

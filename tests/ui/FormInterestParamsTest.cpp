@@ -8,6 +8,7 @@
 #include "ui/FormMain.h"
 #include "ui/services/LongCommand.h"
 #include "ui/widgets/StringGrid.h"
+#include "support/FaultInjectingFileSystem.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,6 +6,8 @@
 #include "ui/FormSelectScenarios.h"
 #include "ui/FormStartup.h"
 #include "ui/services/LongCommand.h"
+#include "support/FaultInjectingFileSystem.h"
+#include "support/KilledSave.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -428,6 +430,33 @@ TEST(MainPanel, InterestRateCommandReadsTheChosenFolderAndNamesTheSetAfterIt)
         for (int s : {0, 1}) EXPECT_NEAR(set->scenarios[s]->rate[i][2], TestRate(i, 2, s), 1e-12);
     EXPECT_NE(std::find(waits.calls.begin(), waits.calls.end(), "text:Reading " + beta + "/Beta_30yr.csv"),
               waits.calls.end());
+}
+
+// A save killed on a file system without the folder exchange, between setting the previous set aside and
+// putting the new one in its place, leaves no folder of the set's name: the picker puts it back before it
+// lists the sets, and the set reads as it was.
+TEST(MainPanel, ASetLeftAsideByAKilledSaveIsListedAndReadAgain)
+{
+    PanelInFolder panel;
+    WriteSetFolder(panel.folder.Path(), "Alpha", 10);
+    const std::string beta = WriteSetFolder(panel.folder.Path(), "Beta", 10);
+    ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] {
+        AtomicFileGroupClass group;
+        for (const std::string& name : FileNamesIn(beta))
+            if (AtomicFileClass* file = group.Add(beta + "/" + name)) file->Write("new\r\n");
+        group.CommitAll();
+    }));
+    ASSERT_FALSE(fs::exists(beta));
+    ScriptedDialogs dialogs;
+    PickerView view;
+    dialogs.QueueModal(PickEntry("Beta", &view));
+    ScriptedMessageBoxes boxes;
+    std::unique_ptr<ScenarioSetClass> set = panel.form->SelectAndReadScenarioSet(ScenarioKind::InterestRates);
+    EXPECT_EQ(view.names, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->name, "Beta");
+    EXPECT_NEAR(set->scenarios[1]->rate[9][2], TestRate(9, 2, 1), 1e-12);
 }
 
 TEST(MainPanel, AScenarioFolderWithoutItsFilesOpensNothing)

@@ -6,6 +6,7 @@
 #include "ui/FormUpdateHistory.h"
 #include "ui/services/LongCommand.h"
 #include "ui/widgets/StringGrid.h"
+#include "support/FaultInjectingFileSystem.h"
 
 #include <QAction>
 #include <QLabel>

@@ -90,6 +90,8 @@ std::unique_ptr<ScenarioSetClass> SelectAndReadScenarioSet(ScenarioKind kind)
 {
     const std::string working = WorkingFolder();
     if (!WorkingFolderThere(working)) return nullptr;
+    // Sets an interrupted save left aside are listed again under their names.
+    RestoreSetFolders(working);
     std::vector<std::string> folders = WithoutSaveWorkingNames(ListSubfolders(working));
     if (folders.empty()) {
         ShowMessageBox("There are no scenario sets in the working folder.  To generate scenarios, use the menu's "

@@ -1,0 +1,245 @@
+#include "data/SaveRecovery.h"
+
+#include "data/SaveFileSystem.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kTemporaryMark = ".saving-";
+const char* const kSetAsideMark = ".previous-";
+const char* const kInFolderMark = ".set-";
+
+std::mutex runningLock;
+std::set<std::string> running;
+
+bool IsRunning(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(runningLock);
+    return running.count(path) != 0;
+}
+
+// "<process id>-<count>", the end of every name a save gives its working entries.
+bool IsProcessAndCount(const std::string& rest)
+{
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == rest.size()) return false;
+    return rest.find_first_not_of("0123456789-") == std::string::npos && rest.find('-', dash + 1) == std::string::npos;
+}
+
+std::string IdOf(const std::string& path, const char* kind)
+{
+    return fs::path(path).filename().string().substr(std::strlen(kInFolderMark) + std::strlen(kind) + 1);
+}
+
+bool EntryExists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsEmptyFolder(const std::string& path)
+{
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec)) && fs::is_empty(path, ec) && !ec;
+}
+
+std::vector<std::string> EntriesOf(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
+void RemoveFilesAndFolder(const std::string& folder)
+{
+    for (const std::string& name : EntriesOf(folder)) {
+        struct stat st;
+        const std::string path = folder + "/" + name;
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::rmdir(folder.c_str());
+}
+
+} // namespace
+
+std::string ResolveLinks(const std::string& target)
+{
+    fs::path p(target);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(p, ec); ++hops) {
+        fs::path link = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    return p.string();
+}
+
+std::string NextSaveId()
+{
+    static std::atomic<unsigned> counter{0};
+    return std::to_string(getpid()) + "-" + std::to_string(counter++);
+}
+
+std::string TemporaryPathFor(const std::string& resolved)
+{
+    const fs::path p(resolved);
+    return (p.parent_path() / ("." + p.filename().string() + kTemporaryMark + NextSaveId())).string();
+}
+
+std::string SetFolderWorkingPath(const std::string& resolvedFolder, const char* kind)
+{
+    const fs::path p(resolvedFolder);
+    return (p.parent_path() / ("." + p.filename().string() + kind + NextSaveId())).string();
+}
+
+std::string InFolderWorkingName(const char* kind, const std::string& id)
+{
+    return std::string(kInFolderMark) + kind + "-" + id;
+}
+
+bool IsSaveWorkingName(const std::string& name)
+{
+    if (name.size() < 2 || name[0] != '.') return false;
+    // Inside a folder of other things: ".set-<kind>-<process>-<count>".
+    for (const char* kind : {"saving", "previous", "commit"}) {
+        const std::string prefix = InFolderWorkingName(kind, std::string());
+        if (name.compare(0, prefix.size(), prefix) == 0 && IsProcessAndCount(name.substr(prefix.size()))) return true;
+    }
+    // Beside the target: "." + its name + the mark + "<process>-<count>" (a temporary, the new folder of a
+    // set while it is written, or the previous one set aside).
+    for (const char* mark : {kTemporaryMark, kSetAsideMark}) {
+        const std::size_t at = name.rfind(mark);
+        if (at != std::string::npos && at > 1 && IsProcessAndCount(name.substr(at + std::strlen(mark)))) return true;
+    }
+    return false;
+}
+
+std::size_t TemporaryNameExtraBytes()
+{
+    // "." before the name, the mark, the process number, "-" and the counter at its longest.
+    return 1 + std::strlen(kTemporaryMark) + std::to_string(getpid()).size() + 1 +
+           std::to_string(std::numeric_limits<unsigned>::max()).size();
+}
+
+void MarkSaveRunning(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(runningLock);
+    running.insert(path);
+}
+
+void MarkSaveOver(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(runningLock);
+    running.erase(path);
+}
+
+std::vector<std::string> EntriesOfEndedSaves(const std::string& folder, const std::string& prefix)
+{
+    std::vector<std::string> ended;
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        if (!IsProcessAndCount(rest)) continue;
+        const long pid = std::strtol(rest.substr(0, rest.find('-')).c_str(), nullptr, 10);
+        const std::string path = it->path().string();
+        bool over;
+        if (pid == static_cast<long>(getpid())) over = !IsRunning(path);
+        else over = pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (over) ended.push_back(path);
+    }
+    return ended;
+}
+
+void RemoveStaleTemporaries(const std::string& resolved)
+{
+    const fs::path p(resolved);
+    for (const std::string& path :
+         EntriesOfEndedSaves(p.parent_path().string(), "." + p.filename().string() + kTemporaryMark)) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+}
+
+int RestoreSetAsideFolder(const std::string& resolvedFolder)
+{
+    if (EntryExists(resolvedFolder) && !IsEmptyFolder(resolvedFolder)) return 0;
+    const fs::path p(resolvedFolder);
+    const std::string parent = p.parent_path().string();
+    std::string newest;
+    fs::file_time_type newestTime{};
+    for (const std::string& aside : EntriesOfEndedSaves(parent, "." + p.filename().string() + kSetAsideMark)) {
+        std::error_code ec;
+        const auto time = fs::last_write_time(aside, ec);
+        if (!ec && (newest.empty() || time > newestTime)) {
+            newest = aside;
+            newestTime = time;
+        }
+    }
+    if (newest.empty()) return 0;
+    if (IsEmptyFolder(resolvedFolder)) ::rmdir(resolvedFolder.c_str());
+    if (SaveFiles().Rename(newest, resolvedFolder, 0, SaveStep::Recover) != 0) return 0;
+    return SaveFiles().SyncFolder(parent);
+}
+
+void RestoreSetFolder(const std::string& folder)
+{
+    std::error_code ec;
+    std::string text = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), ec).lexically_normal().string();
+    if (ec) return;
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    RestoreSetAsideFolder(ResolveLinks(text));
+}
+
+void RestoreSetFolders(const std::string& parent)
+{
+    std::set<std::string> folders;
+    for (const std::string& name : EntriesOf(parent.empty() ? "." : parent)) {
+        const std::size_t at = name.rfind(kSetAsideMark);
+        if (name[0] == '.' && at != std::string::npos && at > 1 && IsProcessAndCount(name.substr(at + std::strlen(kSetAsideMark))))
+            folders.insert(name.substr(1, at - 1));
+    }
+    for (const std::string& name : folders) RestoreSetFolder((fs::path(parent) / name).string());
+}
+
+int RecoverSetInsideFolder(const std::string& resolved)
+{
+    SaveFileSystem& files = SaveFiles();
+    bool changed = false;
+    for (const std::string& commit : EntriesOfEndedSaves(resolved, InFolderWorkingName("commit", std::string()))) {
+        for (const std::string& name : EntriesOf(commit))
+            files.Rename(commit + "/" + name, resolved + "/" + name, 0, SaveStep::Recover);
+        ::rmdir(commit.c_str());
+        RemoveFilesAndFolder(resolved + "/" + InFolderWorkingName("previous", IdOf(commit, "commit")));
+        changed = true;
+    }
+    for (const std::string& previous : EntriesOfEndedSaves(resolved, InFolderWorkingName("previous", std::string()))) {
+        for (const std::string& name : EntriesOf(previous))
+            if (!EntryExists(resolved + "/" + name))
+                files.Rename(previous + "/" + name, resolved + "/" + name, 0, SaveStep::Recover);
+        ::rmdir(previous.c_str());
+        changed = true;
+    }
+    for (const std::string& saving : EntriesOfEndedSaves(resolved, InFolderWorkingName("saving", std::string()))) {
+        RemoveFilesAndFolder(saving);
+        changed = true;
+    }
+    return changed ? files.SyncFolder(resolved) : 0;
+}
