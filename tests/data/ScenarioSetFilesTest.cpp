@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -408,9 +410,11 @@ TEST(ScenarioSetFiles, WriteScenariosReplacesNothingWhenAFileCannotBeWritten)
 
 TEST(ScenarioSetFiles, FilesAndValuesAreTheSameForEveryThreadCount)
 {
-    auto set = MakeSet(300, 30, {"International"});
-    for (int s = 0; s < 300; ++s)
-        for (int t = 0; t <= 30; ++t) set->scenarios[s]->rate[4][t] = std::sin(s * 31.0 + t) * 0.05;
+    // Files of more than a megabyte, so the readers parse several blocks at once.
+    constexpr int kScenarios = 1500, kMonths = 120;
+    auto set = MakeSet(kScenarios, kMonths, {"International"});
+    for (int s = 0; s < kScenarios; ++s)
+        for (int t = 0; t <= kMonths; ++t) set->scenarios[s]->rate[4][t] = std::sin(s * 31.0 + t) * 0.05;
     TempFolder dirOne, dirMany;
     const std::string one = SetFolder(dirOne), many = SetFolder(dirMany);
     set->fileThreads = 1;
@@ -418,20 +422,45 @@ TEST(ScenarioSetFiles, FilesAndValuesAreTheSameForEveryThreadCount)
     set->fileThreads = 8;
     ASSERT_TRUE(set->WriteScenarios(many));
     for (const std::string& file : FileNamesIn(one)) EXPECT_EQ(ReadFileBytes(one + "/" + file), ReadFileBytes(many + "/" + file)) << file;
+    ASSERT_GT(std::filesystem::file_size(one + "/" + set->name + "_5yr.csv"), 1u << 20);
 
-    ScenarioSetClass a, b;
-    a.fileThreads = 1;
-    b.fileThreads = 8;
     ScriptedMessageBoxes boxes;
+    ScenarioSetClass a;
+    a.fileThreads = 1;
     ASSERT_TRUE(a.ReadInterestScenarios(one));
-    ASSERT_TRUE(b.ReadInterestScenarios(one));
     ASSERT_TRUE(a.ReadFundScenarios(one));
-    ASSERT_TRUE(b.ReadFundScenarios(one));
-    for (int s = 0; s < 300; ++s) {
-        for (int i = 0; i < 10; ++i)
-            for (int t = 0; t <= 30; ++t) ASSERT_EQ(a.scenarios[s]->rate[i][t], b.scenarios[s]->rate[i][t]);
-        for (int t = 0; t <= 30; ++t)
-            ASSERT_EQ(a.fundScenarios.at("International")[s]->periodReturn[t], b.fundScenarios.at("International")[s]->periodReturn[t]);
+    for (int threads : {2, 8, 0}) {
+        SCOPED_TRACE(threads);
+        ScenarioSetClass b;
+        b.fileThreads = threads;
+        ASSERT_TRUE(b.ReadInterestScenarios(one));
+        ASSERT_TRUE(b.ReadFundScenarios(one));
+        ASSERT_EQ(b.numScenarios, kScenarios);
+        for (int s = 0; s < kScenarios; ++s) {
+            for (int i = 0; i < 10; ++i)
+                ASSERT_EQ(std::memcmp(a.scenarios[s]->rate[i], b.scenarios[s]->rate[i], sizeof(double) * (kMonths + 1)), 0);
+            ASSERT_EQ(std::memcmp(a.fundScenarios.at("International")[s]->periodReturn,
+                                  b.fundScenarios.at("International")[s]->periodReturn, sizeof(double) * (kMonths + 1)),
+                      0);
+        }
+    }
+
+    // Bad lines in two later blocks: the lowest is told whatever thread parses it first.
+    const std::string rateFile = one + "/" + set->name + "_5yr.csv";
+    std::string bytes = ReadFileBytes(rateFile);
+    auto spoil = [&](int line) {
+        std::size_t at = 0;
+        for (int l = 1; l < line; ++l) at = bytes.find("\r\n", at) + 2;
+        bytes.replace(at, 6, "x.0000");
+    };
+    spoil(1490);
+    spoil(1100);
+    WriteFileBytes(rateFile, bytes);
+    for (int threads : {1, 2, 8}) {
+        ScenarioSetClass c;
+        c.fileThreads = threads;
+        EXPECT_FALSE(c.ReadScenarioFile(rateFile));
+        EXPECT_NE(c.lastReadProblem.find(", line 1100: value 1 (\"x.0000\")"), std::string::npos) << c.lastReadProblem;
     }
 }
 
