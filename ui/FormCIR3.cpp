@@ -20,6 +20,7 @@
 #include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/services/Utf8Text.h"
+#include "ui/services/WorkingFolderCheck.h"
 #include "ui/widgets/WidgetAdapters.h"
 #include "ui/widgets/WindowFrame.h"
 
@@ -95,17 +96,6 @@ double NoiseOf(const FitRecordClass& record) { return record.noise; }
 
 void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
 
-// Why the working folder cannot take the set's files (empty when it can).
-std::string WorkingFolderProblem(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(PathFromUtf8(folder), error);
-    if (fs::is_directory(status)) return std::string();
-    if (error) return error.message();
-    return fs::exists(status) ? "it is not a folder" : "it does not exist";
-}
-
 } // namespace
 
 // While a generation or a measurement runs and pumps messages: no other command can start (a page change
@@ -167,6 +157,7 @@ TCIR3Form::TCIR3Form(QWidget* owner, const QString& path)
     measureProgress = std::make_unique<QProgressBarAdapter>(ProgressBar1);
 
     ShowParameters();
+    savedCells.Remember(ParameterCellTexts());
     StartAtLastHistoricalMonth(*DateSpinEdit, *HistoricalCurves, *InitialCurveStringGrid);
 
     // Connected once the pages exist, so building them runs no handler.
@@ -367,12 +358,23 @@ void TCIR3Form::SaveButtonClick()
     }
     ParameterPath = path;
     ParmPathLabel->setText(*chosen);
+    savedCells.Remember(ParameterCellTexts());
 }
+
+QStringList TCIR3Form::ParameterCellTexts() const
+{
+    QStringList texts;
+    for (const ParameterCell& cell : kParameterCells) texts << ParmsStringGrid->Cells(cell.col, cell.row);
+    return texts;
+}
+
+bool TCIR3Form::HasUnsavedEdits() const { return savedCells.Differ(ParameterCellTexts()); }
 
 void TCIR3Form::ReadButtonClick()
 {
     if (commandRunning || !FitMeasure) return;
     const std::optional<QString> chosen = ChooseOpenFile(this, ParameterFileRequest("Open"));
+    bool taken = false;
     if (chosen) {
         const std::string path = chosen->toStdString();
         // Read aside and taken whole, so that a file that is not a CIR3 set leaves the list as it was. A file
@@ -387,9 +389,11 @@ void TCIR3Form::ReadButtonClick()
             Parameters->CopyFrom(*read);
             ParameterPath = path;
             ParmPathLabel->setText(*chosen);
+            taken = true;
         }
     }
     ShowParameters();
+    if (taken) savedCells.Remember(ParameterCellTexts());
 }
 
 void TCIR3Form::OnChangeDate() { FollowMonthChange(*DateSpinEdit, HistoricalCurves.get(), *InitialCurveStringGrid); }
@@ -454,8 +458,15 @@ void TCIR3Form::RunGeneration(int count, int years)
     }
     set->name = ScenarioSetName;
     ShowTask("Writing scenario files to the working folder...");
-    if (!set->WriteScenarios(WorkingFolder))
+    if (!set->WriteScenarios(WorkingFolder)) {
         Error(SetSaveFailureText(set->lastWriteFailure));
+        return;
+    }
+    // The only sign that the work is over: the status text goes when the command ends.
+    ShowMessageBox("The scenario set \"" + ScenarioSetName + "\" was written: " + std::to_string(count) +
+                       " scenarios of " + std::to_string(years) + " years, in the files " + ScenarioSetName +
+                       "_*.csv of the working folder " + WorkingFolder + ".",
+                   "Information", MessageIcon::Information);
 }
 
 void TCIR3Form::StartMeasureFit()
@@ -546,6 +557,15 @@ void TCIR3Form::closeEvent(QCloseEvent* event)
     if (commandRunning) {
         event->ignore();
         return;
+    }
+    if (FitMeasure && HasUnsavedEdits()) {
+        const CloseChoice choice = AskBeforeClosing("CIR3 parameter values");
+        if (choice == CloseChoice::Save) SaveButtonClick();
+        // A cancelled or failed save keeps the window, and the typing, open.
+        if (choice == CloseChoice::Stay || (choice == CloseChoice::Save && HasUnsavedEdits())) {
+            event->ignore();
+            return;
+        }
     }
     FitMeasure.reset();
     Parameters = nullptr;

@@ -2,6 +2,8 @@
 // The window of the three-factor CIR model: its 19 parameters shown, edited, saved and read as a reduced
 // parameter file; interest-rate scenario sets generated with it from a historical or typed starting
 // curve; and the parameter set's fit to history measured month by month, with two charts.
+#include "ui/services/UnsavedEdits.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -48,6 +50,8 @@ public:
     // Whether a generation or a measurement is under way (they pump messages; the window then refuses
     // to close and offers no other command).
     bool CommandRunning() const { return commandRunning; }
+    // Whether a parameter cell differs from the file as it was last read or saved.
+    bool HasUnsavedEdits() const;
 
     std::string ParameterPath;
     std::string ScenarioSetName;
@@ -111,6 +115,8 @@ private:
                    double (*value)(const FitRecordClass&));
     void SetCommandControlsEnabled(bool enabled);
 
+    QStringList ParameterCellTexts() const;
+    UnsavedEdits savedCells;
     std::unique_ptr<QProgressBarAdapter> generationProgress;
     std::unique_ptr<QProgressBarAdapter> measureProgress;
     bool commandRunning = false;

@@ -68,6 +68,8 @@ TFundScenarioStatsForm::TFundScenarioStatsForm(QWidget* owner, std::unique_ptr<S
     setWindowTitle("Fund scenario statistics");
     BuildFrame();
     ScenarioSetNameLabel->setText(QString::fromStdString(ScenarioSet->name));
+    // Two sets open side by side are told apart by their captions.
+    setWindowTitle(windowTitle() + " - " + QString::fromStdString(ScenarioSet->name));
     for (int k = 0; k < CheckListBox1->count(); ++k)
         if (!SetHasFund(ScenarioSetClass::fundTypeNames[k])) {
             QListWidgetItem* item = CheckListBox1->item(k);

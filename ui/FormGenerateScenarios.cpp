@@ -14,6 +14,8 @@
 #include "ui/services/Pickers.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/services/Utf8Text.h"
+#include "ui/services/BoundsQuestion.h"
+#include "ui/services/WorkingFolderCheck.h"
 #include "ui/widgets/WidgetAdapters.h"
 #include "ui/services/WindowPlacement.h"
 #include "ui/widgets/WindowFrame.h"
@@ -121,6 +123,8 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     layout->addWidget(ProgressBar1);
     setFixedSize(624, 532);
     CentreOnScreen(*this);
+    // Without its folder the window has no history to start the curve from and nowhere to write: said now.
+    TellIfWorkingFolderUnusable();
 
     DatabasePathLabel->setText("Not selected");
     HistoricalCurves = std::make_unique<HistoricalCurvesClass>();
@@ -177,6 +181,7 @@ void TFormGenerateScen::GenerateButtonClick()
         ShowMessageBox(problem + "\nNothing was generated.", "Information", MessageIcon::Information);
         return;
     }
+    if (!GoOnWithValuesAtBounds(RatesAtBounds(request.startingRates), "generating the scenarios")) return;
     ShowRatesUsed(request.startingRates);
     request.numScenarios = NumScenariosSpinEdit->value();
     request.numYears = NumYearsSpinEdit->value();
@@ -194,6 +199,20 @@ void TFormGenerateScen::RunRequest(const ScenarioSetRequest& request)
     if (outcome.written) return;
     TaskInProgressLabel->hide();
     ShowMessageBox(outcome.message, outcome.caption, outcome.icon);
+}
+
+std::vector<ValueAtBound> TFormGenerateScen::RatesAtBounds(const std::array<double, 10>& rates) const
+{
+    std::vector<ValueAtBound> beyond;
+    const DMR_ShortRate_IntGenerator model;
+    for (int i = 0; i < 10; ++i) {
+        const ParameterClass* bounds = model.stateVariables->Find(DMR_ShortRate_IntGenerator::kStartingRateNames[i]);
+        const double typed = rates[static_cast<std::size_t>(i)];
+        if (bounds && IsBeyondBounds(*bounds, typed))
+            beyond.push_back(AtBound(InitialCurveStringGrid->Cells(0, i + 1).toStdString(),
+                                     InitialCurveStringGrid->Cells(1, i + 1), *bounds, typed));
+    }
+    return beyond;
 }
 
 void TFormGenerateScen::ShowRatesUsed(std::array<double, 10>& rates)

@@ -1,6 +1,7 @@
 #include "ui/FormImportAIRG.h"
 
 #include "data/AtomicSave.h"
+#include "data/NumberText.h"
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
@@ -17,7 +18,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -45,6 +48,31 @@ const TImportAIRGForm::ImportRow TImportAIRGForm::kImportRows[17] = {
 };
 
 namespace {
+
+// The fewest values a row of a set's file holds: months 0 to 600, the 50 years the statistics look at and
+// the shortest set the generation window makes.
+const int kFewestSetValues = 601;
+
+// Why a copied file does not look like a file of a set, from its first row; empty when it does. The copy
+// is made as it is: growth factors, returns or a short horizon are for the user to convert.
+std::string UnlikeASetFile(const std::string& path, bool fund)
+{
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line.empty() || line == "\r") return "it has no first row of values";
+    if (line.back() == '\r') line.pop_back();
+    const std::size_t comma = line.find(',');
+    const std::string first = line.substr(0, comma);
+    const long values = 1 + static_cast<long>(std::count(line.begin(), line.end(), ','));
+    double start = 0.0;
+    if (fund && (!ParseWholeNumber(first, start) || start != 1.0))
+        return "its first row starts with " + first + ", where a fund file holds wealth starting at 1 (growth "
+               "factors or returns must be converted first)";
+    if (values < kFewestSetValues)
+        return "its first row holds " + std::to_string(values) + " values (months 0 to " + std::to_string(values - 1) +
+               "), fewer than the " + std::to_string(kFewestSetValues) + " of the shortest set (50 years)";
+    return std::string();
+}
 
 const char* const kNoFolder = "No folder selected";
 
@@ -183,16 +211,28 @@ void TImportAIRGForm::ImportButtonClick()
     }
 
     std::string notCopied;
+    std::string unlike;
     int copied = 0;
     for (const ImportRow& row : kImportRows) {
         std::string failure;
-        if (ImportFile(row.key, row.systemName, failure)) ++copied;
-        else notCopied += "\n" + failure;
+        if (ImportFile(row.key, row.systemName, failure)) {
+            ++copied;
+            const bool fund = &row >= &kImportRows[10];
+            const std::string to = TargetFolder + "/" + SetName + "_" + row.systemName + ".csv";
+            if (const std::string why = UnlikeASetFile(to, fund); !why.empty()) unlike += "\n" + to + ": " + why;
+        } else {
+            notCopied += "\n" + failure;
+        }
     }
     if (copied == 0) RemoveSetFolderIfMade(TargetFolder, made);
-    if (notCopied.empty()) Information("File import completed.");
+    // Copied files that will not read as a set's are named now, not when the set is first opened.
+    const std::string doubts =
+        unlike.empty() ? std::string() : "\n\nThese copied files do not look like a scenario set's files:" + unlike;
+    if (notCopied.empty() && doubts.empty()) Information("File import completed.");
+    else if (notCopied.empty())
+        ShowMessageBox("File import completed." + doubts, "Import completed", MessageIcon::Warning);
     else
-        ShowMessageBox("These files were not copied:" + notCopied, "Import incomplete", MessageIcon::Warning);
+        ShowMessageBox("These files were not copied:" + notCopied + doubts, "Import incomplete", MessageIcon::Warning);
 }
 
 bool TImportAIRGForm::ImportFile(const std::string& key, const std::string& targetEnding, std::string& failure)

@@ -4,6 +4,7 @@
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
+#include "ui/services/BoundsQuestion.h"
 #include "ui/services/FileExistsQuestion.h"
 #include "ui/services/LongCommand.h"
 #include "ui/services/ModalDialogs.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 
@@ -192,7 +194,6 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     AbortButton->hide();
     AbortMemo->hide();
     PercentilesGrid->hide();
-    Chart1->hide();
 
     Generator = std::make_unique<DMR_ShortRate_IntGenerator>();
     if (!path.isEmpty()) {
@@ -218,7 +219,14 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     for (const FundColumn& fund : kEquityFunds) ShowEquityFund(fund.fund);
 
     SetUpCharts();
+    // Until a command draws there, the lower half of the page says what it is for.
+    Chart1->chart()->setTitle("Sample Scenario and Probability Distribution draw their charts here");
     EnableControls();
+    savedCells.Remember(ValueCellTexts());
+    // The designed size, or what the filled pages need when the fonts ask for more.
+    const QSize least = layout->minimumSize();
+    if (least.width() > width() || least.height() > height())
+        setFixedSize(std::max(width(), least.width()), std::max(height(), least.height()));
     connect(SaveAsButton, &QPushButton::clicked, this, &TParametersForm::SaveAsButtonClick);
     connect(GenerateDBButton, &QPushButton::clicked, this, &TParametersForm::GenerateDBButtonClick);
     connect(AbortButton, &QPushButton::clicked, this, &TParametersForm::AbortButtonClick);
@@ -473,7 +481,7 @@ std::vector<TParametersForm::TypedCell> TParametersForm::FundCells(const std::st
     return cells;
 }
 
-bool TParametersForm::ReadCells(const std::vector<TypedCell>& cells)
+bool TParametersForm::ReadCells(const std::vector<TypedCell>& cells, const char* work)
 {
     // Every cell first: one that is not a number stops the command before any value changes.
     std::vector<double> values;
@@ -489,6 +497,13 @@ bool TParametersForm::ReadCells(const std::vector<TypedCell>& cells)
         }
         values.push_back(*value);
     }
+    if (work) {
+        std::vector<ValueAtBound> beyond;
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            if (const ParameterClass* p = cells[k].list->Find(cells[k].parameter); p && IsBeyondBounds(*p, values[k]))
+                beyond.push_back(AtBound(cells[k].name, cells[k].grid->Cells(cells[k].col, cells[k].row), *p, values[k]));
+        if (!GoOnWithValuesAtBounds(beyond, work)) return false;
+    }
     for (std::size_t k = 0; k < cells.size(); ++k) {
         ParameterClass* p = cells[k].list->Find(cells[k].parameter);
         if (!p) continue;
@@ -503,7 +518,7 @@ bool TParametersForm::ReadBondFund(const std::string& fund) { return ReadCells(F
 
 bool TParametersForm::ReadEquityFund(const std::string& fund) { return ReadCells(FundCells(fund)); }
 
-bool TParametersForm::ReadAllGrids()
+bool TParametersForm::ReadAllGrids(const char* work)
 {
     std::vector<TypedCell> cells;
     for (const RateCell& cell : kRateCells)
@@ -512,7 +527,7 @@ bool TParametersForm::ReadAllGrids()
         for (TypedCell& c : FundCells(fund.fund)) cells.push_back(std::move(c));
     for (const FundColumn& fund : kBondFunds)
         for (TypedCell& c : FundCells(fund.fund)) cells.push_back(std::move(c));
-    return ReadCells(cells);
+    return ReadCells(cells, work);
 }
 
 void TParametersForm::DisableControls()
@@ -558,7 +573,7 @@ bool TParametersForm::SaveParametersTo(const std::string& path)
 void TParametersForm::SaveAsButtonClick()
 {
     if (commandRunning) return;
-    if (!ReadAllGrids()) return;
+    if (!ReadAllGrids("saving the parameters")) return;
     FileDialogRequest request;
     request.caption = "Save As";
     request.folder = QString::fromStdString(::WorkingFolder());
@@ -572,7 +587,20 @@ void TParametersForm::SaveAsButtonClick()
     if (!SaveParametersTo(path)) return;
     ParameterPath = path;
     SetCaption(path);
+    savedCells.Remember(ValueCellTexts());
 }
+
+QStringList TParametersForm::ValueCellTexts() const
+{
+    QStringList texts;
+    for (const RateCell& cell : kRateCells) texts << (this->*cell.grid)->Cells(cell.col, cell.row);
+    for (const TStringGrid* grid : {BondParmsGrid, EquityParmsGrid})
+        for (int col = 1; col < grid->columnCount(); ++col)
+            for (int row = 1; row < grid->rowCount(); ++row) texts << grid->Cells(col, row);
+    return texts;
+}
+
+bool TParametersForm::HasUnsavedEdits() const { return savedCells.Differ(ValueCellTexts()); }
 
 void TParametersForm::GenerateDBButtonClick()
 {
@@ -587,7 +615,7 @@ void TParametersForm::GenerateDBButtonClick()
                        "Information", MessageIcon::Information);
         return;
     }
-    if (!ReadAllGrids()) return;
+    if (!ReadAllGrids("building the yield curve database")) return;
     Generator->LoadParameters();
     const std::string database = DatabaseNameFor(ParameterPath);
     if (!Confirmed("The yield curve database file will be named\n" + database +
@@ -599,6 +627,7 @@ void TParametersForm::GenerateDBButtonClick()
     // The file must hold exactly the values the database is built from; without it no build starts.
     if (!SaveParametersTo(ParameterPath)) return;
     SetCaption(ParameterPath);
+    savedCells.Remember(ValueCellTexts());
 
     Generator->scenarioProgress = progress.get();
     Generator->pathProgress = nullptr;
@@ -627,6 +656,15 @@ void TParametersForm::closeEvent(QCloseEvent* event)
     if (commandRunning || ChartCommandRunning()) {
         event->ignore();
         return;
+    }
+    if (HasUnsavedEdits()) {
+        const CloseChoice choice = AskBeforeClosing("parameter values");
+        if (choice == CloseChoice::Save) SaveAsButtonClick();
+        // A cancelled or failed save keeps the window, and the typing, open.
+        if (choice == CloseChoice::Stay || (choice == CloseChoice::Save && HasUnsavedEdits())) {
+            event->ignore();
+            return;
+        }
     }
     Generator.reset();
     RateParameters = nullptr;

@@ -83,6 +83,8 @@ private:
     void ShowRates();
 
     bool commandRunning = false;
+    // A failed connection was told with its address; the command's own message then adds only the outcome.
+    bool connectionFailureTold = false;
 };
 
 // The newest update window.

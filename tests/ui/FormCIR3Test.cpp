@@ -507,7 +507,12 @@ TEST(CIR3Window, AGenerationWritesTenRateFilesIntoTheWorkingFolderItself)
     w.EnterPage(1);
     ScriptedMessageBoxes boxes;
     w.Generate("Run1");
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    // The end is told: the window's only sign that the set was written.
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Information");
+    EXPECT_EQ(boxes.shown[0].text, "The scenario set \"Run1\" was written: 1000 scenarios of 30 years, in the files "
+                                   "Run1_*.csv of the working folder " + w.panel.Folder() + ".");
+    boxes.shown.clear();
 
     std::vector<std::string> expected = RateFiles("Run1");
     expected.push_back("cir3.param");
@@ -532,7 +537,8 @@ TEST(CIR3Window, AGenerationWritesTenRateFilesIntoTheWorkingFolderItself)
     const std::string first = ReadFileBytes(w.panel.File("Run1_2yr.csv"));
     w.form->InitialCurveStringGrid->SetCells(1, 8, "0.06");
     w.Generate("Run1");
-    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u) << "only the written set's message, no question";
+    EXPECT_EQ(boxes.shown[0].caption, "Information");
     EXPECT_NE(ReadFileBytes(w.panel.File("Run1_2yr.csv")), first);
     EXPECT_EQ(FileNamesIn(w.panel.Folder()), expected);
 }
@@ -555,7 +561,8 @@ TEST(CIR3Window, ATypedValueReachesTheGenerationOnlyAfterSave)
     w.form->SaveButtonClick();
     w.EnterPage(1);
     w.Generate("Saved");
-    EXPECT_EQ(boxes.shown.size(), 1u);   // the "File exists" question
+    ASSERT_EQ(boxes.shown.size(), 2u);   // the "File exists" question, the written set
+    EXPECT_EQ(boxes.shown[0].caption, "File exists");
     for (const char* maturity : {"3mo", "10yr"}) {
         SCOPED_TRACE(maturity);
         const std::string before = ReadFileBytes(w.panel.File(std::string("Before_") + maturity + ".csv"));
@@ -769,7 +776,9 @@ TEST(CIR3Window, WhileACommandRunsNothingElseStartsAndNothingCloses)
         if (generating) w.Generate("Run1");
         else w.EnterPage(2);
         EXPECT_TRUE(looked);
-        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+        // Only the end of the generation is told.
+        EXPECT_EQ(boxes.shown.size(), generating ? 1u : 0u);
+        for (const RecordedMessage& m : boxes.shown) EXPECT_EQ(m.text.rfind("The scenario set \"Run1\" was written", 0), 0u);
         EXPECT_TRUE(dialogs.saveRequests.empty());
         EXPECT_TRUE(dialogs.openRequests.empty());
         EXPECT_FALSE(fs::exists(w.panel.File("Second_3mo.csv")));

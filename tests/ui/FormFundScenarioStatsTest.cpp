@@ -127,7 +127,7 @@ std::array<QLineSeries*, 7> PercentileLines(const TFundScenarioStatsForm& form)
 TEST(FundScenarioStatsFrame, ShowsTheSetTheFundListAndThePages)
 {
     TFundScenarioStatsForm form(nullptr, SteadySet(2, 24));
-    EXPECT_EQ(form.windowTitle(), "Fund scenario statistics");
+    EXPECT_EQ(form.windowTitle(), "Fund scenario statistics - Hand made");
     EXPECT_EQ(form.Label4->text(), "Scenario set:");
     EXPECT_EQ(form.ScenarioSetNameLabel->text(), "Hand made");
     EXPECT_EQ(form.Label1->text(), "Select whch funds to show:");
@@ -501,7 +501,9 @@ TEST(FundScenarioStatsMenu, OpensThePickedSetWithTheFundsItHolds)
     panel.Panel().Investmentfundscenarios1->trigger();
     QPointer<TFundScenarioStatsForm> form = FundScenarioStatsForm;
     ASSERT_FALSE(form.isNull());
-    EXPECT_EQ(boxes.shown.size(), 3u);   // one per missing fund file, from the reader
+    ASSERT_EQ(boxes.shown.size(), 1u);   // one box naming the three missing fund files, from the reader
+    for (const char* fund : {"Corp bond 1-5", "Corp bond 5-10", "High yield bond"})
+        EXPECT_NE(boxes.shown[0].text.find(std::string("Imported_") + fund + ".csv was not found."), std::string::npos);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->ScenarioSetNameLabel->text(), "Imported");
     EXPECT_EQ(form->ScenarioSet->numScenarios, 4);

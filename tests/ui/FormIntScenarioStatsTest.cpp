@@ -47,7 +47,7 @@ TEST(IntScenarioStatsFrame, ShowsTheSetItsPagesAndMaturities)
 {
     StatsWindow window(FlatSet(2, 12, 0.03));
     TIntScenarioStatsForm& form = *window;
-    EXPECT_EQ(form.windowTitle(), "Interest rate scenario statistics");
+    EXPECT_EQ(form.windowTitle(), "Interest rate scenario statistics - Hand made");
     EXPECT_EQ(form.Label1->text(), "Scenario set:");
     EXPECT_EQ(form.ScenarioSetNameLabel->text(), "Hand made");
     EXPECT_EQ(form.HistoricalCheckBox->text(), "Show historical");

@@ -278,12 +278,13 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
         if (c.networkText) expected.push_back("Error");
         expected.push_back("Error");
         ASSERT_EQ(setup.Captions(), expected);
-        EXPECT_EQ(setup.boxes.shown.back().text, updateFailed);
+        // A failed connection is told once with its address and the setting to check; the outcome follows.
+        EXPECT_EQ(setup.boxes.shown.back().text, c.networkText ? "Database was not updated." : updateFailed);
         if (c.networkText) {
-            EXPECT_FALSE(setup.boxes.shown.front().text.empty());
-            if (*c.networkText) {
-                EXPECT_EQ(setup.boxes.shown.front().text, c.networkText);
-            }
+            const std::string& told = setup.boxes.shown.front().text;
+            EXPECT_EQ(told.rfind("The connection to " + form->BaseUrl + " failed: ", 0), 0u) << told;
+            EXPECT_NE(told.find("the setting \"FRED base URL\""), std::string::npos) << told;
+            if (*c.networkText) EXPECT_NE(told.find(c.networkText), std::string::npos) << told;
         }
         setup.ExpectKeyNeverShown(*form);
     }
@@ -299,8 +300,12 @@ TEST(UpdateHistoryWindow, TheNetworkLayersReasonIsShownWithoutTheKey)
     form->OnRequestError("Error transferring https://h/fred/series/observations?api_key=" + kKey +
                          "&series_id=DGS1 - server closed the connection");
     ASSERT_EQ(setup.Captions(), std::vector<std::string>{"Error"});
-    EXPECT_EQ(setup.boxes.shown[0].text, "Error transferring https://h/fred/series/observations?api_key=(API key)"
-                                         "&series_id=DGS1 - server closed the connection");
+    const std::string& told = setup.boxes.shown[0].text;
+    EXPECT_NE(told.find("failed: Error transferring https://h/fred/series/observations?api_key=(API key)"
+                        "&series_id=DGS1 - server closed the connection\n"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find(kKey.toStdString()), std::string::npos);
     EXPECT_FALSE(form->RequestOk);
     EXPECT_EQ(form->RequestValue, 0.0);
 }
