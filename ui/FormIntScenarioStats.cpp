@@ -145,6 +145,15 @@ void TIntScenarioStatsForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+int TIntScenarioStatsForm::HorizonMonth() const { return std::min(ScenarioSet->numPeriods, 600); }
+
+QString TIntScenarioStatsForm::HorizonNote() const
+{
+    const int m = HorizonMonth();
+    if (m == 600) return QString();
+    return QString(" at month %1, the set's last (it is shorter than 50 years)").arg(m);
+}
+
 int TIntScenarioStatsForm::Maturity() const { return std::max(0, MaturityRadioGroup->ItemIndex()); }
 
 std::string TIntScenarioStatsForm::MaturitySeries() const { return ScenarioSetClass::maturityLabels[Maturity()] + " rate"; }

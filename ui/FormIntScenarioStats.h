@@ -59,6 +59,11 @@ public:
     // there is nothing to average over.
     double SlopeDistributionDistance(bool historicalToModel) const;
 
+    // The month the end-of-set pages look at: 600 (50 years), or the set's last month when it is shorter.
+    int HorizonMonth() const;
+    // "" at month 600; otherwise what a title adds to say which month it shows.
+    QString HorizonNote() const;
+
     std::unique_ptr<ScenarioSetClass> ScenarioSet;
     std::unique_ptr<HistoricalCurvesClass> HistoricalCurves;
     // Threads of the builders that spread their scenarios (<= 0: one per hardware thread); every count

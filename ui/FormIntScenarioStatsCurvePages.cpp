@@ -68,10 +68,14 @@ void TIntScenarioStatsForm::BuildSlopePage()
     SetYAxis(chart, -0.02, 0.26, "20-yr rate", 15);
     Series1 = AddScatterSeries(chart, "Scenarios", 2.0);
     Series1->setObjectName("Series1");
+    Series1->setColor(ModelColour());
+    Series1->setBorderColor(ModelColour());
     Series2 = AddScatterSeries(chart, "Historical", 2.0);
     Series2->setObjectName("Series2");
+    ShowAsHistory(Series2);
     Series5 = AddLineSeries(chart, "Equal rates");
     Series5->setObjectName("Series5");
+    ShowLegendBelow(chart);
     Panel4 = new QWidget(SlopeChartTabSheet);
     Panel4->setObjectName("Panel4");
     SlopeErrorLabel = NewLabel(Panel4, "SlopeErrorLabel", QString());
@@ -110,8 +114,9 @@ void TIntScenarioStatsForm::ShowSlopeChart()
 {
     const int n = ScenarioSet->numScenarios;
     const int c = std::min(n, kModelPoints);
-    const int m = std::min(ScenarioSet->numPeriods, 600);
+    const int m = HorizonMonth();
     QChart* chart = SlopeChart->chart();
+    chart->setTitle("1-yr rate vs. 20-year rate" + HorizonNote());
 
     const double lo = XAxisOf(chart)->min();
     const double hi = XAxisOf(chart)->max();
@@ -131,20 +136,25 @@ void TIntScenarioStatsForm::ShowSlopeChart()
             history.emplace_back(curve->GetParYield(2), curve->GetParYield(8));
     ReplacePointsInXOrder(Series2, std::move(history));
 
-    const double d1 = SlopeDistributionDistance(true);
-    const double d2 = SlopeDistributionDistance(false);
-    SlopeErrorLabel->setText("Slope distribution distance measures:\n\r Historical to model " + FixedText(d1, 4) +
-                             "\n\r Model to historical " + FixedText(d2, 4));
+    // Without history there is nothing to measure either way (the model side would read the 1000 that
+    // stands for "no point").
+    const bool noHistory = HistoricalCurves->Empty();
+    const QString d1 = noHistory ? kNotAvailable : FixedText(SlopeDistributionDistance(true), 4);
+    const QString d2 = noHistory ? kNotAvailable : FixedText(SlopeDistributionDistance(false), 4);
+    SlopeErrorLabel->setText("Slope distribution distance measures:\n\r Historical to model " + d1 +
+                             "\n\r Model to historical " + d2 +
+                             (noHistory ? QString("\n\r (no history in the working folder)") : QString()));
 }
 
 double TIntScenarioStatsForm::SlopeDistributionDistance(bool historicalToModel) const
 {
-    // Month 600 whatever the set's length: a shorter set puts every model point at (0, 0).
+    // The month the chart shows: 600, or the last of a shorter set.
     std::vector<RatePoint> model;
     const int c = std::min(ScenarioSet->numScenarios, kModelPoints);
+    const int m = HorizonMonth();
     for (int s = 0; s < c; ++s) {
         const IntScenarioClass& scenario = *ScenarioSet->scenarios[s];
-        model.push_back({scenario.GetValue(kOneYear, 600), scenario.GetValue(kTwentyYear, 600)});
+        model.push_back({scenario.GetValue(kOneYear, m), scenario.GetValue(kTwentyYear, m)});
     }
     std::vector<RatePoint> history;
     for (const YieldCurveClass* curve : HistoricalMonthCurves())
@@ -173,10 +183,11 @@ void TIntScenarioStatsForm::ShowLowForLong()
 {
     const int n = ScenarioSet->numScenarios;
     const int last = ScenarioSet->numPeriods;
-    const double f = ScenarioSet->FractionWithRunAtOrBelow(kTwentyYear, 0.02, 120);
-    // The geometric averages need months 120 and 360; a shorter set has no value for them.
+    // Ten years of low rates, and the geometric averages, need months 120 and 360; a shorter set has no
+    // value for them (its run of ten years could never be complete).
     const bool has10 = last >= 120;
     const bool has30 = last >= 360;
+    const double f = has10 ? ScenarioSet->FractionWithRunAtOrBelow(kTwentyYear, 0.02, 120) : std::nan("");
     int below1450 = 0, below1950 = 0, below1750 = 0, below2250 = 0;
     for (const auto& scenario : ScenarioSet->scenarios) {
         if (has10) {

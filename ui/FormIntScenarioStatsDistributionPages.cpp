@@ -80,8 +80,10 @@ void TIntScenarioStatsForm::BuildDistributionPages()
     SetYAxis(sCurve, 0.0, 1.0, "percentile");
     Series6 = AddLineSeries(sCurve, "Historical");
     Series6->setObjectName("Series6");
+    ShowAsHistory(Series6);
     Series7 = AddLineSeries(sCurve, "Projected");
     Series7->setObjectName("Series7");
+    Series7->setColor(ModelColour());
     sCurve->legend()->setAlignment(Qt::AlignBottom);
     sCurve->legend()->show();
     auto* tablePage = new QHBoxLayout(DistTableTabSheet);
@@ -96,12 +98,15 @@ void TIntScenarioStatsForm::BuildDistributionPages()
         AddBarSets(distribution, {"Scenarios", "Historical"}, labels, {"Series3", "Series4"});
     Series3 = sets[0];
     Series4 = sets[1];
+    Series3->setColor(ModelColour());
+    ShowAsHistory(Series4);
     // The axis ends at 0.25: the last bin, which gathers everything above, lies beyond it.
     QBarCategoryAxis* bins = CategoryAxisOf(distribution);
     bins->setRange(labels.first(), labels[kBins - 2]);
     // Fifty-five labels do not fit side by side: a scale of rates under the bars reads better.
-    AddValueScaleToCategories(distribution, kLowestBin, kBinWidth, 0.05);
+    AddValueScaleToCategories(distribution, kLowestBin, kBinWidth, 0.05)->setTitleText("rate");
     SetYAxis(distribution, 0.0, 1.0, "Frequency")->setLabelFormat("%.0f");
+    ShowLegendBelow(distribution);
     auto* chartPage = new QVBoxLayout(DistChartTabSheet);
     chartPage->addWidget(DistributionChart);
 }
@@ -141,7 +146,7 @@ void TIntScenarioStatsForm::ShowDistributionTable()
     SetLevelLabels(grid);
 
     const int n = ScenarioSet->numScenarios;
-    const int m = std::min(ScenarioSet->numPeriods, 600);
+    const int m = HorizonMonth();
     std::vector<double> values(static_cast<std::size_t>(n));
     for (int s = 0; s < n; ++s) values[s] = ScenarioSet->scenarios[s]->GetSeries(seriesName)[m];
     SortAscending(values.data(), n);
@@ -158,7 +163,7 @@ void TIntScenarioStatsForm::ShowDistributionTable()
     double H[11];
     for (int j = 0; j <= 10; ++j) {
         H[j] = Percentile(history.data(), months, ScenarioSetClass::percentileLevels[j]);
-        grid->SetCells(2, j + 1, months > 0 ? FixedText(H[j], 4) : QString());
+        grid->SetCells(2, j + 1, months > 0 ? FixedText(H[j], 4) : kNotAvailable);
     }
 
     double sum = 0.0;
@@ -168,7 +173,8 @@ void TIntScenarioStatsForm::ShowDistributionTable()
     }
     grid->SetCells(1, 12, months > 0 ? FixedText(100.0 * sum, 4) : kNotAvailable);
 
-    SCurveChart->chart()->setTitle(QString("S-Curve, Historial vs. Model for %1").arg(QString::fromStdString(seriesName)));
+    SCurveChart->chart()->setTitle(
+        QString("S-Curve, Historial vs. Model for %1").arg(QString::fromStdString(seriesName)) + HorizonNote());
     std::vector<QPointF> historical, projected;
     for (int j = 1; j <= 9; ++j) {
         historical.emplace_back(H[j], ScenarioSetClass::percentileLevels[j]);
@@ -183,24 +189,39 @@ void TIntScenarioStatsForm::ShowDistributionChart()
     const int i = Maturity();
     const std::string seriesName = MaturitySeries();
     QChart* chart = DistributionChart->chart();
-    chart->setTitle(QString::fromStdString(seriesName) + " Distribution after 50 years");
+    const int m = HorizonMonth();
+    chart->setTitle(QString::fromStdString(seriesName) +
+                    (m == 600 ? QString(" Distribution after 50 years") : " Distribution" + HorizonNote()));
 
-    // Month 600 whatever the set's length: a shorter set reads 0.0 there for every scenario.
     std::vector<double> counts(kBins, 0.0);
-    for (const auto& scenario : ScenarioSet->scenarios) counts[DistributionBin(scenario->GetValue(seriesName, 600))] += 1.0;
+    for (const auto& scenario : ScenarioSet->scenarios) counts[DistributionBin(scenario->GetValue(seriesName, m))] += 1.0;
     FillBarSet(Series3, counts);
-    int maxCount = 0;
-    for (double c : counts) maxCount = static_cast<int>(Max(maxCount, 1.2 * c));
-    SetYAxis(chart, 0.0, maxCount, "Frequency")->setLabelFormat("%.0f");
 
     std::vector<double> history;
-    if (HistoricalCheckBox->isChecked() && !HistoricalCurves->Empty()) {
-        history.assign(kBins, 0.0);
-        for (const YieldCurveClass* curve : HistoricalMonthCurves()) history[DistributionBin(curve->GetParYield(i))] += 1.0;
-        const int scale = ScenarioSet->numScenarios / HistoricalCurves->Count();
-        for (double& c : history) c *= scale;
+    ShowAsHistory(Series4);
+    if (HistoricalCheckBox->isChecked()) {
+        const int months = HistoricalCurves->Count();
+        // Each month counts as many times as the set has scenarios per month of history, a whole number:
+        // a set of fewer scenarios than the history has months gets no bars, and the legend says why.
+        const int scale = months > 0 ? ScenarioSet->numScenarios / months : 0;
+        if (months == 0)
+            Series4->setLabel("Historical: none, the working folder has no history");
+        else if (scale == 0)
+            Series4->setLabel(QString("Historical: left out, the set's %1 scenarios are fewer than the history's %2 "
+                                      "months")
+                                  .arg(ScenarioSet->numScenarios)
+                                  .arg(months));
+        else {
+            history.assign(kBins, 0.0);
+            for (const YieldCurveClass* curve : HistoricalMonthCurves()) history[DistributionBin(curve->GetParYield(i))] += 1.0;
+            for (double& c : history) c *= scale;
+        }
     }
     FillBarSet(Series4, history);
+    double highest = 0.0;
+    for (const std::vector<double>* bars : {&counts, &history})
+        for (double c : *bars) highest = std::max(highest, c);
+    SetCountAxis(chart, highest, "Frequency");
 }
 
 void TIntScenarioStatsForm::ShowDispersionTable()
@@ -226,8 +247,9 @@ void TIntScenarioStatsForm::ShowDispersionChart()
 {
     WaitCursor wait;
     QChart* chart = DispersionChart->chart();
-    chart->setTitle(QString("Dispersion of %1 rate at selected future year-ends").arg(MaturityLabel()));
     const int lastYear = ScenarioSet->numPeriods / 12;
+    chart->setTitle(QString("Dispersion of %1 rate at selected future year-ends").arg(MaturityLabel()) +
+                    (lastYear == 0 ? QString(": the set is shorter than a year, year 0 only") : QString()));
     SetWholeNumberTicks(SetXAxis(chart, 0.0, std::max(lastYear, 1), "Future year"), std::max(lastYear, 1));
     std::vector<std::vector<double>> tables;
     for (int y = 0; y <= lastYear; ++y) {
