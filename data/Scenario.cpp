@@ -1,6 +1,6 @@
 #include "data/Scenario.h"
 
-#include "data/ScenarioStatistics.h"
+#include "data/SeriesStatistics.h"
 
 #include <limits>
 #include <new>
@@ -121,7 +121,7 @@ FundScenarioClass::FundScenarioClass(int numPeriods) : ScenarioClass(numPeriods)
     AddSeries("Cumulative return", cumulative);
 }
 
-// The statistics of one series, computed in ScenarioStatistics.cpp.
+// The statistics of one series, computed in SeriesStatistics.cpp.
 bool ScenarioClass::HasRunAtOrBelow(const std::string& name, double level, int minRun) const
 {
     return SeriesHasRunAtOrBelow(SeriesOrThrow(name), numPoints, level, minRun);

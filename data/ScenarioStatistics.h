@@ -1,9 +1,8 @@
 #pragma once
-// The statistics the windows compute from scenarios. One series of one scenario: runs at or beyond a
-// level, running geometric averages, differences and realised volatilities (ScenarioClass offers them by
-// series name). A whole set: percentiles, tail means, curve shapes, shares of scenarios and the tables
-// at the ten horizons (ScenarioSetClass offers them as members, which are documented in ScenarioSet.h).
-// Every operation looks a series up once per scenario and then walks the array.
+// The statistics the windows compute from a whole scenario set: percentiles, tail means, curve shapes,
+// shares of scenarios and the tables at the ten horizons (ScenarioSetClass offers them as members, which
+// are documented in ScenarioSet.h). Those of one series are in SeriesStatistics.h. Every operation looks a
+// series up once per scenario and then walks the array.
 #include "data/Array2D.h"
 
 #include <string>
@@ -11,15 +10,6 @@
 
 class ScenarioClass;
 class ScenarioSetClass;
-
-// One series v of numPoints values (see the ScenarioClass members of the same names).
-bool SeriesHasRunAtOrBelow(const double* v, int numPoints, double level, int minRun);
-bool SeriesHasRunAtOrAbove(const double* v, int numPoints, double level, int minRun);
-std::vector<double> RunningGeometricAverageOf(const double* v, int numPoints);
-double RunningGeometricAverageOfAt(const double* v, int numPoints, int t);
-// b - a at every t >= 1; entry 0 is 0.0.
-std::vector<double> SeriesDifferenceOf(const double* a, const double* b, int numPoints);
-double RealisedVolatilityOf(const double* v, int numPoints, int t);
 
 // A whole set (see the ScenarioSetClass members of the same names).
 class ScenarioStatisticsClass {

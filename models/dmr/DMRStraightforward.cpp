@@ -1,12 +1,12 @@
-// The straightforward order of the DMR model's hot loops, kept as the reference that the fast paths are
-// tested against bit for bit and measured against in the benchmarks. Nothing in the program calls it.
-#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMRStraightforward.h"
 
 #include "data/Distributions.h"
 #include "data/Matrix.h"
 #include "data/RandomStream.h"
 #include "data/ScenarioSet.h"
 #include "models/dmr/DMRGenerationParts.h"
+#include "models/dmr/DMRScenarioGeneration.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 
 #include <algorithm>
@@ -15,39 +15,45 @@
 
 using namespace dmr_generation;
 
-std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenariosStraightforward(int numScenarios,
-                                                                                               int numPeriods)
+namespace {
+constexpr int kCurveMonths = DMR_ShortRate_IntGenerator::kCurveMonths;
+} // namespace
+
+DMRStraightforwardClass::DMRStraightforwardClass(DMR_ShortRate_IntGenerator& model) : model(model) {}
+
+std::unique_ptr<ScenarioSetClass> DMRStraightforwardClass::GenerateScenarios(int numScenarios, int numPeriods)
 {
-    if (!curveDatabase || !curveDatabase->IsComplete())
+    if (!model.curveDatabase || !model.curveDatabase->IsComplete())
         throw std::runtime_error("No complete yield curve database is loaded.");
-    const StateVariableFitterClass& database = *curveDatabase;
+    const StateVariableFitterClass& database = *model.curveDatabase;
     const int T = numPeriods;
     RandomStreamClass random;
 
     double misfit[10];
-    auto set = StartGeneration(database, numScenarios, T, misfit);
-    const double rStart = startState[0], mStart = startState[1], vStart = startState[2];
+    auto set = DMRScenarioGenerationClass(model).StartGeneration(database, numScenarios, T, misfit);
+    const double rStart = model.startState[0], mStart = model.startState[1], vStart = model.startState[2];
 
-    const double rho = correlationOfShocks;
+    const double rho = model.correlationOfShocks;
     const double independent = std::pow(1.0 - rho * rho, 0.5);
     double untied[5];
     for (int j = 0; j < 5; ++j) untied[j] = std::pow(1.0 - kTie[j] * kTie[j], 0.5);
     // Model order: equity funds are rows 0-3 of the shock tables, then the six bond funds.
     VM20EquityGeneratorClass* equity[kEquity];
     VM20FixedFundGeneratorClass* fixed[kFixed];
-    for (int j = 0; j < kEquity; ++j) equity[j] = static_cast<VM20EquityGeneratorClass*>(fundGenerators[j]);
-    for (int j = 0; j < kFixed; ++j) fixed[j] = static_cast<VM20FixedFundGeneratorClass*>(fundGenerators[kEquity + j]);
+    for (int j = 0; j < kEquity; ++j) equity[j] = static_cast<VM20EquityGeneratorClass*>(model.fundGenerators[j]);
+    for (int j = 0; j < kFixed; ++j)
+        fixed[j] = static_cast<VM20FixedFundGeneratorClass*>(model.fundGenerators[kEquity + j]);
 
     for (int s = 0; s < numScenarios; ++s) {
-        seed = seed + 1;
-        random.Seed(static_cast<std::uint64_t>(seed));
+        model.seed = model.seed + 1;
+        random.Seed(static_cast<std::uint64_t>(model.seed));
         IntScenarioClass& scen = *set->scenarios[s];
         scen.spotRates = true;
-        r = rStart;
-        m = mStart;
-        v = vStart;
+        model.r = rStart;
+        model.m = mStart;
+        model.v = vStart;
         {
-            double state[3] = {r, m, v};
+            double state[3] = {model.r, model.m, model.v};
             std::unique_ptr<YieldCurveClass> c = database.CurveAt(state);
             for (int i = 0; i < 10; ++i) scen.rate[i][0] = c->GetSpotRate(i) + misfit[i];
             for (int i = 0; i < 10; ++i)
@@ -58,11 +64,13 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenariosS
             const double zb = random.Normal();
             const double zc = random.Normal();
             const double zm = rho * za + independent * zb;
-            StepShortRate(za);
-            v = v + (meanOfVolMultiple - v) * revToVolMultipleMean + volOfVolMultiple * zc;
-            StepMeanReversionPoint(zm);
-            if (!std::isfinite(r) || !std::isfinite(m) || !std::isfinite(v)) throw std::runtime_error(StateFailure(s, t));
-            double state[3] = {r, m, v};
+            model.StepShortRate(za);
+            model.v = model.v + (model.meanOfVolMultiple - model.v) * model.revToVolMultipleMean +
+                      model.volOfVolMultiple * zc;
+            model.StepMeanReversionPoint(zm);
+            if (!std::isfinite(model.r) || !std::isfinite(model.m) || !std::isfinite(model.v))
+                throw std::runtime_error(StateFailure(s, t));
+            double state[3] = {model.r, model.m, model.v};
             std::unique_ptr<YieldCurveClass> c = database.CurveAt(state);
             for (int i = 0; i < 10; ++i) {
                 double rate = c->GetSpotRate(i);
@@ -82,7 +90,7 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenariosS
             for (int j = 0; j < 5; ++j)
                 W.rows[j][t] = kTie[j] * S.rows[j < kEquity ? j : 0][t] + untied[j] * random.Normal();
 
-        ResetEquityVols();
+        model.ResetEquityVols();
         for (auto& entry : set->fundScenarios) entry.second[s]->cumulative[0] = 1.0;
         for (int j = 0; j < kEquity; ++j) {
             FundScenarioClass& f = *set->fundScenarios.at(equity[j]->name)[s];
@@ -102,47 +110,49 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenariosS
                 f.cumulative[t + 1] = (R + 1.0) * f.cumulative[t];
             }
         }
-        ShowProgress(s + 1);
+        model.ShowProgress(s + 1);
     }
-    ShowProgress(0);
+    model.ShowProgress(0);
     return set;
 }
 
-std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurveStraightforward(double rStart, double mStart, double vStart)
+std::array<double, 10> DMRStraightforwardClass::MonteCarloCurve(double rStart, double mStart, double vStart)
 {
     // The same draws at every call, so that curves of neighbouring states differ by their state only.
     RandomStreamClass random(123);
-    const int paths = std::max(1, databaseSettings.paths);
+    const int paths = std::max(1, model.databaseSettings.paths);
     std::array<double, kCurveMonths + 1> sum{};
-    if (pathProgress) {
-        pathProgress->SetMax(paths);
-        pathProgress->SetPosition(0);
+    if (model.pathProgress) {
+        model.pathProgress->SetMax(paths);
+        model.pathProgress->SetPosition(0);
     }
-    const double rho = correlationOfShocks;
+    const double rho = model.correlationOfShocks;
     const double independent = std::pow(1.0 - rho * rho, 0.5);
     for (int path = 0; path < paths; ++path) {
-        r = rStart;
-        m = mStart;
-        v = vStart;
+        model.r = rStart;
+        model.m = mStart;
+        model.v = vStart;
         double account = 1.0;
         for (int t = 1; t <= kCurveMonths; ++t) {
             const double za = random.Normal();
             const double zb = random.Normal();
             const double zc = random.Normal();
             const double zm = rho * za + independent * zb;
-            const double rOld = r;
-            StepShortRate(za);
-            v = v + (meanOfVolMultiple - v) * revToVolMultipleMean + volOfVolMultiple * zc;
-            StepMeanReversionPoint(zm);
-            account = account * std::pow(std::max(shortRateFloor, (rOld + r) * 0.5) + 1.0, 0.08333333333333333);
+            const double rOld = model.r;
+            model.StepShortRate(za);
+            model.v = model.v + (model.meanOfVolMultiple - model.v) * model.revToVolMultipleMean +
+                      model.volOfVolMultiple * zc;
+            model.StepMeanReversionPoint(zm);
+            account =
+                account * std::pow(std::max(model.shortRateFloor, (rOld + model.r) * 0.5) + 1.0, 0.08333333333333333);
             sum[t] += account;
         }
-        if (pathProgress) {
-            pathProgress->SetPosition(pathProgress->Position() + 1);
+        if (model.pathProgress) {
+            model.pathProgress->SetPosition(model.pathProgress->Position() + 1);
             ProcessPendingMessages();
         }
     }
-    if (pathProgress) pathProgress->SetPosition(0);
+    if (model.pathProgress) model.pathProgress->SetPosition(0);
 
-    return CurveFromAccountSums(sum.data(), paths);
+    return DMR_ShortRate_IntGenerator::CurveFromAccountSums(sum.data(), paths);
 }

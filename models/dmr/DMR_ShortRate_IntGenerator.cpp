@@ -1,5 +1,10 @@
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 
+#include "data/ScenarioSet.h"
+#include "models/dmr/DMRCurveDatabaseBuilder.h"
+#include "models/dmr/DMRParameterFile.h"
+#include "models/dmr/DMRScenarioGeneration.h"
+#include "models/dmr/DMRStraightforward.h"
 #include "models/funds/VM20EquityGenerator.h"
 #include "models/funds/VM20FixedFundGenerator.h"
 
@@ -169,4 +174,89 @@ void DMR_ShortRate_IntGenerator::ResetEquityVols()
 {
     for (int j = 0; j < numEquityFunds && j < kNumFunds; ++j)
         static_cast<VM20EquityGeneratorClass*>(fundGenerators[j])->ResetVolatility();
+}
+
+std::vector<double> DMR_ShortRate_IntGenerator::TermPremiums()
+{
+    std::vector<double> premiums(31, 0.0);
+    const double x = parameters->GetValue("Rev. to ult. mean");
+    const double U = parameters->GetValue("Ult. mean rev. point");
+    const double shift = parameters->GetValue("Shift of vol curve");
+    const double currentVol = stateVariables->GetValue("Current volatility");
+    const double shortRate = stateVariables->GetValue("Short term rate");
+    const double a = 1.0 - std::exp(-x / 12.0);
+    const double base = (shift + shortRate) / U;
+    for (int k = 1; k <= 30; ++k) {
+        const double t = 12.0 * a * k;
+        // Without reversion the average factor is 1, its limit, rather than 0/0.
+        const double B = t == 0.0 ? 1.0 : (1.0 - std::exp(-t)) / t;
+        premiums[k] = 0.3 * B * (std::pow((U + 1.0) / (std::sqrt(base) * currentVol * B + U + 1.0), -k) - 1.0);
+    }
+    return premiums;
+}
+
+std::array<double, 10> DMR_ShortRate_IntGenerator::CurveFromAccountSums(const double sum[kCurveMonths + 1], int paths)
+{
+    static constexpr int kMaturityMonths[10] = {3, 6, 12, 24, 36, 60, 84, 120, 240, 360};
+    static const double kAnnualPower[10] = {4.0, 2.0, 1.0, 0.5, 1.0 / 3.0, 0.2, 1.0 / 7.0, 0.1, 0.05, 1.0 / 30.0};
+    std::array<double, 10> spot{};
+    for (int k = 0; k < 10; ++k) {
+        const double mean = sum[kMaturityMonths[k]] / static_cast<double>(paths);
+        const double growth = kAnnualPower[k] == 1.0 ? mean : std::pow(mean, kAnnualPower[k]);
+        spot[k] = growth - 1.0;
+    }
+    return spot;
+}
+
+bool DMR_ShortRate_IntGenerator::SaveParameters(const std::string& path) { return SaveParameters(path, nullptr); }
+
+bool DMR_ShortRate_IntGenerator::SaveParameters(const std::string& path, SaveFailure* failure)
+{
+    return DMRParameterFileClass(*this).Save(path, failure);
+}
+
+void DMR_ShortRate_IntGenerator::ReadParameters(const std::string& path) { DMRParameterFileClass(*this).Read(path); }
+
+bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const std::string& fileName)
+{
+    return DMRCurveDatabaseBuilderClass(*this).Build(loadIfPresent, fileName);
+}
+
+std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurve(double rStart, double mStart, double vStart)
+{
+    return DMRCurveDatabaseBuilderClass(*this).MonteCarloCurve(rStart, mStart, vStart);
+}
+
+std::vector<std::array<double, 10>> DMR_ShortRate_IntGenerator::MonteCarloCurves(
+    const std::vector<std::array<double, 3>>& states)
+{
+    return DMRCurveDatabaseBuilderClass(*this).MonteCarloCurves(states);
+}
+
+std::string DMR_ShortRate_IntGenerator::BuildEstimateText(int position, int max, std::int64_t elapsedMicroseconds)
+{
+    return DMRCurveDatabaseBuilderClass::BuildEstimateText(position, max, elapsedMicroseconds);
+}
+
+std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(int numScenarios, int numPeriods)
+{
+    return DMRScenarioGenerationClass(*this).GenerateScenarios(numScenarios, numPeriods);
+}
+
+void DMR_ShortRate_IntGenerator::GenerateInto(int numScenarios, int numPeriods, ScenarioDestinationInterface& destination,
+                                              bool convertToPar, int blockSize)
+{
+    DMRScenarioGenerationClass(*this).GenerateInto(numScenarios, numPeriods, destination, convertToPar, blockSize);
+}
+
+std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenariosStraightforward(int numScenarios,
+                                                                                               int numPeriods)
+{
+    return DMRStraightforwardClass(*this).GenerateScenarios(numScenarios, numPeriods);
+}
+
+std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurveStraightforward(double rStart, double mStart,
+                                                                                   double vStart)
+{
+    return DMRStraightforwardClass(*this).MonteCarloCurve(rStart, mStart, vStart);
 }

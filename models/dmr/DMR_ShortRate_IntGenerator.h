@@ -2,6 +2,10 @@
 // The DMR short-rate model: a monthly short rate r reverting towards a moving mean-reversion point m,
 // which reverts towards a fixed ultimate level, with a level-dependent volatility scaled by the
 // stochastic multiple exp(v - 1). Parameters are entered per year and converted once by LoadParameters.
+// The model holds its parameters and its monthly step; its longer jobs are classes of their own that the
+// members below hand the work to: the parameter file (DMRParameterFileClass), the yield-curve database
+// build (DMRCurveDatabaseBuilderClass), scenario generation (DMRScenarioGenerationClass, whose run is
+// DMRGenerationRunClass) and the straightforward reference (DMRStraightforwardClass).
 #include "models/ScenarioGenerator.h"
 
 #include <array>
@@ -11,7 +15,6 @@
 #include <string>
 #include <vector>
 
-class DMRPathBatchClass;
 class ScenarioDestinationInterface;
 class StateVariableFitterClass;
 
@@ -80,6 +83,7 @@ public:
     // share their v. Leaves r, m and v as they were.
     std::vector<std::array<double, 10>> MonteCarloCurves(const std::vector<std::array<double, 3>>& states);
     // The ten spot rates from the money-market account summed over paths paths, months 0 .. 360.
+    // (With the model: the build's batches and the straightforward reference both turn sums into a curve.)
     static std::array<double, 10> CurveFromAccountSums(const double sum[kCurveMonths + 1], int paths);
     // "Est. N minutes to go" for the bar at position out of max after elapsedMicroseconds: the nodes left
     // (counting the 100 whose workers may still run) at the pace of the nodes past the first 100.
@@ -157,43 +161,20 @@ public:
     static const std::array<const char*, 10> kStartingRateNames;
 
 private:
-    // Ten new fund generators with their built-in parameters become fundGenerators (not the fund map's).
-    void MakeFreshFunds();
-    // What every generation run does first: fresh funds, the empty set, loaded parameters, the progress bar
-    // reset, the starting state fitted to the starting bond yields (into startState) and the misfit that
-    // fades out over two years; the seed counter restarts.
-    std::unique_ptr<ScenarioSetClass> StartGeneration(const StateVariableFitterClass& database, int numScenarios,
-                                                      int numPeriods, double misfit[10]);
-    // StartGeneration without the set and the fresh funds.
-    void PrepareGeneration(const StateVariableFitterClass& database, int numScenarios, double misfit[10]);
-    // The database generation reads; std::runtime_error with the user's message when none or an incomplete one is set.
-    const StateVariableFitterClass& UsableDatabase() const;
-    void RunGeneration(const StateVariableFitterClass& database, const double misfit[10], int numScenarios,
-                       int numPeriods, ScenarioDestinationInterface& destination, bool convertToPar, int blockSize);
+    // The classes that do the model's longer jobs work on its state (the funds of a run, the database it
+    // owns, a copy of its loaded fields).
+    friend class DMRCurveDatabaseBuilderClass;
     friend class DMRGenerationRunClass;
-    // The steps of BuildCurveDatabase: an existing file read instead; the raw Monte Carlo curve of every
-    // node on the workers (the first failure by node order, or an empty text); the pass that adds the
-    // market price of risk to every curve.
-    bool LoadCurveDatabase(const std::string& fileName);
-    std::string ComputeRawCurves(StateVariableFitterClass& raw, const ParameterListClass& snapshot);
-    std::shared_ptr<StateVariableFitterClass> PriceMarketRisk(const StateVariableFitterClass& raw,
-                                                              const DMR_ShortRate_IntGenerator& model);
-    // Runs databaseSettings.paths paths of the seed-123 draws through batch, moving pathProgress; the
-    // number of paths run.
-    int RunCurvePaths(DMRPathBatchClass& batch);
+    friend class DMRScenarioGenerationClass;
+
     // The 22 loaded fields in parameter order.
     std::array<double*, 22> RateFields();
     // A new model with this one's loaded rate fields and build settings, to step a state of its own.
     std::unique_ptr<DMR_ShortRate_IntGenerator> CopyOfLoadedModel();
 
     std::vector<std::unique_ptr<FundReturnGeneratorClass>> constructedFunds;
+    // The fresh funds of the last generation run, which fundGenerators points to after it.
     std::vector<std::unique_ptr<FundReturnGeneratorClass>> runFunds;
     // A database this model built or loaded itself (shared_ptr: deletable where the grid's type is unknown).
     std::shared_ptr<StateVariableFitterClass> ownedDatabase;
 };
-
-// Test hook of the database build: called on a worker before each of its tasks, with -1 before the draws and
-// then with the first node (in the build's order: r outermost, v innermost) of each batch of nodes; what it
-// throws is that worker's failure. nullptr: none (normal use).
-using CurveBuildTaskHook = void (*)(int firstNode);
-void SetCurveBuildTaskHook(CurveBuildTaskHook hook);

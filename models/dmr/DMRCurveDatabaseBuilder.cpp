@@ -1,12 +1,11 @@
-// The DMR yield-curve database build: a Monte Carlo curve at every node of the state grid on worker
-// threads, then the market-price-of-risk pass, then the ".curves" file.
-#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMRCurveDatabaseBuilder.h"
 
 #include "data/AtomicSave.h"
 #include "data/NumberText.h"
 #include "data/RandomStream.h"
 #include "data/ThreadPool.h"
 #include "models/dmr/DMRPathBatch.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 
 namespace {
 
+constexpr int kCurveMonths = DMR_ShortRate_IntGenerator::kCurveMonths;
 const char* const kCaption = "Yield curve database";
 
 std::atomic<CurveBuildTaskHook> taskHook{nullptr};
@@ -97,7 +97,9 @@ std::string StateText(const double s[3])
 
 } // namespace
 
-std::string DMR_ShortRate_IntGenerator::BuildEstimateText(int position, int max, std::int64_t elapsedMicroseconds)
+DMRCurveDatabaseBuilderClass::DMRCurveDatabaseBuilderClass(DMR_ShortRate_IntGenerator& model) : model(model) {}
+
+std::string DMRCurveDatabaseBuilderClass::BuildEstimateText(int position, int max, std::int64_t elapsedMicroseconds)
 {
     const double elapsedSeconds = static_cast<double>(elapsedMicroseconds) / 1000000.0;
     const double minutes =
@@ -105,30 +107,17 @@ std::string DMR_ShortRate_IntGenerator::BuildEstimateText(int position, int max,
     return "Est. " + FormatFixed(minutes, 0) + " minutes to go";
 }
 
-std::array<double, 10> DMR_ShortRate_IntGenerator::CurveFromAccountSums(const double sum[kCurveMonths + 1], int paths)
-{
-    static constexpr int kMaturityMonths[10] = {3, 6, 12, 24, 36, 60, 84, 120, 240, 360};
-    static const double kAnnualPower[10] = {4.0, 2.0, 1.0, 0.5, 1.0 / 3.0, 0.2, 1.0 / 7.0, 0.1, 0.05, 1.0 / 30.0};
-    std::array<double, 10> spot{};
-    for (int k = 0; k < 10; ++k) {
-        const double mean = sum[kMaturityMonths[k]] / static_cast<double>(paths);
-        const double growth = kAnnualPower[k] == 1.0 ? mean : std::pow(mean, kAnnualPower[k]);
-        spot[k] = growth - 1.0;
-    }
-    return spot;
-}
-
-int DMR_ShortRate_IntGenerator::RunCurvePaths(DMRPathBatchClass& batch)
+int DMRCurveDatabaseBuilderClass::RunCurvePaths(DMRPathBatchClass& batch)
 {
     // The same draws at every call, so that curves of neighbouring states differ by their state only; the
     // build's batches compute each state's curve the same way, so a node's curve is this one.
     RandomStreamClass random(123);
-    const int paths = std::max(1, databaseSettings.paths);
-    if (pathProgress) {
-        pathProgress->SetMax(paths);
-        pathProgress->SetPosition(0);
+    const int paths = std::max(1, model.databaseSettings.paths);
+    if (model.pathProgress) {
+        model.pathProgress->SetMax(paths);
+        model.pathProgress->SetPosition(0);
     }
-    const double rho = correlationOfShocks;
+    const double rho = model.correlationOfShocks;
     const double independent = std::pow(1.0 - rho * rho, 0.5);
     double za[kCurveMonths], zm[kCurveMonths], zc[kCurveMonths];
     for (int path = 0; path < paths; ++path) {
@@ -139,32 +128,32 @@ int DMR_ShortRate_IntGenerator::RunCurvePaths(DMRPathBatchClass& batch)
             zm[t] = rho * za[t] + independent * zb;
         }
         batch.RunPath(za, zm, zc);
-        if (pathProgress) {
-            pathProgress->SetPosition(pathProgress->Position() + 1);
+        if (model.pathProgress) {
+            model.pathProgress->SetPosition(model.pathProgress->Position() + 1);
             ProcessPendingMessages();
         }
     }
-    if (pathProgress) pathProgress->SetPosition(0);
+    if (model.pathProgress) model.pathProgress->SetPosition(0);
     return paths;
 }
 
-std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurve(double rStart, double mStart, double vStart)
+std::array<double, 10> DMRCurveDatabaseBuilderClass::MonteCarloCurve(double rStart, double mStart, double vStart)
 {
-    DMRPathBatchClass batch(*this, {{rStart, mStart, vStart}});
+    DMRPathBatchClass batch(model, {{rStart, mStart, vStart}});
     const int paths = RunCurvePaths(batch);
     const std::array<double, 3> end = batch.EndState(0);
-    r = end[0];
-    m = end[1];
-    v = end[2];
+    model.r = end[0];
+    model.m = end[1];
+    model.v = end[2];
     return batch.Curve(0, paths);
 }
 
-std::vector<std::array<double, 10>> DMR_ShortRate_IntGenerator::MonteCarloCurves(
+std::vector<std::array<double, 10>> DMRCurveDatabaseBuilderClass::MonteCarloCurves(
     const std::vector<std::array<double, 3>>& states)
 {
     std::vector<std::array<double, 10>> curves;
     if (states.empty()) return curves;
-    DMRPathBatchClass batch(*this, states);
+    DMRPathBatchClass batch(model, states);
     const int paths = RunCurvePaths(batch);
     for (int i = 0; i < batch.StateCount(); ++i) curves.push_back(batch.Curve(i, paths));
     return curves;
@@ -290,7 +279,7 @@ private:
                     const int p = bar->Position();
                     if (p >= 201 && p % 20 == 0) {
                         if (building.statusLabel)
-                            building.statusLabel->SetText(DMR_ShortRate_IntGenerator::BuildEstimateText(
+                            building.statusLabel->SetText(DMRCurveDatabaseBuilderClass::BuildEstimateText(
                                 p, bar->Max(), building.clockMicroseconds() - start));
                         ProcessPendingMessages();
                     }
@@ -323,27 +312,28 @@ private:
 
 void SetCurveBuildTaskHook(CurveBuildTaskHook hook) { taskHook.store(hook); }
 
-bool DMR_ShortRate_IntGenerator::LoadCurveDatabase(const std::string& fileName)
+bool DMRCurveDatabaseBuilderClass::Load(const std::string& fileName)
 {
-    const CurveDatabaseSettings& settings = databaseSettings;
+    const CurveDatabaseSettings& settings = model.databaseSettings;
     auto grid = std::make_shared<StateVariableFitterClass>(3, settings.min, settings.max, settings.step);
     grid->ReadFile(fileName);
     if (!grid->IsComplete()) {
         ShowBuildError(grid->IncompleteMessage(fileName));
         return false;
     }
-    ownedDatabase = grid;
-    curveDatabase = grid.get();
+    model.ownedDatabase = grid;
+    model.curveDatabase = grid.get();
     return true;
 }
 
-std::string DMR_ShortRate_IntGenerator::ComputeRawCurves(StateVariableFitterClass& raw, const ParameterListClass& snapshot)
+std::string DMRCurveDatabaseBuilderClass::ComputeRawCurves(StateVariableFitterClass& raw,
+                                                           const ParameterListClass& snapshot)
 {
-    const std::int64_t start = clockMicroseconds();
-    if (scenarioProgress) {
-        scenarioProgress->SetPosition(0);
-        scenarioProgress->SetMax(raw.NodeCount());
-        if (statusLabel) statusLabel->SetText("Calculations underway");
+    const std::int64_t start = model.clockMicroseconds();
+    if (model.scenarioProgress) {
+        model.scenarioProgress->SetPosition(0);
+        model.scenarioProgress->SetMax(raw.NodeCount());
+        if (model.statusLabel) model.statusLabel->SetText("Calculations underway");
         ProcessPendingMessages();
     }
     // Every node's model is built as a worker's own copy would be: the snapshot's values set by name into a
@@ -351,46 +341,47 @@ std::string DMR_ShortRate_IntGenerator::ComputeRawCurves(StateVariableFitterClas
     DMR_ShortRate_IntGenerator nodeModel;
     for (const auto& p : nodeModel.parameters->params) p->SetValue(snapshot.GetValue(p->name));
     nodeModel.LoadParameters();
-    RawCurveBuild build(*this, nodeModel, raw, std::max(1, databaseSettings.paths), databaseSettings.threadLimit, start);
+    RawCurveBuild build(model, nodeModel, raw, std::max(1, model.databaseSettings.paths), model.databaseSettings.threadLimit,
+                        start);
     const std::string failure = build.Run();
-    if (scenarioProgress) {
-        if (statusLabel) statusLabel->SetText("");
-        scenarioProgress->SetPosition(0);
+    if (model.scenarioProgress) {
+        if (model.statusLabel) model.statusLabel->SetText("");
+        model.scenarioProgress->SetPosition(0);
     }
     return failure;
 }
 
-std::shared_ptr<StateVariableFitterClass> DMR_ShortRate_IntGenerator::PriceMarketRisk(const StateVariableFitterClass& raw,
-                                                                                     const DMR_ShortRate_IntGenerator& model)
+std::shared_ptr<StateVariableFitterClass> DMRCurveDatabaseBuilderClass::PriceMarketRisk(
+    const StateVariableFitterClass& raw, const DMR_ShortRate_IntGenerator& loaded)
 {
     // Each curve rises by the fall in zero-coupon prices that a one-year shock of the short rate (and its
     // correlated part in the mean-reversion point) causes, times the price of risk.
-    const CurveDatabaseSettings& settings = databaseSettings;
+    const CurveDatabaseSettings& settings = model.databaseSettings;
     auto priced = std::make_shared<StateVariableFitterClass>(3, settings.min, settings.max, settings.step);
     for (int i0 = 0; i0 < raw.count[0]; ++i0) {
         for (int i1 = 0; i1 < raw.count[1]; ++i1) {
             for (int i2 = 0; i2 < raw.count[2]; ++i2) {
-                nodeState[0] = raw.NodeValue(0, i0);
-                nodeState[1] = raw.NodeValue(1, i1);
-                nodeState[2] = raw.NodeValue(2, i2);
-                double working[3] = {nodeState[0], nodeState[1], nodeState[2]};
+                model.nodeState[0] = raw.NodeValue(0, i0);
+                model.nodeState[1] = raw.NodeValue(1, i1);
+                model.nodeState[2] = raw.NodeValue(2, i2);
+                double working[3] = {model.nodeState[0], model.nodeState[1], model.nodeState[2]};
                 std::unique_ptr<YieldCurveClass> c0 = raw.CurveAt(working);
-                const double r0 = nodeState[0], m0 = nodeState[1];
+                const double r0 = model.nodeState[0], m0 = model.nodeState[1];
                 double shocked[3] = {
-                    r0 + model.VolAt(r0) * sqrt12 * std::exp(model.meanOfVolMultiple - 1.0),
-                    m0 + model.MrpVolAt(m0) * sqrt12 * model.correlationOfShocks,
-                    nodeState[2]};
+                    r0 + loaded.VolAt(r0) * model.sqrt12 * std::exp(loaded.meanOfVolMultiple - 1.0),
+                    m0 + loaded.MrpVolAt(m0) * model.sqrt12 * loaded.correlationOfShocks,
+                    model.nodeState[2]};
                 std::unique_ptr<YieldCurveClass> c1 = raw.CurveAt(shocked);
                 double delta[10];
                 for (int k = 0; k < 10; ++k) {
                     const double tau = MaturityYears[k];
                     delta[k] = (std::pow(1.0 + c0->GetSpotRate(k), -tau) - std::pow(1.0 + c1->GetSpotRate(k), -tau)) *
-                               model.marketPriceOfRisk;
+                               loaded.marketPriceOfRisk;
                 }
                 c0->ShiftSpotRates(delta);
-                priced->AddCurve(priced->KeyOf(nodeState[0], nodeState[1], nodeState[2]), std::move(c0));
-                if (scenarioProgress) {
-                    scenarioProgress->SetPosition(scenarioProgress->Position() + 1);
+                priced->AddCurve(priced->KeyOf(model.nodeState[0], model.nodeState[1], model.nodeState[2]), std::move(c0));
+                if (model.scenarioProgress) {
+                    model.scenarioProgress->SetPosition(model.scenarioProgress->Position() + 1);
                     ProcessPendingMessages();
                 }
             }
@@ -414,17 +405,17 @@ std::int64_t FirstNodeOffTheNumbers(const StateVariableFitterClass& grid)
 
 } // namespace
 
-bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const std::string& fileName)
+bool DMRCurveDatabaseBuilderClass::Build(bool loadIfPresent, const std::string& fileName)
 {
     std::error_code existsError;
-    if (loadIfPresent && std::filesystem::is_regular_file(fileName, existsError)) return LoadCurveDatabase(fileName);
+    if (loadIfPresent && std::filesystem::is_regular_file(fileName, existsError)) return Load(fileName);
 
-    const CurveDatabaseSettings settings = databaseSettings;
+    const CurveDatabaseSettings settings = model.databaseSettings;
     // The parameter set is taken once: a change made meanwhile in an open window reaches no node.
     ParameterListClass snapshot;
-    snapshot.CopyFrom(*parameters);
-    const std::string title = source;
-    const std::unique_ptr<DMR_ShortRate_IntGenerator> loaded = CopyOfLoadedModel();
+    snapshot.CopyFrom(*model.parameters);
+    const std::string title = model.source;
+    const std::unique_ptr<DMR_ShortRate_IntGenerator> loaded = model.CopyOfLoadedModel();
     const std::string notWritten = ". No database was written to " + fileName + ".";
 
     // The build fills a grid of its own; other code sees it only once it is complete.
@@ -446,12 +437,12 @@ bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const st
                        "rate that is not a number (node key " + std::to_string(offNumbers) + ")" + notWritten);
         return false;
     }
-    ownedDatabase = priced;
-    curveDatabase = priced.get();
+    model.ownedDatabase = priced;
+    model.curveDatabase = priced.get();
 
     // The writer saves through a temporary file, so a failed write leaves any earlier database intact.
     const bool written = priced->WriteFile(title, fileName, snapshot);
-    if (scenarioProgress) scenarioProgress->SetPosition(0);
+    if (model.scenarioProgress) model.scenarioProgress->SetPosition(0);
     if (!written) {
         // The built grid stays installed: the caller can still generate from it.
         ReportSaveFailure(LastSaveFailure());

@@ -1,11 +1,10 @@
-// Scenario generation of the DMR model: the checks and the starting state of a run, and the set it fills.
-// The run itself, in its steps, is DMRGenerationRunClass.
-#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "models/dmr/DMRScenarioGeneration.h"
 
 #include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
 #include "models/dmr/DMRGenerationParts.h"
 #include "models/dmr/DMRGenerationRun.h"
+#include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/DenseCurveGrid.h"
 #include "models/StateVariableFitter.h"
 
@@ -37,43 +36,47 @@ private:
 
 } // namespace
 
-void DMR_ShortRate_IntGenerator::MakeFreshFunds()
+DMRScenarioGenerationClass::DMRScenarioGenerationClass(DMR_ShortRate_IntGenerator& model) : model(model) {}
+
+void DMRScenarioGenerationClass::MakeFreshFunds()
 {
-    runFunds.clear();
+    model.runFunds.clear();
     auto equity = FreshEquityFunds();
     auto fixed = FreshFixedFunds();
-    for (auto& f : equity) runFunds.push_back(std::move(f));
-    for (auto& f : fixed) runFunds.push_back(std::move(f));
-    for (int i = 0; i < kNumFunds; ++i) fundGenerators[i] = runFunds[i].get();
+    for (auto& f : equity) model.runFunds.push_back(std::move(f));
+    for (auto& f : fixed) model.runFunds.push_back(std::move(f));
+    for (int i = 0; i < DMR_ShortRate_IntGenerator::kNumFunds; ++i)
+        model.fundGenerators[i] = model.runFunds[i].get();
 }
 
-void DMR_ShortRate_IntGenerator::PrepareGeneration(const StateVariableFitterClass& database, int numScenarios,
+void DMRScenarioGenerationClass::PrepareGeneration(const StateVariableFitterClass& database, int numScenarios,
                                                    double misfit[10])
 {
-    LoadParameters();
-    if (scenarioProgress) {
-        scenarioProgress->SetPosition(0);
-        scenarioProgress->SetMax(numScenarios);
+    model.LoadParameters();
+    if (model.scenarioProgress) {
+        model.scenarioProgress->SetPosition(0);
+        model.scenarioProgress->SetMax(numScenarios);
         ProcessPendingMessages();
     }
 
     // The starting bond yields are fitted, unconverted, against the grid's spot curves; what the fitted
     // curve's par yields miss is added to every scenario and fades out over two years.
     double start[10];
-    for (int i = 0; i < 10; ++i) start[i] = stateVariables->GetValue(kStartingRateNames[i]);
+    for (int i = 0; i < 10; ++i)
+        start[i] = model.stateVariables->GetValue(DMR_ShortRate_IntGenerator::kStartingRateNames[i]);
     const std::array<double, 3> fitted = database.FitState(start);
-    for (int d = 0; d < 3; ++d) startState[d] = fitted[d];
-    std::unique_ptr<YieldCurveClass> c = database.CurveAt(startState);
+    for (int d = 0; d < 3; ++d) model.startState[d] = fitted[d];
+    std::unique_ptr<YieldCurveClass> c = database.CurveAt(model.startState);
     for (int i = 0; i < 10; ++i) misfit[i] = start[i] - c->GetParYield(i);
-    seed = 19;
+    model.seed = 19;
 }
 
-std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::StartGeneration(const StateVariableFitterClass& database,
-                                                                             int numScenarios, int numPeriods,
-                                                                             double misfit[10])
+std::unique_ptr<ScenarioSetClass> DMRScenarioGenerationClass::StartGeneration(const StateVariableFitterClass& database,
+                                                                              int numScenarios, int numPeriods,
+                                                                              double misfit[10])
 {
     std::vector<std::string> fundNames;
-    for (const auto& entry : funds) fundNames.push_back(entry.first);
+    for (const auto& entry : model.funds) fundNames.push_back(entry.first);
     // Generation always uses the funds' built-in parameters; the fund map keeps the edited ones.
     MakeFreshFunds();
     auto set = std::make_unique<ScenarioSetClass>(numScenarios, numPeriods, fundNames);
@@ -81,28 +84,29 @@ std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::StartGeneration(co
     return set;
 }
 
-const StateVariableFitterClass& DMR_ShortRate_IntGenerator::UsableDatabase() const
+const StateVariableFitterClass& DMRScenarioGenerationClass::UsableDatabase() const
 {
-    if (!curveDatabase)
+    if (!model.curveDatabase)
         throw std::runtime_error("No yield curve database is loaded: scenarios cannot be generated without one.");
-    const std::string incomplete = curveDatabase->IncompleteReason();
+    const std::string incomplete = model.curveDatabase->IncompleteReason();
     if (!incomplete.empty())
         throw std::runtime_error("The yield curve database cannot be used to generate scenarios: " + incomplete + ".");
-    return *curveDatabase;
+    return *model.curveDatabase;
 }
 
-std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(int numScenarios, int numPeriods)
+std::unique_ptr<ScenarioSetClass> DMRScenarioGenerationClass::GenerateScenarios(int numScenarios, int numPeriods)
 {
     const StateVariableFitterClass& database = UsableDatabase();
     double misfit[10];
     auto set = StartGeneration(database, numScenarios, numPeriods, misfit);
-    SetDestination destination(*set, fundGenerators);
+    SetDestination destination(*set, model.fundGenerators);
     RunGeneration(database, misfit, numScenarios, numPeriods, destination, false, 0);
     return set;
 }
 
-void DMR_ShortRate_IntGenerator::GenerateInto(int numScenarios, int numPeriods, ScenarioDestinationInterface& destination,
-                                              bool convertToPar, int blockSize)
+void DMRScenarioGenerationClass::GenerateInto(int numScenarios, int numPeriods,
+                                              ScenarioDestinationInterface& destination, bool convertToPar,
+                                              int blockSize)
 {
     const StateVariableFitterClass& database = UsableDatabase();
     MakeFreshFunds();
@@ -111,16 +115,16 @@ void DMR_ShortRate_IntGenerator::GenerateInto(int numScenarios, int numPeriods, 
     RunGeneration(database, misfit, numScenarios, numPeriods, destination, convertToPar, blockSize);
 }
 
-void DMR_ShortRate_IntGenerator::RunGeneration(const StateVariableFitterClass& database, const double misfit[10],
+void DMRScenarioGenerationClass::RunGeneration(const StateVariableFitterClass& database, const double misfit[10],
                                                int numScenarios, int numPeriods,
                                                ScenarioDestinationInterface& destination, bool convertToPar,
                                                int blockSize)
 {
     // The node curves as one flat array: a month's rates without curve objects or map lookups.
     const DenseCurveGridClass dense(database);
-    const int threads = generationThreads > 0 ? generationThreads : DefaultThreadCount();
-    DMRGenerationRunClass run(*this, dense, misfit, numPeriods, convertToPar);
+    const int threads = model.generationThreads > 0 ? model.generationThreads : DefaultThreadCount();
+    DMRGenerationRunClass run(model, dense, misfit, numPeriods, convertToPar);
     run.Run(numScenarios, blockSize > 0 ? blockSize : DMRGenerationRunClass::DefaultBlockSize(threads), threads,
             destination);
-    ShowProgress(0);
+    model.ShowProgress(0);
 }

@@ -1,5 +1,6 @@
 #include "data/AtomicSave.h"
 #include "data/CSV.h"
+#include "models/dmr/DMRCurveDatabaseBuilder.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 #include "support/TestSupport.h"
