@@ -800,3 +800,35 @@ TEST(CIR3Window, WhileACommandRunsNothingElseStartsAndNothingCloses)
         EXPECT_EQ(f.Parameters, nullptr);
     }
 }
+
+// A typed parameter not saved is asked about on close: Cancel keeps the window and the typing, Yes saves
+// it to the chosen file and closes, No closes without writing; a window whose values were saved closes at
+// once.
+TEST(CIR3Window, ClosingWithUnsavedParametersAsksToSaveDiscardOrStay)
+{
+    for (const MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::Yes, MessageAnswer::No}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        CIR3Window w;
+        w.form->show();
+        const std::string before = ReadFileBytes(w.path);
+        w.Type("RW vol 1", "0.0200");
+        ScriptedDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        boxes.QueueAnswer(answer);
+        if (answer == MessageAnswer::Yes) {
+            dialogs.QueueSaveFile(QString::fromStdString(w.panel.File("saved.param")));
+        }
+        EXPECT_EQ(w.form->close(), answer != MessageAnswer::Cancel);
+        ASSERT_GE(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Unsaved changes");
+        EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::YesNoCancel);
+        EXPECT_EQ(fs::exists(w.panel.File("saved.param")), answer == MessageAnswer::Yes);
+        EXPECT_EQ(ReadFileBytes(w.path), before);
+        if (answer == MessageAnswer::Cancel) EXPECT_EQ(w.form->ParmsStringGrid->Cells(1, 3), "0.0200");
+    }
+    CIR3Window untouched;
+    untouched.form->show();
+    ScriptedMessageBoxes none;
+    EXPECT_TRUE(untouched.form->close());
+    EXPECT_TRUE(none.shown.empty());
+}
