@@ -10,11 +10,12 @@
 #include "data/UiSeams.h"
 #include "models/cir3/CIR3FitMeasure.h"
 #include "models/cir3/CIR3_ShortRate_IntGenerator.h"
+#include "ui/panels/FitMeasureChartPanel.h"
+#include "ui/services/BusyScope.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
-#include "ui/widgets/Charts.h"
 #include "ui/services/FileExistsQuestion.h"
 #include "ui/widgets/InitialCurveGrid.h"
-#include "ui/services/LongCommand.h"
 #include "ui/services/ModalDialogs.h"
 #include "ui/widgets/MonthSpinEdit.h"
 #include "ui/widgets/NewWidgets.h"
@@ -24,15 +25,12 @@
 #include "ui/widgets/WidgetAdapters.h"
 #include "ui/widgets/WindowFrame.h"
 
-#include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLegend>
 #include <QLineEdit>
-#include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -91,33 +89,9 @@ QString AverageText(double value)
     return std::isfinite(value) ? QString::fromStdString(FormatFixed(value, 4)) : QString("n/a");
 }
 
-double FitErrorOf(const FitRecordClass& record) { return record.fitError; }
-double NoiseOf(const FitRecordClass& record) { return record.noise; }
-
 void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
 
 } // namespace
-
-// While a generation or a measurement runs and pumps messages: no other command can start (a page change
-// would reload or refit the generator in use), the window refuses to close and the control panel too.
-class TCIR3Form::CommandScope {
-public:
-    explicit CommandScope(TCIR3Form& form) : form(form)
-    {
-        form.commandRunning = true;
-        form.SetCommandControlsEnabled(false);
-    }
-    ~CommandScope()
-    {
-        form.TaskInProgressLabel->hide();
-        form.commandRunning = false;
-        form.SetCommandControlsEnabled(true);
-    }
-
-private:
-    TCIR3Form& form;
-    LongCommandGuard guard;
-};
 
 TCIR3Form::TCIR3Form(QWidget* owner, const QString& path)
     : QWidget(owner, Qt::Window | kTitleAndCloseBox)
@@ -161,13 +135,13 @@ TCIR3Form::TCIR3Form(QWidget* owner, const QString& path)
     StartAtLastHistoricalMonth(*DateSpinEdit, *HistoricalCurves, *InitialCurveStringGrid);
 
     // Connected once the pages exist, so building them runs no handler.
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TCIR3Form::OnChangePage);
-    connect(SaveButton, &QPushButton::clicked, this, &TCIR3Form::SaveButtonClick);
-    connect(ReadButton, &QPushButton::clicked, this, &TCIR3Form::ReadButtonClick);
-    connect(GenerateButton, &QPushButton::clicked, this, &TCIR3Form::GenerateButtonClick);
-    connect(DateSpinEdit, &QSpinBox::valueChanged, this, &TCIR3Form::OnChangeDate);
-    connect(ChartFitErrorButton, &QPushButton::clicked, this, &TCIR3Form::ChartFitErrorButtonClick);
-    connect(ChartNoiseButton, &QPushButton::clicked, this, &TCIR3Form::ChartNoiseButtonClick);
+    ConnectHandler(PageControl1, &QTabWidget::currentChanged, this, &TCIR3Form::OnChangePage);
+    ConnectHandler(SaveButton, &QPushButton::clicked, this, &TCIR3Form::SaveButtonClick);
+    ConnectHandler(ReadButton, &QPushButton::clicked, this, &TCIR3Form::ReadButtonClick);
+    ConnectHandler(GenerateButton, &QPushButton::clicked, this, &TCIR3Form::GenerateButtonClick);
+    ConnectHandler(DateSpinEdit, &QSpinBox::valueChanged, this, &TCIR3Form::OnChangeDate);
+    ConnectHandler(ChartFitErrorButton, &QPushButton::clicked, this, &TCIR3Form::ChartFitErrorButtonClick);
+    ConnectHandler(ChartNoiseButton, &QPushButton::clicked, this, &TCIR3Form::ChartNoiseButtonClick);
     CIR3Form = this;
 }
 
@@ -178,9 +152,7 @@ TCIR3Form::~TCIR3Form()
 
 void TCIR3Form::BuildParametersPage()
 {
-    ParametersTabSheet = new QWidget;
-    ParametersTabSheet->setObjectName("ParametersTabSheet");
-    PageControl1->addTab(ParametersTabSheet, "Parameters");
+    ParametersTabSheet = NewTabSheet(PageControl1, "ParametersTabSheet", "Parameters");
 
     ParmsStringGrid = new TStringGrid(4, 10, ParametersTabSheet, "ParmsStringGrid");
     ParmsStringGrid->SetColWidth(0, 125);
@@ -201,9 +173,7 @@ void TCIR3Form::BuildParametersPage()
 
 void TCIR3Form::BuildGeneratePage()
 {
-    GenerateTabSheet = new QWidget;
-    GenerateTabSheet->setObjectName("GenerateTabSheet");
-    PageControl1->addTab(GenerateTabSheet, "Generate scenarios");
+    GenerateTabSheet = NewTabSheet(PageControl1, "GenerateTabSheet", "Generate scenarios");
     QWidget* page = GenerateTabSheet;
 
     Label5 = NewLabel(page, "Label5", "Scenario set name:");
@@ -257,9 +227,7 @@ void TCIR3Form::BuildGeneratePage()
 
 void TCIR3Form::BuildMeasureFitPage()
 {
-    MeasureFitTabSheet = new QWidget;
-    MeasureFitTabSheet->setObjectName("MeasureFitTabSheet");
-    PageControl1->addTab(MeasureFitTabSheet, "Measure fit");
+    MeasureFitTabSheet = NewTabSheet(PageControl1, "MeasureFitTabSheet", "Measure fit");
     QWidget* page = MeasureFitTabSheet;
 
     CalculationLabel = NewLabel(page, "CalculationLabel", "Calculations not started");
@@ -280,12 +248,10 @@ void TCIR3Form::BuildMeasureFitPage()
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
-    Chart1 = NewChart(page, "Chart1", QString());
-    Chart1->chart()->legend()->setAlignment(Qt::AlignBottom);
-    Series1 = AddLineSeries(Chart1->chart(), "Historical");
-    Series1->setObjectName("Series1");
-    Series2 = AddLineSeries(Chart1->chart(), "Model calibration");
-    Series2->setObjectName("Series2");
+    FitChart = std::make_unique<TFitMeasureChartPanel>(page, TFitMeasureChartPanel::Style::WholeMonths);
+    Chart1 = FitChart->Chart1;
+    Series1 = FitChart->Series1;
+    Series2 = FitChart->Series2;
 
     auto* values = new QGridLayout;
     values->addWidget(Label2, 0, 0);
@@ -305,11 +271,9 @@ void TCIR3Form::BuildMeasureFitPage()
     layout->addWidget(Chart1, 1);
 }
 
-void TCIR3Form::SetCommandControlsEnabled(bool enabled)
+std::vector<QWidget*> TCIR3Form::CommandControls() const
 {
-    for (QWidget* control : {static_cast<QWidget*>(GenerateButton), static_cast<QWidget*>(SaveButton),
-                             static_cast<QWidget*>(ReadButton), static_cast<QWidget*>(PageControl1->tabBar())})
-        control->setEnabled(enabled);
+    return {GenerateButton, SaveButton, ReadButton, PageControl1->tabBar()};
 }
 
 void TCIR3Form::ShowParameters()
@@ -437,7 +401,7 @@ void TCIR3Form::GenerateButtonClick()
     for (int i = 0; i < 10; ++i)
         generator.stateVariables->SetValue(CIR3_ShortRate_IntGenerator::kStartingRateNames[static_cast<std::size_t>(i)],
                                            start[static_cast<std::size_t>(i)]);
-    CommandScope scope(*this);
+    BusyScope scope(commandRunning, CommandControls(), BusyCursor::Unchanged, [this] { TaskInProgressLabel->hide(); });
     RunGeneration(count, years);
 }
 
@@ -489,7 +453,7 @@ void TCIR3Form::MeasureFit()
     bool measured = false;
     std::string refused;
     {
-        CommandScope scope(*this);
+        BusyScope scope(commandRunning, CommandControls(), BusyCursor::Unchanged, [this] { TaskInProgressLabel->hide(); });
         CalculationLabel->setText("Calculating historical curve shape fit and movement noise...");
         CalculationLabel->show();
         ProcessPendingMessages();
@@ -522,33 +486,12 @@ void TCIR3Form::MeasureFit()
 
 void TCIR3Form::ChartFitErrorButtonClick()
 {
-    ShowChart("Historical curve fit error by month", 0.0, 10.0, "error measure", FitErrorOf);
+    if (FitMeasure) FitChart->ShowFitError(FitMeasure->records);
 }
 
 void TCIR3Form::ChartNoiseButtonClick()
 {
-    ShowChart("Historical noise filtered from model signal by month", -6.0, 6.0, "std errors", NoiseOf);
-}
-
-void TCIR3Form::ShowChart(const QString& title, double yMin, double yMax, const QString& yTitle,
-                          double (*value)(const FitRecordClass&))
-{
-    if (!FitMeasure) return;
-    Chart1->show();
-    QChart* chart = Chart1->chart();
-    chart->setTitle(title);
-    chart->legend()->hide();
-    SetYAxis(chart, yMin, yMax, yTitle);
-    Series1->clear();
-    Series2->clear();
-    std::vector<QPointF> points;
-    points.reserve(FitMeasure->records.size());
-    // The records are kept in ascending month order; the chart counts them 1, 2, 3, ...
-    for (const auto& [month, record] : FitMeasure->records)
-        points.emplace_back(static_cast<double>(points.size() + 1), value(*record));
-    const double last = std::max<double>(2.0, static_cast<double>(points.size()));
-    SetWholeNumberTicks(SetXAxis(chart, 1.0, last, "historical month"), last);
-    ReplacePoints(Series1, points);
+    if (FitMeasure) FitChart->ShowNoise(FitMeasure->records);
 }
 
 void TCIR3Form::closeEvent(QCloseEvent* event)

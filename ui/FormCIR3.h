@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 #include <string>
 
 class CIR3FitMeasureClass;
@@ -14,6 +15,7 @@ class FitRecordClass;
 class HistoricalCurvesClass;
 class ParameterListClass;
 class QChartView;
+class TFitMeasureChartPanel;
 class QLabel;
 class QLineEdit;
 class QLineSeries;
@@ -97,6 +99,8 @@ public:
     QChartView* Chart1;
     QLineSeries* Series1;
     QLineSeries* Series2;
+    // The chart of the latest measurement, month by month (Chart1, Series1, Series2 are its own).
+    std::unique_ptr<TFitMeasureChartPanel> FitChart;
 
 protected:
     // The form's close: refused while a command runs; otherwise the measure (with the generator and its
@@ -104,16 +108,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class CommandScope;
     void BuildParametersPage();
     void BuildGeneratePage();
     void BuildMeasureFitPage();
     void ShowTask(const std::string& text);
     void RunGeneration(int count, int years);
-    // The month-by-month values of the latest measurement as one chart.
-    void ShowChart(const QString& title, double yMin, double yMax, const QString& yTitle,
-                   double (*value)(const FitRecordClass&));
-    void SetCommandControlsEnabled(bool enabled);
+    // What a running command disables: every command that could start beside it (a page change would
+    // reload or refit the generator in use).
+    std::vector<QWidget*> CommandControls() const;
 
     QStringList ParameterCellTexts() const;
     UnsavedEdits savedCells;

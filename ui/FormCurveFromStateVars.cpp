@@ -4,9 +4,10 @@
 #include "data/UiSeams.h"
 #include "data/YieldCurve.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "ui/services/BusyScope.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
-#include "ui/services/LongCommand.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/widgets/WindowFrame.h"
@@ -31,30 +32,6 @@ namespace {
 enum StateRow { kShortRateRow = 1, kCurrentMeanRow = 2, kVolMultRow = 3 };
 
 } // namespace
-
-// While an update runs: the button is disabled, the wait cursor shown, and the window and the control
-// panel refuse to close, since the one pump of the update could otherwise free the generator in use.
-// Ends with the status text hidden, however the update ends.
-class TCurveFromStateVarsForm::UpdateScope {
-public:
-    explicit UpdateScope(TCurveFromStateVarsForm& form) : form(form)
-    {
-        form.updateRunning = true;
-        form.UpdateButton->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~UpdateScope()
-    {
-        form.CalculatingLabel->hide();
-        QApplication::restoreOverrideCursor();
-        form.UpdateButton->setEnabled(true);
-        form.updateRunning = false;
-    }
-
-private:
-    TCurveFromStateVarsForm& form;
-    LongCommandGuard guard;
-};
 
 TCurveFromStateVarsForm::TCurveFromStateVarsForm(QWidget* owner, const std::string& path)
     : QWidget(owner, Qt::Window | kTitleAndCloseBox)
@@ -134,7 +111,7 @@ TCurveFromStateVarsForm::TCurveFromStateVarsForm(QWidget* owner, const std::stri
     StateVarsGrid->SetCells(1, kCurrentMeanRow, ultimate);
     StateVarsGrid->SetCells(1, kVolMultRow, "1.0");
 
-    connect(UpdateButton, &QPushButton::clicked, this, &TCurveFromStateVarsForm::OnClickUpdateButton);
+    ConnectHandler(UpdateButton, &QPushButton::clicked, this, &TCurveFromStateVarsForm::OnClickUpdateButton);
     CurveFromStateVarsForm = this;
 }
 
@@ -156,7 +133,7 @@ void TCurveFromStateVarsForm::OnClickUpdateButton()
     }
     const double v = std::log(vm) + 1.0;
 
-    UpdateScope scope(*this);
+    BusyScope scope(updateRunning, {UpdateButton}, BusyCursor::Wait, [this] { CalculatingLabel->hide(); });
     CalculatingLabel->show();
     ProcessPendingMessages();
 

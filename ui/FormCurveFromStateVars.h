@@ -42,7 +42,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class UpdateScope;
     bool updateRunning = false;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/FormEmailSupport.h"
 
 #include "ui/services/Configuration.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/services/ShellOpen.h"
 #include "ui/services/WindowPlacement.h"
 
@@ -81,7 +82,7 @@ TEmailSupportForm::TEmailSupportForm(QWidget* owner) : QDialog(owner)
     layout->addWidget(Memo1, 1);
     FitHeightToText();
     CentreOnScreen(*this);
-    connect(LinkLabel1, &QLabel::linkActivated, this, [this](const QString&) { OnClickEmailSupport(); });
+    connect(LinkLabel1, &QLabel::linkActivated, this, [this](const QString&) { RunGuarded([this] { OnClickEmailSupport(); }); });
     EmailSupportForm = this;
 }
 

@@ -1,8 +1,8 @@
 #include "ui/FormFundScenarioStats.h"
 
 #include "data/ScenarioSet.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/Charts.h"
-#include "ui/GeneratorApplication.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/StatisticsPages.h"
 #include "ui/widgets/StatisticsText.h"
@@ -89,9 +89,9 @@ TFundScenarioStatsForm::TFundScenarioStatsForm(QWidget* owner, std::unique_ptr<S
             QListWidgetItem* item = CheckListBox1->item(k);
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
         }
-    connect(CheckListBox1, &QListWidget::itemChanged, this, &TFundScenarioStatsForm::OnClickCheck);
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TFundScenarioStatsForm::UpdateCurrentTabSheet);
-    connect(YearSpinEdit, &QSpinBox::valueChanged, this, &TFundScenarioStatsForm::OnChangeYear);
+    ConnectHandler(CheckListBox1, &QListWidget::itemChanged, this, &TFundScenarioStatsForm::OnClickCheck);
+    ConnectHandler(PageControl1, &QTabWidget::currentChanged, this, &TFundScenarioStatsForm::UpdateCurrentTabSheet);
+    ConnectHandler(YearSpinEdit, &QSpinBox::valueChanged, this, &TFundScenarioStatsForm::OnChangeYear);
 }
 
 TFundScenarioStatsForm::~TFundScenarioStatsForm()

@@ -6,9 +6,10 @@
 #include "data/UiSeams.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetRequest.h"
+#include "ui/services/BusyScope.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/InitialCurveGrid.h"
-#include "ui/services/LongCommand.h"
 #include "ui/widgets/MonthSpinEdit.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/services/Pickers.h"
@@ -33,29 +34,6 @@
 
 
 TFormGenerateScen* FormGenerateScen = nullptr;
-
-// While a request runs: Generate is disabled and the window and the control panel refuse to close, so
-// that messages pumped meanwhile can neither start a second request nor free what this one uses. Ends
-// with the bar at 0, however the request ends.
-class TFormGenerateScen::RequestScope {
-public:
-    explicit RequestScope(TFormGenerateScen& form) : form(form)
-    {
-        form.requestRunning = true;
-        form.GenerateButton->setEnabled(false);
-    }
-    ~RequestScope()
-    {
-        form.ProgressBar1->setValue(0);
-        form.requestRunning = false;
-        form.GenerateButton->setEnabled(true);
-        ProcessPendingMessages();
-    }
-
-private:
-    TFormGenerateScen& form;
-    LongCommandGuard guard;
-};
 
 TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     : QDialog(owner, Qt::Dialog | kTitleAndCloseBox)
@@ -132,9 +110,9 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     TellIfStoppedEarly(*HistoricalCurves);
     StartAtLastHistoricalMonth(*DateSpinEdit, *HistoricalCurves, *InitialCurveStringGrid);
 
-    connect(SelectDatabaseButton, &QPushButton::clicked, this, &TFormGenerateScen::SelectDatabaseButtonClick);
-    connect(DateSpinEdit, &QSpinBox::valueChanged, this, &TFormGenerateScen::OnChangeDate);
-    connect(GenerateButton, &QPushButton::clicked, this, &TFormGenerateScen::GenerateButtonClick);
+    ConnectHandler(SelectDatabaseButton, &QPushButton::clicked, this, &TFormGenerateScen::SelectDatabaseButtonClick);
+    ConnectHandler(DateSpinEdit, &QSpinBox::valueChanged, this, &TFormGenerateScen::OnChangeDate);
+    ConnectHandler(GenerateButton, &QPushButton::clicked, this, &TFormGenerateScen::GenerateButtonClick);
 }
 
 TFormGenerateScen::~TFormGenerateScen()
@@ -187,7 +165,8 @@ void TFormGenerateScen::GenerateButtonClick()
     request.numYears = NumYearsSpinEdit->value();
     request.workingFolder = WorkingFolder;
     request.setName = ScenarioSetName;
-    RequestScope scope(*this);
+    BusyScope scope(requestRunning, {GenerateButton}, BusyCursor::Unchanged, [this] { ProgressBar1->setValue(0); },
+                    [] { ProcessPendingMessages(); });
     RunRequest(request);
 }
 

@@ -72,7 +72,6 @@ public slots:
     void done(int result) override;
 
 private:
-    class RequestScope;
     void RunRequest(const ScenarioSetRequest& request);
 
     std::unique_ptr<QProgressBarAdapter> progress;

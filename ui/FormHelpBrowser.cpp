@@ -1,6 +1,7 @@
 #include "ui/FormHelpBrowser.h"
 
 #include "data/PlatformHelpers.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/services/ShellOpen.h"
 
 #include <QCoreApplication>
@@ -74,10 +75,10 @@ THelpForm::THelpForm(QWidget* owner, const std::string& page, const std::string&
     layout->addWidget(Panel1);
     layout->addWidget(Panel2, 1);
 
-    connect(HomeButton, &QPushButton::clicked, this, &THelpForm::HomeButtonClick);
-    connect(BackButton, &QPushButton::clicked, this, &THelpForm::BackButtonClick);
-    connect(ForwardButton, &QPushButton::clicked, this, &THelpForm::ForwardButtonClick);
-    connect(WebBrowser1, &QTextBrowser::anchorClicked, this, &THelpForm::FollowLink);
+    ConnectHandler(HomeButton, &QPushButton::clicked, this, &THelpForm::HomeButtonClick);
+    ConnectHandler(BackButton, &QPushButton::clicked, this, &THelpForm::BackButtonClick);
+    ConnectHandler(ForwardButton, &QPushButton::clicked, this, &THelpForm::ForwardButtonClick);
+    ConnectHandler(WebBrowser1, &QTextBrowser::anchorClicked, this, &THelpForm::FollowLink);
 
     HelpForm = this;
     Navigate(helpFolder + "/" + page, Entry::Add);

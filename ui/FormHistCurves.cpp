@@ -5,6 +5,7 @@
 #include "data/YieldCurve.h"
 #include "models/FitRecord.h"
 #include "models/StateVariableFitter.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
 #include "ui/widgets/MonthSpinEdit.h"
@@ -136,7 +137,7 @@ THistoricalCurvesForm::THistoricalCurvesForm(QWidget* owner, const std::string& 
         SpinEdit1->setRange(HistoricalCurves->FirstDate(), HistoricalCurves->LastDate());
         SpinEdit1->setValue(HistoricalCurves->LastDate());
     }
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, &THistoricalCurvesForm::OnChangeDate);
+    ConnectHandler(SpinEdit1, &QSpinBox::valueChanged, this, &THistoricalCurvesForm::OnChangeDate);
     if (!HistoricalCurves->Empty()) OnChangeDate();
     HistoricalCurvesForm = this;
 }

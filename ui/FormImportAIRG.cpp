@@ -7,6 +7,7 @@
 #include "data/ScenarioSetName.h"
 #include "data/UiSeams.h"
 #include "ui/FormHelpBrowser.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/services/ModalDialogs.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/WindowFrame.h"
@@ -131,9 +132,9 @@ TImportAIRGForm::TImportAIRGForm(QWidget* owner)
     layout->addLayout(buttons);
     setFixedSize(720, 234);
 
-    connect(SelectFolderButton, &QPushButton::clicked, this, &TImportAIRGForm::SelectFolderButtonClick);
-    connect(ImportButton, &QPushButton::clicked, this, &TImportAIRGForm::ImportButtonClick);
-    connect(HelpButton, &QPushButton::clicked, this, &TImportAIRGForm::HelpButtonClick);
+    ConnectHandler(SelectFolderButton, &QPushButton::clicked, this, &TImportAIRGForm::SelectFolderButtonClick);
+    ConnectHandler(ImportButton, &QPushButton::clicked, this, &TImportAIRGForm::ImportButtonClick);
+    ConnectHandler(HelpButton, &QPushButton::clicked, this, &TImportAIRGForm::HelpButtonClick);
 }
 
 TImportAIRGForm::~TImportAIRGForm()

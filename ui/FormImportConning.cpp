@@ -5,7 +5,8 @@
 #include "data/ScenarioSetName.h"
 #include "data/UiSeams.h"
 #include "ui/FormHelpBrowser.h"
-#include "ui/services/LongCommand.h"
+#include "ui/services/BusyScope.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/services/ModalDialogs.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/WindowFrame.h"
@@ -73,26 +74,6 @@ std::string ShapeText(const ConningShape& shape)
 }
 
 } // namespace
-
-// From a click until the import returns: Import disabled, the window and the control panel refusing to
-// close, so that messages pumped meanwhile neither start a second import nor destroy this one's window.
-class TImportConningForm::ImportScope {
-public:
-    explicit ImportScope(TImportConningForm& form) : form(form)
-    {
-        form.importRunning = true;
-        form.ImportButton->setEnabled(false);
-    }
-    ~ImportScope()
-    {
-        form.ImportButton->setEnabled(true);
-        form.importRunning = false;
-    }
-
-private:
-    TImportConningForm& form;
-    LongCommandGuard guard;
-};
 
 TImportConningForm::TImportConningForm(QWidget* owner)
     : QWidget(owner, Qt::Window | kTitleAndCloseBox)
@@ -180,11 +161,11 @@ TImportConningForm::TImportConningForm(QWidget* owner)
     layout->addLayout(buttons);
     setFixedSize(776, 585);
 
-    connect(SelectFileButton, &QPushButton::clicked, this, &TImportConningForm::SelectFileButtonClick);
-    for (QSpinBox* spin : RateSpinEdits) connect(spin, &QSpinBox::valueChanged, this, &TImportConningForm::OnChangeCol);
-    for (QSpinBox* spin : FundSpinEdits) connect(spin, &QSpinBox::valueChanged, this, &TImportConningForm::OnChangeCol);
-    connect(ImportButton, &QPushButton::clicked, this, &TImportConningForm::ImportButtonClick);
-    connect(HelpButton, &QPushButton::clicked, this, &TImportConningForm::HelpButtonClick);
+    ConnectHandler(SelectFileButton, &QPushButton::clicked, this, &TImportConningForm::SelectFileButtonClick);
+    for (QSpinBox* spin : RateSpinEdits) ConnectHandler(spin, &QSpinBox::valueChanged, this, &TImportConningForm::OnChangeCol);
+    for (QSpinBox* spin : FundSpinEdits) ConnectHandler(spin, &QSpinBox::valueChanged, this, &TImportConningForm::OnChangeCol);
+    ConnectHandler(ImportButton, &QPushButton::clicked, this, &TImportConningForm::ImportButtonClick);
+    ConnectHandler(HelpButton, &QPushButton::clicked, this, &TImportConningForm::HelpButtonClick);
 }
 
 TImportConningForm::~TImportConningForm()
@@ -269,7 +250,7 @@ void TImportConningForm::ImportButtonClick()
 
 void TImportConningForm::ImportFile()
 {
-    ImportScope scope(*this);
+    BusyScope scope(importRunning, {ImportButton});
     std::unique_ptr<WaitWindowInterface> wait = CreateWaitWindow();
     wait->Show();
     wait->SetText("Please wait: reading file...");

@@ -77,7 +77,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class ImportScope;
     bool importRunning = false;
 };
 

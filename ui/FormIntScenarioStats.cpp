@@ -2,13 +2,25 @@
 
 #include "data/HistoricalCurves.h"
 #include "data/ScenarioSet.h"
-#include "ui/widgets/NewWidgets.h"
+#include "ui/intstats/ConsistencyPage.h"
+#include "ui/intstats/CurveShapesPage.h"
+#include "ui/intstats/DispersionChartPage.h"
+#include "ui/intstats/DispersionTablePage.h"
+#include "ui/intstats/DistributionChartPage.h"
+#include "ui/intstats/DistributionTablePage.h"
+#include "ui/intstats/IntStatsInput.h"
+#include "ui/intstats/LowForLongPage.h"
+#include "ui/intstats/ScenarioPathPage.h"
+#include "ui/intstats/SlopeChartPage.h"
+#include "ui/intstats/VolatilityPage.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/RadioGroup.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -50,9 +62,9 @@ TIntScenarioStatsForm::TIntScenarioStatsForm(QWidget* owner, std::unique_ptr<Sce
     // Two sets open side by side are told apart by their captions.
     setWindowTitle(windowTitle() + " - " + QString::fromStdString(ScenarioSet->name));
     UpdateActivePage();
-    connect(PageControl1, &QTabWidget::currentChanged, this, &TIntScenarioStatsForm::OnChangePage);
-    connect(HistoricalCheckBox, &QCheckBox::toggled, this, &TIntScenarioStatsForm::OnClickHistoricalCheckBox);
-    connect(MaturityRadioGroup, &TRadioGroup::Click, this, &TIntScenarioStatsForm::OnChangeMaturity);
+    ConnectHandler(PageControl1, &QTabWidget::currentChanged, this, &TIntScenarioStatsForm::OnChangePage);
+    ConnectHandler(HistoricalCheckBox, &QCheckBox::toggled, this, &TIntScenarioStatsForm::OnClickHistoricalCheckBox);
+    ConnectHandler(MaturityRadioGroup, &TRadioGroup::Click, this, &TIntScenarioStatsForm::OnChangeMaturity);
 }
 
 TIntScenarioStatsForm::~TIntScenarioStatsForm()
@@ -89,24 +101,8 @@ void TIntScenarioStatsForm::BuildFrame()
     PageControl1->setObjectName("PageControl1");
     // Ten tabs in one row are wider than a small screen: the row scrolls.
     PageControl1->setUsesScrollButtons(true);
-    DistTableTabSheet = NewTabSheet(PageControl1, "DistTableTabSheet", "Distribution table");
-    DistChartTabSheet = NewTabSheet(PageControl1, "DistChartTabSheet", "Distribution chart");
-    DispersionTableTabSheet = NewTabSheet(PageControl1, "DispersionTableTabSheet", "Dispersion table");
-    DispersionChartTabSheet = NewTabSheet(PageControl1, "DispersionChartTabSheet", "Dispersion chart");
-    SlopeChartTabSheet = NewTabSheet(PageControl1, "SlopeChartTabSheet", "Slope chart");
-    CurveShapesTabSheet = NewTabSheet(PageControl1, "CurveShapesTabSheet", "Curve shapes");
-    LowForLongTabSheet = NewTabSheet(PageControl1, "LowForLongTabSheet", "Low for long");
-    VolatilityTabSheet = NewTabSheet(PageControl1, "VolatilityTabSheet", "Voltility");
-    ConsistencyTabSheet = NewTabSheet(PageControl1, "ConsistencyTabSheet", "Consistency");
-    PathTabSheet = NewTabSheet(PageControl1, "PathTabSheet", "Scenario Paths");
+    AddPages();
     PageControl1->setCurrentIndex(0);
-    BuildDistributionPages();
-    BuildDispersionPages();
-    BuildSlopePage();
-    BuildShapeAndLowRatePages();
-    BuildVolatilityPage();
-    BuildConsistencyPage();
-    BuildPathPage();
 
     auto* body = new QHBoxLayout;
     body->addWidget(Panel3);
@@ -116,6 +112,86 @@ void TIntScenarioStatsForm::BuildFrame()
     layout->addLayout(body, 1);
     // Tall enough for every axis label of the charts.
     resize(900, 720);
+}
+
+void TIntScenarioStatsForm::AddPages()
+{
+    DistributionTablePage = new TDistributionTablePage;
+    DistributionChartPage = new TDistributionChartPage;
+    DispersionTablePage = new TDispersionTablePage;
+    DispersionChartPage = new TDispersionChartPage;
+    SlopeChartPage = new TSlopeChartPage;
+    CurveShapesPage = new TCurveShapesPage;
+    LowForLongPage = new TLowForLongPage;
+    VolatilityPage = new TVolatilityPage;
+    ConsistencyPage = new TConsistencyPage;
+    PathPage = new TScenarioPathPage;
+    PageControl1->addTab(DistributionTablePage, "Distribution table");
+    PageControl1->addTab(DistributionChartPage, "Distribution chart");
+    PageControl1->addTab(DispersionTablePage, "Dispersion table");
+    PageControl1->addTab(DispersionChartPage, "Dispersion chart");
+    PageControl1->addTab(SlopeChartPage, "Slope chart");
+    PageControl1->addTab(CurveShapesPage, "Curve shapes");
+    PageControl1->addTab(LowForLongPage, "Low for long");
+    PageControl1->addTab(VolatilityPage, "Voltility");
+    PageControl1->addTab(ConsistencyPage, "Consistency");
+    PageControl1->addTab(PathPage, "Scenario Paths");
+
+    DistTableTabSheet = DistributionTablePage;
+    DistributionStringGrid = DistributionTablePage->DistributionStringGrid;
+    SCurveChart = DistributionTablePage->SCurveChart;
+    Series6 = DistributionTablePage->Series6;
+    Series7 = DistributionTablePage->Series7;
+
+    DistChartTabSheet = DistributionChartPage;
+    DistributionChart = DistributionChartPage->DistributionChart;
+    Series3 = DistributionChartPage->Series3;
+    Series4 = DistributionChartPage->Series4;
+
+    DispersionTableTabSheet = DispersionTablePage;
+    DispersionTablePanel = DispersionTablePage->DispersionTablePanel;
+    DispersionStringGrid = DispersionTablePage->DispersionStringGrid;
+
+    DispersionChartTabSheet = DispersionChartPage;
+    DispersionChart = DispersionChartPage->DispersionChart;
+    QLineSeries** lines[7] = {&Series12, &Series13, &Series14, &Series15, &Series16, &Series17, &Series18};
+    for (int k = 0; k < 7; ++k) *lines[k] = DispersionChartPage->Lines[k];
+
+    SlopeChartTabSheet = SlopeChartPage;
+    SlopeChart = SlopeChartPage->SlopeChart;
+    Series1 = SlopeChartPage->Series1;
+    Series2 = SlopeChartPage->Series2;
+    Series5 = SlopeChartPage->Series5;
+    Panel4 = SlopeChartPage->Panel4;
+    SlopeErrorLabel = SlopeChartPage->SlopeErrorLabel;
+
+    CurveShapesTabSheet = CurveShapesPage;
+    ShapesStringGrid = CurveShapesPage->ShapesStringGrid;
+
+    LowForLongTabSheet = LowForLongPage;
+    LLStringGrid = LowForLongPage->LLStringGrid;
+    LLMemo = LowForLongPage->LLMemo;
+
+    VolatilityTabSheet = VolatilityPage;
+    VolatilityPanel = VolatilityPage->VolatilityPanel;
+    VolatilityStringGrid = VolatilityPage->VolatilityStringGrid;
+    VolatilityMemo = VolatilityPage->VolatilityMemo;
+
+    ConsistencyTabSheet = ConsistencyPage;
+    ConsistencyChart = ConsistencyPage->ConsistencyChart;
+    Series8 = ConsistencyPage->Series8;
+    Series9 = ConsistencyPage->Series9;
+    Panel5 = ConsistencyPage->Panel5;
+    ConsistencyLabel = ConsistencyPage->ConsistencyLabel;
+
+    PathTabSheet = PathPage;
+    Panel7 = PathPage->Panel7;
+    Label2 = PathPage->Label2;
+    ScenarioNumSpinEdit = PathPage->ScenarioNumSpinEdit;
+    PathChart = PathPage->PathChart;
+    Series10 = PathPage->Series10;
+    Series11 = PathPage->Series11;
+    ConnectHandler(ScenarioNumSpinEdit, &QSpinBox::valueChanged, this, &TIntScenarioStatsForm::OnChangeScenarioNum);
 }
 
 void TIntScenarioStatsForm::UpdateActivePage()
@@ -145,39 +221,31 @@ void TIntScenarioStatsForm::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-int TIntScenarioStatsForm::HorizonMonth() const { return std::min(ScenarioSet->numPeriods, 600); }
-
-QString TIntScenarioStatsForm::HorizonNote() const
+IntStatsInput TIntScenarioStatsForm::Input() const
 {
-    const int m = HorizonMonth();
-    if (m == 600) return QString();
-    return QString(" at month %1, the set's last (it is shorter than 50 years)").arg(m);
+    return {*ScenarioSet, *HistoricalCurves, std::max(0, MaturityRadioGroup->ItemIndex()), HistoricalCheckBox->isChecked(),
+            BuildThreads};
 }
 
-int TIntScenarioStatsForm::Maturity() const { return std::max(0, MaturityRadioGroup->ItemIndex()); }
+void TIntScenarioStatsForm::ShowDistributionTable() { DistributionTablePage->Show(Input()); }
+void TIntScenarioStatsForm::ShowDistributionChart() { DistributionChartPage->Show(Input()); }
+void TIntScenarioStatsForm::ShowDispersionTable() { DispersionTablePage->Show(Input()); }
+void TIntScenarioStatsForm::ShowDispersionChart() { DispersionChartPage->Show(Input()); }
+void TIntScenarioStatsForm::ShowSlopeChart() { SlopeChartPage->Show(Input()); }
+void TIntScenarioStatsForm::ShowCurveShapes() { CurveShapesPage->Show(Input()); }
+void TIntScenarioStatsForm::ShowLowForLong() { LowForLongPage->Show(Input()); }
+void TIntScenarioStatsForm::ShowVolatility() { VolatilityPage->Show(Input()); }
+void TIntScenarioStatsForm::ShowConsistency() { ConsistencyPage->Show(Input()); }
+void TIntScenarioStatsForm::ShowScenarioPath() { PathPage->Show(Input()); }
 
-std::string TIntScenarioStatsForm::MaturitySeries() const { return ScenarioSetClass::maturityLabels[Maturity()] + " rate"; }
-
-QString TIntScenarioStatsForm::MaturityLabel() const
+double TIntScenarioStatsForm::SlopeDistributionDistance(bool historicalToModel) const
 {
-    return QString::fromStdString(ScenarioSetClass::maturityLabels[Maturity()]);
+    return TSlopeChartPage::SlopeDistributionDistance(Input(), historicalToModel);
 }
 
-std::vector<const YieldCurveClass*> TIntScenarioStatsForm::HistoricalMonthCurves() const
+void TIntScenarioStatsForm::OnChangeScenarioNum()
 {
-    std::vector<const YieldCurveClass*> curves;
-    const int last = HistoricalCurves->LastDate();
-    for (int key = HistoricalCurves->FirstDate(); key < last; ++key) {
-        if (key % 100 == 13) key += 88;
-        if (const YieldCurveClass* curve = HistoricalCurves->GetCurve(key)) curves.push_back(curve);
-    }
-    return curves;
-}
-
-std::vector<double> TIntScenarioStatsForm::ParYieldsAt(int t) const
-{
-    const double years = ScenarioSetClass::maturityMonths[Maturity()] / 12.0;
-    std::vector<double> values(static_cast<std::size_t>(ScenarioSet->numScenarios));
-    for (int s = 0; s < ScenarioSet->numScenarios; ++s) values[s] = ScenarioSet->scenarios[s]->CurveAt(t).ParYieldAt(years);
-    return values;
+    PathPage->HoldScenarioNumberInRange();
+    if (!ScenarioSet) return;
+    ShowScenarioPath();
 }

@@ -2,7 +2,8 @@
 // The interest-rate statistics window: ten pages of statistics and charts of one scenario set's rates,
 // compared with the working folder's historical curves. Only the page on show is computed, from scratch,
 // whenever the page, the maturity or "Show historical" changes. The window owns the set it is given and
-// the history it loads, and frees both when it closes.
+// the history it loads, and frees both when it closes. Each page is its own widget (ui/intstats/), given
+// the set, the history and the choices when it is built; the window keeps the names of their components.
 #include <QWidget>
 
 #include <memory>
@@ -10,6 +11,17 @@
 #include <vector>
 
 class HistoricalCurvesClass;
+struct IntStatsInput;
+class TConsistencyPage;
+class TCurveShapesPage;
+class TDispersionChartPage;
+class TDispersionTablePage;
+class TDistributionChartPage;
+class TDistributionTablePage;
+class TLowForLongPage;
+class TScenarioPathPage;
+class TSlopeChartPage;
+class TVolatilityPage;
 class QBarSet;
 class QChartView;
 class QCheckBox;
@@ -22,7 +34,6 @@ class QTabWidget;
 class ScenarioSetClass;
 class TRadioGroup;
 class TStringGrid;
-class YieldCurveClass;
 
 class TIntScenarioStatsForm : public QWidget {
     Q_OBJECT
@@ -53,21 +64,12 @@ public:
     void ShowConsistency();
     void ShowScenarioPath();
 
-    // The mean distance, x 100, from each historical (1-year, 20-year) point to its nearest model point
-    // (historicalToModel), or from each model point to its nearest historical point; the model points
-    // are the first 1,000 scenarios at month 600. A side without points counts as 1000.0 away; NaN when
-    // there is nothing to average over.
+    // The slope page's distance between the historical and the model points (TSlopeChartPage).
     double SlopeDistributionDistance(bool historicalToModel) const;
-
-    // The month the end-of-set pages look at: 600 (50 years), or the set's last month when it is shorter.
-    int HorizonMonth() const;
-    // "" at month 600; otherwise what a title adds to say which month it shows.
-    QString HorizonNote() const;
 
     std::unique_ptr<ScenarioSetClass> ScenarioSet;
     std::unique_ptr<HistoricalCurvesClass> HistoricalCurves;
-    // Threads of the builders that spread their scenarios (<= 0: one per hardware thread); every count
-    // shows the same.
+    // Threads of the pages that spread their scenarios (IntStatsInput::buildThreads).
     int BuildThreads = 0;
 
     QWidget* Panel1;
@@ -78,6 +80,19 @@ public:
     TRadioGroup* MaturityRadioGroup;
     QTabWidget* PageControl1;
 
+    // The pages, in page order.
+    TDistributionTablePage* DistributionTablePage;
+    TDistributionChartPage* DistributionChartPage;
+    TDispersionTablePage* DispersionTablePage;
+    TDispersionChartPage* DispersionChartPage;
+    TSlopeChartPage* SlopeChartPage;
+    TCurveShapesPage* CurveShapesPage;
+    TLowForLongPage* LowForLongPage;
+    TVolatilityPage* VolatilityPage;
+    TConsistencyPage* ConsistencyPage;
+    TScenarioPathPage* PathPage;
+
+    // The pages' components by the names the window has always given them.
     QWidget* DistTableTabSheet;
     TStringGrid* DistributionStringGrid;
     QChartView* SCurveChart;
@@ -143,25 +158,9 @@ protected:
 
 private:
     void BuildFrame();
-    void BuildDistributionPages();
-    void BuildDispersionPages();
-    void BuildSlopePage();
-    void BuildShapeAndLowRatePages();
-    void BuildVolatilityPage();
-    void BuildConsistencyPage();
-    void BuildPathPage();
-
-    // The selected maturity's index, series name ("10yr rate") and label ("10yr").
-    int Maturity() const;
-    std::string MaturitySeries() const;
-    QString MaturityLabel() const;
-    // The curves of the historical months the history loops visit: from the first month while the key is
-    // below the last, stepping by one month (a month part of 13 moves to January after the test, so the
-    // last month takes part only when it is a January); months the history lacks are skipped.
-    std::vector<const YieldCurveClass*> HistoricalMonthCurves() const;
-    // Value of the selected maturity at month t of every scenario, in scenario order, each read from the
-    // curve at that month (as the dispersion pages read them).
-    std::vector<double> ParYieldsAt(int t) const;
+    void AddPages();
+    // What the pages are built from: the set, the history and the window's choices.
+    IntStatsInput Input() const;
 };
 
 // The newest interest-rate statistics window.

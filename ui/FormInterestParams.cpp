@@ -2,11 +2,12 @@
 
 #include "data/UiSeams.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
 #include "ui/services/BoundsQuestion.h"
+#include "ui/services/BusyScope.h"
 #include "ui/services/FileExistsQuestion.h"
-#include "ui/services/LongCommand.h"
 #include "ui/services/ModalDialogs.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/ProgramEnd.h"
@@ -122,37 +123,9 @@ bool Confirmed(const std::string& text, const std::string& caption)
 
 } // namespace
 
-// The window's building state, left however the build ends: Abort shown and focused, the rate controls
-// disabled, and the window and the control panel refusing to close.
-class TParametersForm::BuildScope {
-public:
-    explicit BuildScope(TParametersForm& form) : form(form)
-    {
-        form.commandRunning = true;
-        form.AbortButton->show();
-        form.AbortMemo->show();
-        // The window that asked its questions gets the focus back, and Abort the keys.
-        form.activateWindow();
-        form.AbortButton->setFocus();
-        form.DisableControls();
-    }
-    ~BuildScope()
-    {
-        form.EnableControls();
-        form.GenerateDBButton->setFocus();
-        form.AbortButton->hide();
-        form.AbortMemo->hide();
-        form.commandRunning = false;
-    }
-
-private:
-    TParametersForm& form;
-    LongCommandGuard guard;
-};
-
 TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     : QWidget(owner, Qt::Window | kTitleAndCloseBox),
-      RandomEngine(5489)
+      RandomEngine(5489), Charts(std::make_unique<TParameterChartsPanel>(static_cast<ParameterChartsHost&>(*this)))
 {
     setObjectName("ParametersForm");
     setWindowTitle("Parameter values");
@@ -160,15 +133,9 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
-    InterestRateTabSheet = new QWidget;
-    InterestRateTabSheet->setObjectName("InterestRateTabSheet");
-    BondFundTabSheet = new QWidget;
-    BondFundTabSheet->setObjectName("BondFundTabSheet");
-    EquityFundTabSheet = new QWidget;
-    EquityFundTabSheet->setObjectName("EquityFundTabSheet");
-    PageControl1->addTab(InterestRateTabSheet, "Interest rates");
-    PageControl1->addTab(BondFundTabSheet, "Bond funds");
-    PageControl1->addTab(EquityFundTabSheet, "Equity funds");
+    InterestRateTabSheet = NewTabSheet(PageControl1, "InterestRateTabSheet", "Interest rates");
+    BondFundTabSheet = NewTabSheet(PageControl1, "BondFundTabSheet", "Bond funds");
+    EquityFundTabSheet = NewTabSheet(PageControl1, "EquityFundTabSheet", "Equity funds");
     PageControl1->setCurrentIndex(0);
     Panel1 = new QWidget(this);
     Panel1->setObjectName("Panel1");
@@ -218,27 +185,33 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     for (int r = 0; r < 12; ++r) EquityParmsGrid->SetCells(0, r + 1, kEquityRows[r].label);
     for (const FundColumn& fund : kEquityFunds) ShowEquityFund(fund.fund);
 
-    SetUpCharts();
+    Charts->SetUp();
+    Series1 = Charts->Series1;
+    Series2 = Charts->Series2;
+    Series3 = Charts->Series3;
+    Series4 = Charts->Series4;
+    Series5 = Charts->Series5;
+    Series6 = Charts->Series6;
+    EnableControls();
     // Until a command draws there, the lower half of the page says what it is for.
     Chart1->chart()->setTitle("Sample Scenario and Probability Distribution draw their charts here");
-    EnableControls();
     savedCells.Remember(ValueCellTexts());
     // The designed size, or what the filled pages need when the fonts ask for more.
     const QSize least = layout->minimumSize();
     if (least.width() > width() || least.height() > height())
         setFixedSize(std::max(width(), least.width()), std::max(height(), least.height()));
-    connect(SaveAsButton, &QPushButton::clicked, this, &TParametersForm::SaveAsButtonClick);
-    connect(GenerateDBButton, &QPushButton::clicked, this, &TParametersForm::GenerateDBButtonClick);
-    connect(AbortButton, &QPushButton::clicked, this, &TParametersForm::AbortButtonClick);
+    ConnectHandler(SaveAsButton, &QPushButton::clicked, this, &TParametersForm::SaveAsButtonClick);
+    ConnectHandler(GenerateDBButton, &QPushButton::clicked, this, &TParametersForm::GenerateDBButtonClick);
+    ConnectHandler(AbortButton, &QPushButton::clicked, this, &TParametersForm::AbortButtonClick);
     AbortButton->installEventFilter(this);
-    connect(ShortRateScenButton, &QPushButton::clicked, this, &TParametersForm::ShortRateScenButtonClick);
-    connect(CurrentMeanScenButton, &QPushButton::clicked, this, &TParametersForm::CurrentMeanScenButtonClick);
-    connect(VolMultScenButton, &QPushButton::clicked, this, &TParametersForm::VolMultScenButtonClick);
-    connect(ShortRateDistButton, &QPushButton::clicked, this, &TParametersForm::ShortRateDistButtonClick);
-    connect(CurrentMeanDistButton, &QPushButton::clicked, this, &TParametersForm::CurrentMeanDistButtonClick);
-    connect(VolMultDistButton, &QPushButton::clicked, this, &TParametersForm::VolMultDistButtonClick);
-    connect(BondScenarioButton, &QPushButton::clicked, this, &TParametersForm::BondScenarioButtonClick);
-    connect(UpdateEquityChartsButton, &QPushButton::clicked, this, &TParametersForm::UpdateEquityChartsButtonClick);
+    ConnectHandler(ShortRateScenButton, &QPushButton::clicked, this, &TParametersForm::ShortRateScenButtonClick);
+    ConnectHandler(CurrentMeanScenButton, &QPushButton::clicked, this, &TParametersForm::CurrentMeanScenButtonClick);
+    ConnectHandler(VolMultScenButton, &QPushButton::clicked, this, &TParametersForm::VolMultScenButtonClick);
+    ConnectHandler(ShortRateDistButton, &QPushButton::clicked, this, &TParametersForm::ShortRateDistButtonClick);
+    ConnectHandler(CurrentMeanDistButton, &QPushButton::clicked, this, &TParametersForm::CurrentMeanDistButtonClick);
+    ConnectHandler(VolMultDistButton, &QPushButton::clicked, this, &TParametersForm::VolMultDistButtonClick);
+    ConnectHandler(BondScenarioButton, &QPushButton::clicked, this, &TParametersForm::BondScenarioButtonClick);
+    ConnectHandler(UpdateEquityChartsButton, &QPushButton::clicked, this, &TParametersForm::UpdateEquityChartsButtonClick);
     ParametersForm = this;
 }
 
@@ -272,14 +245,10 @@ void TParametersForm::BuildInterestRatePage()
     ShortRateScenButton = NewButton(page, "ShortRateScenButton", "Sample Scenario");
     CurrentMeanScenButton = NewButton(page, "CurrentMeanScenButton", "Sample Scenario");
     VolMultScenButton = NewButton(page, "VolMultScenButton", "Sample Scenario");
-    CalculatingLabel = NewLabel(page, "CalculatingLabel", "Calculating...");
-    CalculatingLabel->setStyleSheet("color: #8b0000; font-weight: bold; font-style: italic;");
-    CalculatingLabel->hide();
-    PercentilesGrid = new TStringGrid(2, 10, page, "PercentilesGrid");
-    PercentilesGrid->SetColWidth(1, 89);
-    PercentilesGrid->SetEditable(false);
-    PercentilesGrid->setFocusPolicy(Qt::NoFocus);
-    Chart1 = NewChart(page, "Chart1", QString());
+    Charts->MakeRatePieces(page);
+    CalculatingLabel = Charts->CalculatingLabel;
+    PercentilesGrid = Charts->PercentilesGrid;
+    Chart1 = Charts->Chart1;
     GenerateDBButton = NewButton(page, "GenerateDBButton", "Generate a yield curve database");
     ProgressBar1 = new QProgressBar(page);
     ProgressBar1->setObjectName("ProgressBar1");
@@ -347,7 +316,8 @@ void TParametersForm::BuildBondFundPage()
     for (int c = 1; c <= 6; ++c) BondParmsGrid->SetColWidth(c, 90);
     BondScenarioButton = NewButton(page, "BondScenarioButton", "Show sample scenario");
     BondScenarioButton->setMinimumWidth(BondScenarioButton->fontMetrics().horizontalAdvance(BondScenarioButton->text()) + 32);
-    BondSpreadChart = NewChart(page, "BondSpreadChart", QString());
+    Charts->MakeBondPieces(page);
+    BondSpreadChart = Charts->BondSpreadChart;
     BondPageMemo = NewMemo(page, "BondPageMemo",
                            {"Scenario will show credit spreads", "and frictional costs for the fund in",
                             "the column selected above.", "", "Credit spreads and frictional costs",
@@ -380,11 +350,12 @@ void TParametersForm::BuildEquityFundPage()
                      "Median return shown below is median", "over 10,000 scenarios of the 30-yr",
                      "geometric average return."});
     Label5 = NewLabel(page, "Label5", "Selected fund:");
-    EquityFundNameLabel = NewLabel(page, "EquityFundNameLabel", "");
-    TotalReturnLabel = NewLabel(page, "TotalReturnLabel", "Median annual total return:");
-    EquityMeanChart = NewChart(page, "EquityMeanChart", "Mean return as function of volatility");
-    EquityVolChart = NewChart(page, "EquityVolChart", "Distribution of annulaized volatility");
-    EquityReturnChart = NewChart(page, "EquityReturnChart", "Distribution of one-month total return");
+    Charts->MakeEquityPieces(page);
+    EquityFundNameLabel = Charts->EquityFundNameLabel;
+    TotalReturnLabel = Charts->TotalReturnLabel;
+    EquityMeanChart = Charts->EquityMeanChart;
+    EquityVolChart = Charts->EquityVolChart;
+    EquityReturnChart = Charts->EquityReturnChart;
 
     auto* upper = new QHBoxLayout;
     upper->addWidget(EquityParmsGrid, 0, Qt::AlignTop);
@@ -518,7 +489,9 @@ bool TParametersForm::ReadBondFund(const std::string& fund) { return ReadCells(F
 
 bool TParametersForm::ReadEquityFund(const std::string& fund) { return ReadCells(FundCells(fund)); }
 
-bool TParametersForm::ReadAllGrids(const char* work)
+bool TParametersForm::ReadAllGrids() { return ReadAllGridsBefore(nullptr); }
+
+bool TParametersForm::ReadAllGridsBefore(const char* work)
 {
     std::vector<TypedCell> cells;
     for (const RateCell& cell : kRateCells)
@@ -547,8 +520,67 @@ void TParametersForm::EnableControls()
                                          TabulatedVolatilityGrid, PercentilesGrid, GenerateDBButton, SaveAsButton})
         control->setEnabled(true);
     // A build let through while the short-rate distribution runs ends before it: the rate charts wait.
-    SetRateChartButtonsEnabled(!shortRateDistributionRunning);
+    SetRateChartButtonsEnabled(!Charts->ShortRateDistributionRunning());
     ProcessPendingMessages();
+}
+
+void TParametersForm::SetRateChartButtonsEnabled(bool enabled)
+{
+    for (QPushButton* button : {ShortRateDistButton, CurrentMeanDistButton, VolMultDistButton, ShortRateScenButton,
+                                CurrentMeanScenButton, VolMultScenButton})
+        button->setEnabled(enabled);
+}
+
+void TParametersForm::SetEquityChartsButtonEnabled(bool enabled) { UpdateEquityChartsButton->setEnabled(enabled); }
+
+void TParametersForm::ShowBondFunds()
+{
+    for (int col = 1; col <= 6; ++col) ShowBondFund(BondFundOfColumn(col));
+}
+
+void TParametersForm::ShowEquityFunds()
+{
+    for (int col = 1; col <= 4; ++col) ShowEquityFund(EquityFundOfColumn(col));
+}
+
+bool TParametersForm::ResetSimulation()
+{
+    if (!ReadAllGrids()) return false;
+    Generator->LoadParameters();
+    const double mean = RateParameters->GetValue("Ult. mean rev. point");
+    const double volMultiple = RateParameters->GetValue("Mean of vol multiple");
+    Generator->startState[0] = mean;
+    Generator->startState[1] = mean;
+    Generator->startState[2] = volMultiple;
+    Generator->r = mean;
+    Generator->m = mean;
+    Generator->v = volMultiple;
+    return true;
+}
+
+void TParametersForm::ShowPercentiles(double* values) { Charts->ShowPercentiles(values); }
+
+int TParametersForm::EquityReturnBin(double monthReturn) { return TParameterChartsPanel::EquityReturnBin(monthReturn); }
+
+int TParametersForm::EquityVolBin(double volatility) { return TParameterChartsPanel::EquityVolBin(volatility); }
+
+using RateVariable = TParameterChartsPanel::RateVariable;
+
+void TParametersForm::ShortRateScenButtonClick() { Charts->ShowSamplePath(RateVariable::ShortRate); }
+void TParametersForm::CurrentMeanScenButtonClick() { Charts->ShowSamplePath(RateVariable::MeanReversionPoint); }
+void TParametersForm::VolMultScenButtonClick() { Charts->ShowSamplePath(RateVariable::VolMultiple); }
+void TParametersForm::ShortRateDistButtonClick() { Charts->ShowDistribution(RateVariable::ShortRate); }
+void TParametersForm::CurrentMeanDistButtonClick() { Charts->ShowDistribution(RateVariable::MeanReversionPoint); }
+void TParametersForm::VolMultDistButtonClick() { Charts->ShowDistribution(RateVariable::VolMultiple); }
+
+void TParametersForm::BondScenarioButtonClick()
+{
+    Charts->ShowBondScenario(BondFundOfColumn(BondParmsGrid->currentColumn()));
+}
+
+void TParametersForm::UpdateEquityChartsButtonClick()
+{
+    Charts->ShowEquityCharts(EquityFundOfColumn(EquityParmsGrid->currentColumn()));
 }
 
 std::string TParametersForm::DatabaseNameFor(const std::string& parameterPath)
@@ -573,7 +605,7 @@ bool TParametersForm::SaveParametersTo(const std::string& path)
 void TParametersForm::SaveAsButtonClick()
 {
     if (commandRunning) return;
-    if (!ReadAllGrids("saving the parameters")) return;
+    if (!ReadAllGridsBefore("saving the parameters")) return;
     FileDialogRequest request;
     request.caption = "Save As";
     request.folder = QString::fromStdString(::WorkingFolder());
@@ -615,7 +647,7 @@ void TParametersForm::GenerateDBButtonClick()
                        "Information", MessageIcon::Information);
         return;
     }
-    if (!ReadAllGrids("building the yield curve database")) return;
+    if (!ReadAllGridsBefore("building the yield curve database")) return;
     Generator->LoadParameters();
     const std::string database = DatabaseNameFor(ParameterPath);
     if (!Confirmed("The yield curve database file will be named\n" + database +
@@ -632,7 +664,20 @@ void TParametersForm::GenerateDBButtonClick()
     Generator->scenarioProgress = progress.get();
     Generator->pathProgress = nullptr;
     Generator->statusLabel = status.get();
-    BuildScope scope(*this);
+    // Abort shown and focused (the window that asked its questions gets the focus back, and Abort the
+    // keys), the rate controls disabled, and the window and the control panel refusing to close; left
+    // however the build ends.
+    AbortButton->show();
+    AbortMemo->show();
+    activateWindow();
+    AbortButton->setFocus();
+    BusyScope scope(commandRunning, {}, BusyCursor::Unchanged, [this] {
+        EnableControls();
+        GenerateDBButton->setFocus();
+        AbortButton->hide();
+        AbortMemo->hide();
+    });
+    DisableControls();
     Generator->BuildCurveDatabase(false, database);
 }
 

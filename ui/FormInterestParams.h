@@ -3,6 +3,7 @@
 // grids, saved as a parameter file, and the build of the set's yield-curve database (with an Abort
 // button that ends the program); its charts show what the typed values imply before a build.
 #include "data/RandomStream.h"
+#include "ui/panels/ParameterChartsPanel.h"
 #include "ui/services/UnsavedEdits.h"
 
 #include <QWidget>
@@ -24,7 +25,7 @@ class QPushButton;
 class QTabWidget;
 class TStringGrid;
 
-class TParametersForm : public QWidget {
+class TParametersForm : public QWidget, private ParameterChartsHost {
     Q_OBJECT
 public:
     // path: the parameter file to show, empty for a new set with the built-in values. A file that the
@@ -41,10 +42,11 @@ public:
     void ShowBondFund(const std::string& fund);
     void ShowEquityFund(const std::string& fund);
     // False, with a message naming the cell and what was typed, when a cell is not a number: no value
-    // is then changed and the command stops. A value beyond its bounds is clamped and its cell shows it;
-    // with work ("saving the parameters"), the user is first asked whether to go on with such values, and
-    // No stops the command with nothing changed.
-    bool ReadAllGrids(const char* work = nullptr);
+    // is then changed and the command stops. A value beyond its bounds is clamped and its cell shows it.
+    bool ReadAllGrids() override;
+    // ReadAllGrids, but before work ("saving the parameters") the user is first asked whether to go on with
+    // values beyond their bounds; No stops the command with nothing changed.
+    bool ReadAllGridsBefore(const char* work);
     bool ReadBondFund(const std::string& fund);
     bool ReadEquityFund(const std::string& fund);
     void DisableControls();
@@ -58,7 +60,7 @@ public:
     bool HasUnsavedEdits() const;
     // Whether a chart command is under way; like the build, it keeps the window (and the control panel)
     // from closing, since some of them let messages through while they use the generator.
-    bool ChartCommandRunning() const { return chartCommandsRunning > 0; }
+    bool ChartCommandRunning() const { return Charts->CommandRunning(); }
 
     // The chart commands. Each reads the grids back first and draws from the window's own random stream,
     // so the same clicks in two fresh windows give the same charts.
@@ -72,7 +74,7 @@ public:
     void UpdateEquityChartsButtonClick();
     // The grids read back and loaded, and the model put at r = m = "Ult. mean rev. point" and
     // v = "Mean of vol multiple" (also its startState).
-    bool ResetSimulation();
+    bool ResetSimulation() override;
     // Sorts exactly 10,000 values ascending in place (NaN last) and shows the order statistics at indexes
     // 9,900, 9,500, 8,500, 7,000, 5,000, 3,000, 1,500, 500 and 100 in the percentile grid.
     void ShowPercentiles(double* values);
@@ -86,6 +88,8 @@ public:
     ParameterListClass* RateParameters = nullptr;
     std::unique_ptr<DMR_ShortRate_IntGenerator> Generator;
     RandomStreamClass RandomEngine;
+    // The charts of all three pages and their commands.
+    std::unique_ptr<TParameterChartsPanel> Charts;
 
     QTabWidget* PageControl1;
     QWidget* InterestRateTabSheet;
@@ -146,11 +150,6 @@ private:
     struct TypedCell;
     std::vector<TypedCell> FundCells(const std::string& fund) const;
     bool ReadCells(const std::vector<TypedCell>& cells, const char* work = nullptr);
-    class BuildScope;
-    class ChartCommandScope;
-    class ShortRateDistributionState;
-    class EquityChartsState;
-    enum class RateVariable { ShortRate, MeanReversionPoint, VolMultiple };
     void BuildInterestRatePage();
     void BuildBondFundPage();
     void BuildEquityFundPage();
@@ -162,13 +161,14 @@ private:
     // (no cell selected, or the label column).
     static std::string BondFundOfColumn(int col);
     static std::string EquityFundOfColumn(int col);
-    void SetUpCharts();
-    void ShowSamplePath(RateVariable variable);
-    void ShowDistribution(RateVariable variable);
-    // One month of the variable's own step, with its draws from the window's stream.
-    void StepMonth(RateVariable variable, double rho);
-    double ValueOf(RateVariable variable) const;
-    void SetRateChartButtonsEnabled(bool enabled);
+    // What the charts ask of the window.
+    DMR_ShortRate_IntGenerator* ChartGenerator() override { return Generator.get(); }
+    RandomStreamClass& ChartRandom() override { return RandomEngine; }
+    void ShowBondFunds() override;
+    void ShowEquityFunds() override;
+    void SetRateChartButtonsEnabled(bool enabled) override;
+    void SetEquityChartsButtonEnabled(bool enabled) override;
+    bool BuildRunning() const override { return commandRunning; }
 
     std::unique_ptr<QProgressBarAdapter> progress;
     std::unique_ptr<QLabelStatusAdapter> status;
@@ -176,13 +176,6 @@ private:
     QStringList ValueCellTexts() const;
     UnsavedEdits savedCells;
     bool commandRunning = false;
-    int chartCommandsRunning = 0;
-    // The short-rate distribution lets messages through: meanwhile no rate chart may start and draw into
-    // the series it is filling.
-    bool shortRateDistributionRunning = false;
-    // The equity charts let messages through after each of their first runs: meanwhile they cannot start
-    // again; every other command can.
-    bool equityChartsRunning = false;
 };
 
 // The newest parameter editor.

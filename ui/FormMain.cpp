@@ -24,6 +24,7 @@
 #include "ui/FormImportAIRG.h"
 #include "ui/FormImportConning.h"
 #include "ui/FormUpdateHistory.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/services/LongCommand.h"
 #include "ui/services/ModalDialogs.h"
 #include "ui/widgets/WindowFrame.h"
@@ -128,23 +129,23 @@ void TForm1::BuildMenu()
     Emailsupport1 = AddItem(Help1, "Emailsupport1", "&Email support...");
     Showstartupmessage1 = AddItem(Help1, "Showstartupmessage1", "&Show startup message");
 
-    connect(Setworkingfolder1, &QAction::triggered, this, &TForm1::BrowseForFolder1Execute);
-    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
-    connect(Showparms1, &QAction::triggered, this, &TForm1::Showparms1Click);
-    connect(Generatescenarios1, &QAction::triggered, this, &TForm1::Generatescenarios1Click);
-    connect(Aboutthisprogram1, &QAction::triggered, this, &TForm1::Aboutthisprogram1Click);
-    connect(Userguide1, &QAction::triggered, this, &TForm1::Userguide1Click);
-    connect(Emailsupport1, &QAction::triggered, this, &TForm1::Emailsupport1Click);
-    connect(Showstartupmessage1, &QAction::triggered, this, &TForm1::Showstartupmessage1Click);
-    connect(Curvefromstatevariables1, &QAction::triggered, this, &TForm1::Curvefromstatevariables1Click);
-    connect(Fithistoricalcurves1, &QAction::triggered, this, &TForm1::Fithistoricalcurves1Click);
-    connect(Measuregoodnessoffit1, &QAction::triggered, this, &TForm1::Measuregoodnessoffit1Click);
-    connect(Intratescenarios1, &QAction::triggered, this, &TForm1::Intratescenarios1Click);
-    connect(Investmentfundscenarios1, &QAction::triggered, this, &TForm1::Investmentfundscenarios1Click);
-    connect(Updatehistoricaldata1, &QAction::triggered, this, &TForm1::Updatehistoricaldata1Click);
-    connect(CIR31, &QAction::triggered, this, &TForm1::CIR31Click);
-    connect(FromAIRG1, &QAction::triggered, this, &TForm1::FromAIRG1Click);
-    connect(FromConning, &QAction::triggered, this, &TForm1::FromConningClick);
+    ConnectHandler(Setworkingfolder1, &QAction::triggered, this, &TForm1::BrowseForFolder1Execute);
+    ConnectHandler(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    ConnectHandler(Showparms1, &QAction::triggered, this, &TForm1::Showparms1Click);
+    ConnectHandler(Generatescenarios1, &QAction::triggered, this, &TForm1::Generatescenarios1Click);
+    ConnectHandler(Aboutthisprogram1, &QAction::triggered, this, &TForm1::Aboutthisprogram1Click);
+    ConnectHandler(Userguide1, &QAction::triggered, this, &TForm1::Userguide1Click);
+    ConnectHandler(Emailsupport1, &QAction::triggered, this, &TForm1::Emailsupport1Click);
+    ConnectHandler(Showstartupmessage1, &QAction::triggered, this, &TForm1::Showstartupmessage1Click);
+    ConnectHandler(Curvefromstatevariables1, &QAction::triggered, this, &TForm1::Curvefromstatevariables1Click);
+    ConnectHandler(Fithistoricalcurves1, &QAction::triggered, this, &TForm1::Fithistoricalcurves1Click);
+    ConnectHandler(Measuregoodnessoffit1, &QAction::triggered, this, &TForm1::Measuregoodnessoffit1Click);
+    ConnectHandler(Intratescenarios1, &QAction::triggered, this, &TForm1::Intratescenarios1Click);
+    ConnectHandler(Investmentfundscenarios1, &QAction::triggered, this, &TForm1::Investmentfundscenarios1Click);
+    ConnectHandler(Updatehistoricaldata1, &QAction::triggered, this, &TForm1::Updatehistoricaldata1Click);
+    ConnectHandler(CIR31, &QAction::triggered, this, &TForm1::CIR31Click);
+    ConnectHandler(FromAIRG1, &QAction::triggered, this, &TForm1::FromAIRG1Click);
+    ConnectHandler(FromConning, &QAction::triggered, this, &TForm1::FromConningClick);
 }
 
 void TForm1::ReadConfiguration()

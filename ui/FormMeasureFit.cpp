@@ -2,26 +2,22 @@
 
 #include "data/UiSeams.h"
 #include "models/dmr/DMRFitMeasure.h"
+#include "ui/panels/FitMeasureChartPanel.h"
+#include "ui/services/BusyScope.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
-#include "ui/widgets/Charts.h"
-#include "ui/services/LongCommand.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/WidgetAdapters.h"
 #include "ui/widgets/WindowFrame.h"
 
-#include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLegend>
-#include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-#include <vector>
 
 TMeasureFitForm* MeasureFitForm = nullptr;
 
@@ -31,26 +27,6 @@ namespace {
 QString AverageText(bool measured, double value) { return measured ? CellText4(value) : QString("n/a"); }
 
 } // namespace
-
-struct TMeasureFitForm::ChartSettings {
-    const char* title;
-    double yMin;
-    double yMax;
-    const char* yTitle;
-    double FitRecordClass::*value;
-};
-
-// While the calculation runs and pumps: the window and the control panel refuse to close, since either
-// would free the measure in use.
-class TMeasureFitForm::CalculationScope {
-public:
-    explicit CalculationScope(TMeasureFitForm& form) : form(form) { form.calculationRunning = true; }
-    ~CalculationScope() { form.calculationRunning = false; }
-
-private:
-    TMeasureFitForm& form;
-    LongCommandGuard guard;
-};
 
 TMeasureFitForm::TMeasureFitForm(QWidget* owner, const QString& path)
     : QWidget(owner, Qt::Window | kTitleAndCloseBox)
@@ -74,11 +50,10 @@ TMeasureFitForm::TMeasureFitForm(QWidget* owner, const QString& path)
     NoiseValueLabel = NewLabel(this, "NoiseValueLabel", "Not yet calculated");
     ChartFitErrorButton = NewButton(this, "ChartFitErrorButton", "Chart Historical Curve Fit Error by month");
     ChartNoiseButton = NewButton(this, "ChartNoiseButton", "Chart Historical Noise given model signal by month");
-    Chart1 = NewChart(this, "Chart1", QString());
-    Series1 = AddLineSeries(Chart1->chart(), "Historical");
-    Series1->setObjectName("Series1");
-    Series2 = AddLineSeries(Chart1->chart(), "Model calibration");
-    Series2->setObjectName("Series2");
+    FitChart = std::make_unique<TFitMeasureChartPanel>(this, TFitMeasureChartPanel::Style::RoundTicks);
+    Chart1 = FitChart->Chart1;
+    Series1 = FitChart->Series1;
+    Series2 = FitChart->Series2;
 
     auto* averages = new QGridLayout;
     averages->addWidget(Label2, 0, 0);
@@ -113,8 +88,8 @@ TMeasureFitForm::TMeasureFitForm(QWidget* owner, const QString& path)
     ChartFitErrorButton->setEnabled(false);
     ChartNoiseButton->setEnabled(false);
 
-    connect(ChartFitErrorButton, &QPushButton::clicked, this, &TMeasureFitForm::ChartFitErrorButtonClick);
-    connect(ChartNoiseButton, &QPushButton::clicked, this, &TMeasureFitForm::ChartNoiseButtonClick);
+    ConnectHandler(ChartFitErrorButton, &QPushButton::clicked, this, &TMeasureFitForm::ChartFitErrorButtonClick);
+    ConnectHandler(ChartNoiseButton, &QPushButton::clicked, this, &TMeasureFitForm::ChartNoiseButtonClick);
     MeasureFitForm = this;
 }
 
@@ -126,7 +101,7 @@ TMeasureFitForm::~TMeasureFitForm()
 void TMeasureFitForm::Calculate()
 {
     if (calculationRunning || !FitMeasure) return;
-    CalculationScope scope(*this);
+    BusyScope scope(calculationRunning);
     CalculationLabel->setText("Calculating historical curve shape fit and movement noise...");
     CalculationLabel->show();
     ProcessPendingMessages();
@@ -145,30 +120,12 @@ void TMeasureFitForm::Calculate()
 
 void TMeasureFitForm::ChartFitErrorButtonClick()
 {
-    ShowChart({"Historical curve fit error by month", 0.0, 10.0, "error measure", &FitRecordClass::fitError});
+    if (FitMeasure) FitChart->ShowFitError(FitMeasure->records);
 }
 
 void TMeasureFitForm::ChartNoiseButtonClick()
 {
-    ShowChart({"Historical noise filtered from model signal by month", -6.0, 6.0, "std errors",
-               &FitRecordClass::noise});
-}
-
-void TMeasureFitForm::ShowChart(const ChartSettings& settings)
-{
-    if (!FitMeasure) return;
-    QChart* chart = Chart1->chart();
-    Chart1->show();
-    chart->setTitle(settings.title);
-    chart->legend()->hide();
-    SetRoundTicks(SetYAxis(chart, settings.yMin, settings.yMax, settings.yTitle));
-    // Months are counted from 1 in ascending order: the x value is a month's place in the history.
-    std::vector<QPointF> points;
-    for (const auto& [month, record] : FitMeasure->records)
-        points.emplace_back(static_cast<double>(points.size() + 1), (*record).*settings.value);
-    SetRoundTicks(SetXAxis(chart, 1.0, std::max(2.0, static_cast<double>(points.size())), "historical month"));
-    ReplacePoints(Series1, points);
-    ReplacePoints(Series2, {});
+    if (FitMeasure) FitChart->ShowNoise(FitMeasure->records);
 }
 
 void TMeasureFitForm::closeEvent(QCloseEvent* event)

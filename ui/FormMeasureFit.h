@@ -11,6 +11,7 @@
 class DMRFitMeasureClass;
 class FitRecordClass;
 class QChartView;
+class TFitMeasureChartPanel;
 class QLabel;
 class QLineSeries;
 class QProgressBar;
@@ -49,14 +50,13 @@ public:
     QChartView* Chart1;
     QLineSeries* Series1;
     QLineSeries* Series2;
+    // The chart of the measurement, month by month (Chart1, Series1, Series2 are its own).
+    std::unique_ptr<TFitMeasureChartPanel> FitChart;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class CalculationScope;
-    struct ChartSettings;
-    void ShowChart(const ChartSettings& settings);
 
     std::unique_ptr<QProgressBarAdapter> progress;
     bool calculationRunning = false;

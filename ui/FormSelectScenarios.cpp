@@ -1,5 +1,6 @@
 #include "ui/FormSelectScenarios.h"
 
+#include "ui/services/HandlerGuard.h"
 #include "ui/services/ModalDialogs.h"
 
 #include <QEvent>
@@ -44,8 +45,8 @@ TSelectScenariosForm::TSelectScenariosForm(QWidget* owner)
     layout->addLayout(buttons);
     FitCaption();
 
-    connect(OKButton, &QPushButton::clicked, this, &TSelectScenariosForm::OKButtonClick);
-    connect(CancelButton, &QPushButton::clicked, this, &TSelectScenariosForm::CancelButtonClick);
+    ConnectHandler(OKButton, &QPushButton::clicked, this, &TSelectScenariosForm::OKButtonClick);
+    ConnectHandler(CancelButton, &QPushButton::clicked, this, &TSelectScenariosForm::CancelButtonClick);
 }
 
 TSelectScenariosForm::~TSelectScenariosForm()

@@ -4,6 +4,7 @@
 #include "data/UiSeams.h"
 #include "ui/services/Configuration.h"
 #include "ui/FormHelpBrowser.h"
+#include "ui/services/HandlerGuard.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -76,8 +77,8 @@ TStartupForm::TStartupForm(QWidget* owner)
     layout->addLayout(buttons);
     layout->addWidget(DoNotShowCheckBox);
 
-    connect(UserGuideButton, &QPushButton::clicked, this, &TStartupForm::UserGuideButtonClick);
-    connect(CloseButton, &QPushButton::clicked, this, &TStartupForm::CloseButtonClick);
+    ConnectHandler(UserGuideButton, &QPushButton::clicked, this, &TStartupForm::UserGuideButtonClick);
+    ConnectHandler(CloseButton, &QPushButton::clicked, this, &TStartupForm::CloseButtonClick);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -5,11 +5,12 @@
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "data/YieldCurve.h"
+#include "ui/services/BusyScope.h"
+#include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/services/Configuration.h"
 #include "ui/services/FredService.h"
 #include "ui/services/HttpGet.h"
-#include "ui/services/LongCommand.h"
 #include "ui/widgets/MonthSpinEdit.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/services/ObservationAnswer.h"
@@ -80,29 +81,6 @@ QLabel* NewStatusLabel(QWidget* parent, const char* name)
 void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
 
 } // namespace
-
-// From a click until its handler returns: both buttons disabled, and the window and the control panel
-// refusing to close, so that messages pumped meanwhile can neither start a second command nor free the
-// history this one works on.
-class TUpdateHistoryForm::CommandScope {
-public:
-    explicit CommandScope(TUpdateHistoryForm& form) : form(form)
-    {
-        form.commandRunning = true;
-        form.GetYieldCurveButton->setEnabled(false);
-        form.UpdateButton->setEnabled(false);
-    }
-    ~CommandScope()
-    {
-        form.GetYieldCurveButton->setEnabled(true);
-        form.UpdateButton->setEnabled(true);
-        form.commandRunning = false;
-    }
-
-private:
-    TUpdateHistoryForm& form;
-    LongCommandGuard guard;
-};
 
 void TUpdateHistoryForm::SetClock(Clock clock) { InstalledClock() = std::move(clock); }
 
@@ -176,9 +154,9 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner)
     ApiKey = settings.apiKey.toStdString();
     RequestOk = false;
 
-    connect(DateSpinEdit, &QSpinBox::valueChanged, this, &TUpdateHistoryForm::OnChangeSpinEdit);
-    connect(GetYieldCurveButton, &QPushButton::clicked, this, &TUpdateHistoryForm::GetYieldCurveButtonClick);
-    connect(UpdateButton, &QPushButton::clicked, this, &TUpdateHistoryForm::UpdateButtonClick);
+    ConnectHandler(DateSpinEdit, &QSpinBox::valueChanged, this, &TUpdateHistoryForm::OnChangeSpinEdit);
+    ConnectHandler(GetYieldCurveButton, &QPushButton::clicked, this, &TUpdateHistoryForm::GetYieldCurveButtonClick);
+    ConnectHandler(UpdateButton, &QPushButton::clicked, this, &TUpdateHistoryForm::UpdateButtonClick);
 }
 
 TUpdateHistoryForm::~TUpdateHistoryForm()
@@ -279,7 +257,7 @@ void TUpdateHistoryForm::ShowRates()
 void TUpdateHistoryForm::GetYieldCurveButtonClick()
 {
     if (commandRunning || !Curves) return;
-    CommandScope scope(*this);
+    BusyScope scope(commandRunning, {GetYieldCurveButton, UpdateButton});
     const int month = DateSpinEdit->value();
     if (month > Curves->LastDate()) {
         const std::string problem = ServiceProblem();
@@ -315,7 +293,7 @@ void TUpdateHistoryForm::GetYieldCurveButtonClick()
 void TUpdateHistoryForm::UpdateButtonClick()
 {
     if (commandRunning || !Curves) return;
-    CommandScope scope(*this);
+    BusyScope scope(commandRunning, {GetYieldCurveButton, UpdateButton});
     // Another window may have saved months since this one opened: start from the file as it is now.
     Curves->Load(HistoryPath);
     ShowLastDate(Curves->LastDate());

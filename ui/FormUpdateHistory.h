@@ -76,7 +76,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    class CommandScope;
     void ShowLastDate(int lastDate);
     // Reads the address and key again; why no request may be sent, or an empty text.
     std::string ServiceProblem();

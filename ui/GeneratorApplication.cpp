@@ -1,11 +1,10 @@
 #include "ui/GeneratorApplication.h"
 
-#include "data/UiSeams.h"
+#include "ui/services/HandlerGuard.h"
 
 #include <QLocale>
 
 #include <clocale>
-#include <exception>
 
 GeneratorApplication::GeneratorApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -17,18 +16,6 @@ bool GeneratorApplication::notify(QObject* receiver, QEvent* event)
         ShowCurrentException();
     }
     return false;
-}
-
-void ShowCurrentException()
-{
-    std::string text;
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        text = e.what();
-    } catch (...) {
-    }
-    ShowMessageBox(text, QCoreApplication::applicationName().toStdString(), MessageIcon::Error);
 }
 
 void PinNumberLocale()

@@ -1,6 +1,8 @@
 #pragma once
 // The application object: it shows an exception that escapes an event handler in an error box and lets
-// the program go on.
+// the program go on. (Handlers connected to signals catch their own: ui/services/HandlerGuard.h.)
+#include "ui/services/HandlerGuard.h"
+
 #include <QApplication>
 
 class GeneratorApplication : public QApplication {
@@ -10,9 +12,6 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Shows what escaped a handler: the exception's message, or an empty one for anything else thrown.
-// Call from inside a catch block.
-void ShowCurrentException();
 
 // QApplication adopts the user's locale for the C library; the engine's numbers must read and write
 // with "." whatever the user's decimal mark is.

@@ -1,15 +1,13 @@
 #include "ui/ProgramEnd.h"
 
-#include "ui/FormMain.h"
-
-#include <QSettings>
+#include "ui/services/Configuration.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 void EndProgramNow()
 {
-    if (Form1 && Form1->Registry) Form1->Registry->sync();
+    FlushConfigurationStores();
     std::fflush(nullptr);
     std::_Exit(0);
 }

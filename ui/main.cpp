@@ -6,6 +6,7 @@
 #include "ui/GeneratorApplication.h"
 #include "ui/services/QtSeams.h"
 
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char** argv)
@@ -21,9 +22,10 @@ int main(int argc, char** argv)
         SelectScenariosForm = new TSelectScenariosForm(form.get());
         form->show();
         form->TellHistoryProblem();
-        app.exec();
+        return app.exec();
     } catch (...) {
+        // What reaches here ended the program early: the box says what, the status that it failed.
         ShowCurrentException();
+        return EXIT_FAILURE;
     }
-    return 0;
 }

@@ -5,11 +5,33 @@
 #include <QFile>
 #include <QSettings>
 
+#include <set>
+
+namespace {
+
+// The stores opened here and not yet destroyed, so that an end of the program that runs no destructors
+// can still write what they hold.
+std::set<QSettings*>& OpenStores()
+{
+    static std::set<QSettings*> stores;
+    return stores;
+}
+
+} // namespace
+
 std::unique_ptr<QSettings> OpenConfigurationStore()
 {
     auto store = std::make_unique<QSettings>("Kestrane", "Generator");
+    QSettings* opened = store.get();
+    OpenStores().insert(opened);
+    QObject::connect(opened, &QObject::destroyed, [opened] { OpenStores().erase(opened); });
     KeepConfigurationOwnerOnly(*store);
     return store;
+}
+
+void FlushConfigurationStores()
+{
+    for (QSettings* store : OpenStores()) store->sync();
 }
 
 void KeepConfigurationOwnerOnly(const QSettings& store)

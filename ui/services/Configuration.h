@@ -12,6 +12,9 @@ class QSettings;
 // kept readable by its owner only (mode 0600) whenever it is opened or written.
 std::unique_ptr<QSettings> OpenConfigurationStore();
 void KeepConfigurationOwnerOnly(const QSettings& store);
+// Writes the values every store still open holds and has not written yet, for an end of the program
+// that runs no destructors.
+void FlushConfigurationStores();
 
 // The value of name, matched without regard to case as the registry does; empty when missing.
 QString ReadValue(const QSettings& store, const QString& name);

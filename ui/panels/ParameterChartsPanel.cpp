@@ -1,16 +1,16 @@
-// The parameter editor's chart commands: sample paths and 50-year distributions of the three state
-// variables, a bond fund's spread and cost path, and an equity fund's return charts.
-#include "ui/FormInterestParams.h"
+#include "ui/panels/ParameterChartsPanel.h"
 
 #include "data/NumberText.h"
 #include "data/Percentile.h"
+#include "data/RandomStream.h"
 #include "data/UiSeams.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/funds/VM20EquityGenerator.h"
 #include "models/funds/VM20FixedFundGenerator.h"
+#include "ui/services/BusyScope.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
-#include "ui/services/LongCommand.h"
+#include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/StringGrid.h"
 
 #include <QApplication>
@@ -52,7 +52,7 @@ struct RateChart {
     const char* labelFormat;
 };
 
-// Indexed by the form's RateVariable.
+// Indexed by RateVariable.
 const RateChart kRateCharts[3] = {
     {"Sample scenario - Current Short-term Rate (unfloored)", -0.05, 0.25, "Short-term rate",
      "Distribution of short rate (unfloored) after 50 years", "Short-term rate", -0.05, 0.25, 0.0025, 0.05, "%.2f"},
@@ -78,86 +78,88 @@ int ClampedBin(double position)
     return static_cast<int>(position);
 }
 
-// The percentiles of the values, and their histogram drawn as one line of 120 points.
-void DrawDistribution(TParametersForm& form, std::vector<double>& values, const RateChart& c)
-{
-    form.ShowPercentiles(values.data());
-    std::vector<double> counts(kDistributionBins, 0.0);
-    Histogram(values.data(), c.low, c.high, c.width, counts.data(), kDistributionValues);
-    std::vector<QPointF> points;
-    points.reserve(kDistributionBins);
-    for (int i = 0; i < kDistributionBins; ++i) points.push_back(QPointF(c.low + i * c.width, counts[i]));
-    ReplacePointsInXOrder(form.Series1, std::move(points));
-}
-
 std::vector<double> AsDoubles(const std::vector<int>& counts) { return {counts.begin(), counts.end()}; }
 
 } // namespace
 
-// A chart command under way: the window and the control panel refuse to close until it returns.
-class TParametersForm::ChartCommandScope {
-public:
-    explicit ChartCommandScope(TParametersForm& form) : form(form) { ++form.chartCommandsRunning; }
-    ~ChartCommandScope() { --form.chartCommandsRunning; }
-    ChartCommandScope(const ChartCommandScope&) = delete;
-    ChartCommandScope& operator=(const ChartCommandScope&) = delete;
-
-private:
-    TParametersForm& form;
-    LongCommandGuard guard;
-};
-
 // The short-rate distribution under way: "Calculating..." painted and a wait cursor, while the messages it
 // lets through cannot start a rate chart that would draw into the series this one fills. Left however
 // the command ends; the label is hidden and messages let through once more after the chart is drawn.
-class TParametersForm::ShortRateDistributionState {
+class TParameterChartsPanel::ShortRateDistributionState {
 public:
-    explicit ShortRateDistributionState(TParametersForm& form) : form(form)
+    explicit ShortRateDistributionState(TParameterChartsPanel& panel) : panel(panel)
     {
-        form.shortRateDistributionRunning = true;
-        form.SetRateChartButtonsEnabled(false);
+        panel.shortRateDistributionRunning = true;
+        panel.host.SetRateChartButtonsEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        form.CalculatingLabel->show();
-        form.CalculatingLabel->repaint();
+        panel.CalculatingLabel->show();
+        panel.CalculatingLabel->repaint();
         ProcessPendingMessages();
     }
     ~ShortRateDistributionState()
     {
-        form.CalculatingLabel->hide();
+        panel.CalculatingLabel->hide();
         QApplication::restoreOverrideCursor();
         ProcessPendingMessages();
-        form.shortRateDistributionRunning = false;
+        panel.shortRateDistributionRunning = false;
         // A build let through meanwhile has ended by now and left them off.
-        form.SetRateChartButtonsEnabled(!form.commandRunning);
+        panel.host.SetRateChartButtonsEnabled(!panel.host.BuildRunning());
     }
     ShortRateDistributionState(const ShortRateDistributionState&) = delete;
     ShortRateDistributionState& operator=(const ShortRateDistributionState&) = delete;
 
 private:
-    TParametersForm& form;
+    TParameterChartsPanel& panel;
 };
 
 // The equity charts under way: their own button is off, every other command stays available.
-class TParametersForm::EquityChartsState {
+class TParameterChartsPanel::EquityChartsState {
 public:
-    explicit EquityChartsState(TParametersForm& form) : form(form)
+    explicit EquityChartsState(TParameterChartsPanel& panel) : panel(panel)
     {
-        form.equityChartsRunning = true;
-        form.UpdateEquityChartsButton->setEnabled(false);
+        panel.equityChartsRunning = true;
+        panel.host.SetEquityChartsButtonEnabled(false);
     }
     ~EquityChartsState()
     {
-        form.equityChartsRunning = false;
-        form.UpdateEquityChartsButton->setEnabled(true);
+        panel.equityChartsRunning = false;
+        panel.host.SetEquityChartsButtonEnabled(true);
     }
     EquityChartsState(const EquityChartsState&) = delete;
     EquityChartsState& operator=(const EquityChartsState&) = delete;
 
 private:
-    TParametersForm& form;
+    TParameterChartsPanel& panel;
 };
 
-void TParametersForm::SetUpCharts()
+TParameterChartsPanel::TParameterChartsPanel(ParameterChartsHost& host) : host(host) {}
+
+TParameterChartsPanel::~TParameterChartsPanel() = default;
+
+void TParameterChartsPanel::MakeRatePieces(QWidget* page)
+{
+    CalculatingLabel = NewLabel(page, "CalculatingLabel", "Calculating...");
+    CalculatingLabel->setStyleSheet("color: #8b0000; font-weight: bold; font-style: italic;");
+    CalculatingLabel->hide();
+    PercentilesGrid = new TStringGrid(2, 10, page, "PercentilesGrid");
+    PercentilesGrid->SetColWidth(1, 89);
+    PercentilesGrid->SetEditable(false);
+    PercentilesGrid->setFocusPolicy(Qt::NoFocus);
+    Chart1 = NewChart(page, "Chart1", QString());
+}
+
+void TParameterChartsPanel::MakeBondPieces(QWidget* page) { BondSpreadChart = NewChart(page, "BondSpreadChart", QString()); }
+
+void TParameterChartsPanel::MakeEquityPieces(QWidget* page)
+{
+    EquityFundNameLabel = NewLabel(page, "EquityFundNameLabel", "");
+    TotalReturnLabel = NewLabel(page, "TotalReturnLabel", "Median annual total return:");
+    EquityMeanChart = NewChart(page, "EquityMeanChart", "Mean return as function of volatility");
+    EquityVolChart = NewChart(page, "EquityVolChart", "Distribution of annulaized volatility");
+    EquityReturnChart = NewChart(page, "EquityReturnChart", "Distribution of one-month total return");
+}
+
+void TParameterChartsPanel::SetUp()
 {
     for (QChartView* view : {Chart1, BondSpreadChart, EquityMeanChart, EquityVolChart, EquityReturnChart})
         UseWholeView(ChartOf(view));
@@ -194,71 +196,49 @@ void TParametersForm::SetUpCharts()
     XAxisOf(ChartOf(EquityReturnChart))->setLabelFormat("%.1f");
 }
 
-void TParametersForm::SetRateChartButtonsEnabled(bool enabled)
-{
-    for (QPushButton* button : {ShortRateDistButton, CurrentMeanDistButton, VolMultDistButton, ShortRateScenButton,
-                                CurrentMeanScenButton, VolMultScenButton})
-        button->setEnabled(enabled);
-}
-
-bool TParametersForm::ResetSimulation()
-{
-    if (!ReadAllGrids()) return false;
-    Generator->LoadParameters();
-    const double mean = RateParameters->GetValue("Ult. mean rev. point");
-    const double volMultiple = RateParameters->GetValue("Mean of vol multiple");
-    Generator->startState[0] = mean;
-    Generator->startState[1] = mean;
-    Generator->startState[2] = volMultiple;
-    Generator->r = mean;
-    Generator->m = mean;
-    Generator->v = volMultiple;
-    return true;
-}
-
-void TParametersForm::ShowPercentiles(double* values)
+void TParameterChartsPanel::ShowPercentiles(double* values)
 {
     SortAscending(values, kDistributionValues);
     for (int row = 0; row < 9; ++row) PercentilesGrid->SetCells(1, row + 1, CellText4(values[kPercentileIndexes[row]]));
 }
 
-int TParametersForm::EquityReturnBin(double monthReturn) { return ClampedBin((monthReturn + 0.25) / 0.005); }
+int TParameterChartsPanel::EquityReturnBin(double monthReturn) { return ClampedBin((monthReturn + 0.25) / 0.005); }
 
-int TParametersForm::EquityVolBin(double volatility) { return ClampedBin(volatility / 0.01); }
+int TParameterChartsPanel::EquityVolBin(double volatility) { return ClampedBin(volatility / 0.01); }
 
-void TParametersForm::StepMonth(RateVariable variable, double rho)
+void TParameterChartsPanel::StepMonth(RateVariable variable, double rho)
 {
     switch (variable) {
     case RateVariable::ShortRate: {
         double z[3];
-        for (double& draw : z) draw = RandomEngine.Normal();
+        for (double& draw : z) draw = host.ChartRandom().Normal();
         z[1] = rho * z[0] + std::sqrt(1.0 - rho * rho) * z[1];
-        Generator->Step(z);
+        host.ChartGenerator()->Step(z);
         break;
     }
     case RateVariable::MeanReversionPoint:
-        Generator->StepMeanReversionPoint(RandomEngine.Normal());
+        host.ChartGenerator()->StepMeanReversionPoint(host.ChartRandom().Normal());
         break;
     case RateVariable::VolMultiple:
-        Generator->StepVolMultiple(RandomEngine.Normal());
+        host.ChartGenerator()->StepVolMultiple(host.ChartRandom().Normal());
         break;
     }
 }
 
-double TParametersForm::ValueOf(RateVariable variable) const
+double TParameterChartsPanel::ValueOf(RateVariable variable) const
 {
     switch (variable) {
-    case RateVariable::ShortRate: return Generator->r;
-    case RateVariable::MeanReversionPoint: return Generator->m;
-    case RateVariable::VolMultiple: return std::exp(Generator->v - 1.0);
+    case RateVariable::ShortRate: return host.ChartGenerator()->r;
+    case RateVariable::MeanReversionPoint: return host.ChartGenerator()->m;
+    case RateVariable::VolMultiple: return std::exp(host.ChartGenerator()->v - 1.0);
     }
     return 0.0;
 }
 
-void TParametersForm::ShowSamplePath(RateVariable variable)
+void TParameterChartsPanel::ShowSamplePath(RateVariable variable)
 {
-    if (!Generator || shortRateDistributionRunning) return;
-    ChartCommandScope scope(*this);
+    if (!host.ChartGenerator() || shortRateDistributionRunning) return;
+    BusyScope scope(commandsRunning);
     const RateChart& c = kRateCharts[static_cast<int>(variable)];
     PercentilesGrid->hide();
     Chart1->show();
@@ -268,9 +248,9 @@ void TParametersForm::ShowSamplePath(RateVariable variable)
     YAxisOf(chart)->setLabelFormat(c.labelFormat);
     SetMonthAxis(chart);
 
-    if (!ResetSimulation()) return;
+    if (!host.ResetSimulation()) return;
     Series1->clear();
-    const double rho = Generator->correlationOfShocks;
+    const double rho = host.ChartGenerator()->correlationOfShocks;
     std::vector<QPointF> points;
     points.reserve(kPathMonths + 1);
     points.push_back(QPointF(0.0, ValueOf(variable)));
@@ -281,10 +261,10 @@ void TParametersForm::ShowSamplePath(RateVariable variable)
     ReplacePointsInXOrder(Series1, std::move(points));
 }
 
-void TParametersForm::ShowDistribution(RateVariable variable)
+void TParameterChartsPanel::ShowDistribution(RateVariable variable)
 {
-    if (!Generator || shortRateDistributionRunning) return;
-    ChartCommandScope scope(*this);
+    if (!host.ChartGenerator() || shortRateDistributionRunning) return;
+    BusyScope scope(commandsRunning);
     const bool shortRate = variable == RateVariable::ShortRate;
     const RateChart& c = kRateCharts[static_cast<int>(variable)];
     PercentilesGrid->show();
@@ -297,47 +277,39 @@ void TParametersForm::ShowDistribution(RateVariable variable)
     XAxisOf(chart)->setLabelFormat(c.labelFormat);
 
     Series1->clear();
-    if (!ResetSimulation()) return;
+    if (!host.ResetSimulation()) return;
     Series1->clear();
-    const double rho = Generator->correlationOfShocks;
+    const double rho = host.ChartGenerator()->correlationOfShocks;
 
     std::vector<double> values(kDistributionValues);
     if (shortRate) {
         // Ten thousand runs from the reset state, each after the grids are read again: the long one.
         ShortRateDistributionState busy(*this);
         for (double& value : values) {
-            if (!ResetSimulation()) return;
+            if (!host.ResetSimulation()) return;
             for (int month = 0; month < kPathMonths; ++month) StepMonth(variable, rho);
-            value = Generator->r;
+            value = host.ChartGenerator()->r;
         }
-        DrawDistribution(*this, values, c);
+        DrawDistribution(values, variable);
     } else {
         // One chain from the single reset, sampled every 50 years.
         for (double& value : values) {
             for (int month = 0; month < kPathMonths; ++month) StepMonth(variable, rho);
             value = ValueOf(variable);
         }
-        DrawDistribution(*this, values, c);
+        DrawDistribution(values, variable);
     }
 }
 
-void TParametersForm::ShortRateScenButtonClick() { ShowSamplePath(RateVariable::ShortRate); }
-void TParametersForm::CurrentMeanScenButtonClick() { ShowSamplePath(RateVariable::MeanReversionPoint); }
-void TParametersForm::VolMultScenButtonClick() { ShowSamplePath(RateVariable::VolMultiple); }
-void TParametersForm::ShortRateDistButtonClick() { ShowDistribution(RateVariable::ShortRate); }
-void TParametersForm::CurrentMeanDistButtonClick() { ShowDistribution(RateVariable::MeanReversionPoint); }
-void TParametersForm::VolMultDistButtonClick() { ShowDistribution(RateVariable::VolMultiple); }
-
-void TParametersForm::BondScenarioButtonClick()
+void TParameterChartsPanel::ShowBondScenario(const std::string& name)
 {
-    if (!Generator) return;
-    ChartCommandScope scope(*this);
-    const std::string name = BondFundOfColumn(BondParmsGrid->currentColumn());
+    if (!host.ChartGenerator()) return;
+    BusyScope scope(commandsRunning);
     ChartOf(BondSpreadChart)->setTitle(QString::fromStdString(name));
-    if (!ReadAllGrids()) return;
-    for (int col = 1; col <= 6; ++col) ShowBondFund(BondFundOfColumn(col));
+    if (!host.ReadAllGrids()) return;
+    host.ShowBondFunds();
 
-    auto* fund = static_cast<VM20FixedFundGeneratorClass*>(Generator->funds.at(name));
+    auto* fund = static_cast<VM20FixedFundGeneratorClass*>(host.ChartGenerator()->funds.at(name));
     fund->LoadParameters();
     const double sm = fund->parameters->GetValue("spread mean");
     const auto cost = [fund](double spread) {
@@ -352,7 +324,7 @@ void TParametersForm::BondScenarioButtonClick()
     costs.reserve(kPathMonths + 1);
     double s = 1.0;
     for (int month = 1; month <= kPathMonths; ++month) {
-        s = fund->NextSpreadState(s, RandomEngine.Normal());
+        s = fund->NextSpreadState(s, host.ChartRandom().Normal());
         const double spread = sm * std::exp(s - 1.0);
         spreads.push_back(QPointF(month, spread));
         costs.push_back(QPointF(month, cost(spread)));
@@ -362,19 +334,18 @@ void TParametersForm::BondScenarioButtonClick()
     ReplacePointsInXOrder(Series3, std::move(costs));
 }
 
-void TParametersForm::UpdateEquityChartsButtonClick()
+void TParameterChartsPanel::ShowEquityCharts(const std::string& name)
 {
-    if (!Generator || equityChartsRunning) return;
-    ChartCommandScope scope(*this);
+    if (!host.ChartGenerator() || equityChartsRunning) return;
+    BusyScope scope(commandsRunning);
     // Its runs let messages through; a second one inside would share the fund's volatility chain.
     EquityChartsState running(*this);
 
-    const std::string name = EquityFundOfColumn(EquityParmsGrid->currentColumn());
     EquityFundNameLabel->setText(QString::fromStdString(name));
-    if (!ReadAllGrids()) return;
-    for (int col = 1; col <= 4; ++col) ShowEquityFund(EquityFundOfColumn(col));
+    if (!host.ReadAllGrids()) return;
+    host.ShowEquityFunds();
 
-    auto* fund = static_cast<VM20EquityGeneratorClass*>(Generator->funds.at(name));
+    auto* fund = static_cast<VM20EquityGeneratorClass*>(host.ChartGenerator()->funds.at(name));
     fund->LoadParameters();
     const ParameterListClass& p = *fund->parameters;
     const double a = p.GetValue("a"), b = p.GetValue("b"), C = p.GetValue("C");
@@ -392,8 +363,8 @@ void TParametersForm::UpdateEquityChartsButtonClick()
         double wealth = 1.0;
         for (int month = 0; month < kEquityMonths; ++month) {
             const double rho = fund->correlation;
-            const double z1 = RandomEngine.Normal();
-            const double z2 = RandomEngine.Normal();
+            const double z1 = host.ChartRandom().Normal();
+            const double z2 = host.ChartRandom().Normal();
             const double R = fund->NextReturn(rho * z2 + std::sqrt(1.0 - rho * rho) * z1, z2);
             if (run < kEquityCountedRuns) {
                 ++returnCounts[EquityReturnBin(R)];
@@ -411,4 +382,17 @@ void TParametersForm::UpdateEquityChartsButtonClick()
     SortAscending(averages.data(), kEquityRuns);
     TotalReturnLabel->setText(
         QString::fromStdString("Median annual total return: " + FormatFixed(100.0 * averages[4999], 2) + "%"));
+}
+
+// The percentiles of the values, and their histogram drawn as one line of 120 points.
+void TParameterChartsPanel::DrawDistribution(std::vector<double>& values, RateVariable variable)
+{
+    const RateChart& c = kRateCharts[static_cast<int>(variable)];
+    ShowPercentiles(values.data());
+    std::vector<double> counts(kDistributionBins, 0.0);
+    Histogram(values.data(), c.low, c.high, c.width, counts.data(), kDistributionValues);
+    std::vector<QPointF> points;
+    points.reserve(kDistributionBins);
+    for (int i = 0; i < kDistributionBins; ++i) points.push_back(QPointF(c.low + i * c.width, counts[i]));
+    ReplacePointsInXOrder(Series1, std::move(points));
 }

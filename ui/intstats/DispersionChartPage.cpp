@@ -1,0 +1,46 @@
+#include "ui/intstats/DispersionChartPage.h"
+
+#include "data/ScenarioSet.h"
+#include "ui/intstats/IntStatsInput.h"
+#include "ui/widgets/Charts.h"
+#include "ui/widgets/StatisticsPages.h"
+#include "ui/widgets/WaitCursor.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TDispersionChartPage::TDispersionChartPage()
+{
+    setObjectName("DispersionChartTabSheet");
+    DispersionChart = NewChart(this, "DispersionChart", QString());
+    QChart* chart = DispersionChart->chart();
+    UseBoldTitle(chart);
+    SetXAxis(chart, 0.0, 1.0, "Future year");
+    // From -0.02 to 0.24 in steps of 0.02.
+    SetYAxis(chart, -0.02, 0.24, "Bond rate", 14);
+    Lines = AddPercentileLines(chart, 12);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->show();
+    auto* page = new QVBoxLayout(this);
+    page->addWidget(DispersionChart);
+}
+
+void TDispersionChartPage::Show(const IntStatsInput& in)
+{
+    WaitCursor wait;
+    QChart* chart = DispersionChart->chart();
+    const int lastYear = in.set.numPeriods / 12;
+    chart->setTitle(QString("Dispersion of %1 rate at selected future year-ends").arg(in.MaturityLabel()) +
+                    (lastYear == 0 ? QString(": the set is shorter than a year, year 0 only") : QString()));
+    SetWholeNumberTicks(SetXAxis(chart, 0.0, std::max(lastYear, 1), "Future year"), std::max(lastYear, 1));
+    std::vector<std::vector<double>> tables;
+    for (int y = 0; y <= lastYear; ++y) {
+        std::vector<double> values = in.ParYieldsAt(12 * y);
+        tables.push_back(in.set.PercentileTable(values.data()));
+    }
+    FillPercentileLines(Lines, tables);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The interest-rate statistics page "Low for long": the shares of scenarios whose 20-year rate stays low
+// for ten years, or whose 10- and 30-year geometric averages of it fall below the thresholds.
+#include <QWidget>
+
+struct IntStatsInput;
+class QPlainTextEdit;
+class TStringGrid;
+
+class TLowForLongPage : public QWidget {
+    Q_OBJECT
+public:
+    TLowForLongPage();
+    void Show(const IntStatsInput& in);
+
+    TStringGrid* LLStringGrid;
+    QPlainTextEdit* LLMemo;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The interest-rate statistics page "Voltility": the realised volatility of the chosen maturity's rate
+// over the last year of each scenario, averaged by the band of the 3-month rate at the start of that year.
+#include <QWidget>
+
+struct IntStatsInput;
+class QLabel;
+class QPlainTextEdit;
+class TStringGrid;
+
+class TVolatilityPage : public QWidget {
+    Q_OBJECT
+public:
+    TVolatilityPage();
+    void Show(const IntStatsInput& in);
+
+    QLabel* VolatilityPanel;
+    TStringGrid* VolatilityStringGrid;
+    QPlainTextEdit* VolatilityMemo;
+};
