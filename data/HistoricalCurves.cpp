@@ -18,6 +18,15 @@ namespace {
 
 const char* const kHeader = "Year,Month,0.25,0.50,1,2,3,5,7,10,20,30";
 constexpr int kFields = 12;
+// Save writes every rate with this many decimals.
+constexpr int kRateDecimals = 6;
+
+// The reader's rule for one rate field: a decimal fraction, since 100% or more is a misread number, not a
+// Treasury yield.
+bool IsHistoryRateField(const std::string& field, double& rate)
+{
+    return ParseWholeNumber(field, rate) && std::fabs(rate) < 1.0;
+}
 
 // Why a row cannot be a month of the history; empty when it can (key and rates are then set).
 std::string RowProblem(const CSVRowClass& row, int& key, double (&rates)[10])
@@ -37,8 +46,7 @@ std::string RowProblem(const CSVRowClass& row, int& key, double (&rates)[10])
     key = year * 100 + month;
     for (int i = 0; i < 10; ++i) {
         const std::string& field = row.fields[static_cast<std::size_t>(2 + i)];
-        // A rate is a decimal fraction: 100% or more is a misread number, not a Treasury yield.
-        if (!ParseWholeNumber(field, rates[i]) || std::fabs(rates[i]) >= 1.0)
+        if (!IsHistoryRateField(field, rates[i]))
             return "the rate \"" + field + "\" is not a decimal fraction";
     }
     return std::string();
@@ -81,11 +89,20 @@ void AppendRow(std::string& out, int key, const YieldCurveClass& curve)
     out += std::to_string(key - 100 * year);
     for (int i = 0; i < 10; ++i) {
         out += ',';
-        AppendFixed(out, curve.GetParYield(i), 6);
+        AppendFixed(out, curve.GetParYield(i), kRateDecimals);
     }
 }
 
 } // namespace
+
+bool HistoryFileHoldsRate(double rate)
+{
+    if (!std::isfinite(rate)) return false;
+    std::string field;
+    AppendFixed(field, rate, kRateDecimals);
+    double read = 0.0;
+    return IsHistoryRateField(field, read);
+}
 
 std::string HistoricalCurvesFilePath()
 {

@@ -65,5 +65,10 @@ private:
     std::string stopReason;
 };
 
+// Whether rate, saved into the history file, is read back by Load: the reader's own check of a rate field
+// (a finite decimal fraction below 100% either way) applied to the text Save writes (six decimals), so
+// that a value rounding to 1.000000 is refused too. A value refused here must never be stored.
+bool HistoryFileHoldsRate(double rate);
+
 // Shows the history's StopMessage in a warning box when its load stopped early; nothing otherwise.
 void TellIfStoppedEarly(const HistoricalCurvesClass& history);

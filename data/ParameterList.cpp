@@ -62,6 +62,16 @@ bool ParameterListClass::WriteFile(const std::string& fileName) const
     return writer.Close();
 }
 
+bool ReadParameterFileRow(std::istream& in, CSVRowClass& row, int& line)
+{
+    for (;;) {
+        ++line;
+        if (ReadCSVRow(in, row)) return true;
+        // An empty line leaves the stream good; the end of the file or a failed read does not.
+        if (row.tooLong || !in.good()) return false;
+    }
+}
+
 bool ParameterListClass::ReadFile(const std::string& fileName)
 {
     std::ifstream in(fileName, std::ios::binary);
@@ -81,8 +91,7 @@ bool ParameterListClass::ReadRows(std::istream& in, const std::string& fileName)
     bool complete = true;
     int line = 1;   // the title row
     for (int i = 0; i < n; ++i) {
-        ++line;
-        if (!ReadCSVRow(in, row)) {
+        if (!ReadParameterFileRow(in, row, line)) {
             if (row.tooLong) throw FileReadError(fileName, line, "the line is too long to be a parameter row");
             complete = false;
             break;

@@ -36,6 +36,7 @@ public:
     // False when the file could not be written completely.
     bool WriteFile(const std::string& fileName) const;
     bool WriteRows(CSVWriterClass& writer) const;
+    // Empty lines after the title are passed over: they neither count as rows nor end the read.
     // Throws std::out_of_range (naming the file) for a missing file or an empty first line, and a
     // FileReadError (file, line, reason) for a file from which no "Int rates" row is taken or whose taken
     // row holds a value that is not a number. False, the list unchanged, when fewer rows than the list's
@@ -47,6 +48,12 @@ public:
     std::vector<std::unique_ptr<ParameterClass>> params;
     std::string name;
 };
+
+// Reads the next row of a parameter file into row, passing over empty lines (a hand-edited file may hold
+// them anywhere: they end nothing, so that no file is ever taken in part), and sets line to its line
+// number (advanced from the previous row's). False at the end of the file, or at a line too long to be
+// read (row.tooLong, line then names it).
+bool ReadParameterFileRow(std::istream& in, CSVRowClass& row, int& line);
 
 // Builds one "Parameter" row of a parameter file.
 CSVRowClass ParameterRow(const std::string& group, const ParameterClass& p);

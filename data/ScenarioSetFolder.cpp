@@ -3,6 +3,7 @@
 #include "data/AtomicSave.h"
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
+#include "data/ScenarioSetName.h"
 
 #include <cerrno>
 #include <climits>
@@ -29,12 +30,37 @@ std::string LongestFileName(const std::string& setName)
 
 } // namespace
 
-bool SetNameFitsFileSystem(const std::string& workingFolder, const std::string& setName)
+namespace {
+
+std::size_t NameLimit(const std::string& workingFolder)
 {
     long limit = ::pathconf(PathFromUtf8(workingFolder).c_str(), _PC_NAME_MAX);
     if (limit <= 0) limit = NAME_MAX;
-    const std::size_t longest = LongestFileName(setName).size() + TemporaryNameExtraBytes();
-    return longest <= static_cast<std::size_t>(limit);
+    return static_cast<std::size_t>(limit);
+}
+
+} // namespace
+
+bool SetNameFitsFileSystem(const std::string& workingFolder, const std::string& setName)
+{
+    return setName.size() <= LongestSetNameBytes(workingFolder);
+}
+
+std::size_t LongestSetNameBytes(const std::string& workingFolder)
+{
+    const std::size_t added = LongestFileName(std::string()).size() + TemporaryNameExtraBytes();
+    const std::size_t limit = NameLimit(workingFolder);
+    return limit > added ? limit - added : 0;
+}
+
+std::string SetNameProblem(const std::string& workingFolder, const std::string& setName)
+{
+    if (std::string problem = ScenarioSetNameProblem(setName); !problem.empty()) return problem;
+    if (SetNameFitsFileSystem(workingFolder, setName)) return std::string();
+    return "The scenario set name is " + std::to_string(setName.size()) + " bytes long; here it can have at most " +
+           std::to_string(LongestSetNameBytes(workingFolder)) + " bytes, so that the names of its files (\"" +
+           LongestFileName("<name>") + "\" the longest) and of the save's temporaries stay within the file "
+           "system's limit of " + std::to_string(NameLimit(workingFolder)) + " bytes.";
 }
 
 std::string SetFolderProblem(const std::string& workingFolder, const std::string& folder)

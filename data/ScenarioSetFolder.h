@@ -1,11 +1,18 @@
 #pragma once
 // The folder of a scenario set inside the working folder, as every command that makes a set (generation,
 // imports) checks and creates it: only the set's own folder is ever created, never the working folder.
+#include <cstddef>
 #include <string>
 
 // Whether the set's longest file, as the temporary a save writes first, fits the file system's limit on
 // a name in the working folder.
 bool SetNameFitsFileSystem(const std::string& workingFolder, const std::string& setName);
+// The most bytes a set's name can have in workingFolder: the file system's limit on a name less what the
+// longest file and its temporary add to the set's name.
+std::size_t LongestSetNameBytes(const std::string& workingFolder);
+// Why setName cannot name a set of workingFolder (ScenarioSetNameProblem, then its length against
+// LongestSetNameBytes), as the message box's whole text; empty when it can.
+std::string SetNameProblem(const std::string& workingFolder, const std::string& setName);
 
 // Why folder (workingFolder + "/" + set name) cannot be used, without making anything: the message box's
 // whole text ("The working folder ... does not exist.", "The scenario set folder ... cannot be created:

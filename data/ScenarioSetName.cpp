@@ -1,5 +1,7 @@
 #include "data/ScenarioSetName.h"
 
+#include "data/AtomicSave.h"
+
 #include <algorithm>
 
 namespace {
@@ -13,9 +15,7 @@ bool IsControlCharacter(const std::string& name, std::size_t i)
            static_cast<unsigned char>(name[i + 1]) <= 0x9F;
 }
 
-} // namespace
-
-bool IsUsableScenarioSetName(const std::string& name)
+bool NamesOneEntry(const std::string& name)
 {
     if (name == "." || name == "..") return false;
     if (std::all_of(name.begin(), name.end(), [](char c) { return c == ' '; })) return false;   // empty too
@@ -25,10 +25,24 @@ bool IsUsableScenarioSetName(const std::string& name)
     return true;
 }
 
+} // namespace
+
+bool IsUsableScenarioSetName(const std::string& name) { return ScenarioSetNameProblem(name).empty(); }
+
 const std::string& UnusableScenarioSetNameMessage()
 {
     static const std::string text =
         "A scenario set name must hold more than blanks, cannot be \".\" or \"..\", and cannot contain "
         "\"/\", \"\\\" or control characters.";
     return text;
+}
+
+std::string ScenarioSetNameProblem(const std::string& name)
+{
+    if (!NamesOneEntry(name)) return UnusableScenarioSetNameMessage();
+    if (IsSaveWorkingName(name))
+        return "The scenario set name \"" + name +
+               "\" is reserved: saves give such names (a leading \".\", then \".saving-\" or \".previous-\" "
+               "and numbers) to their own working folders. Please choose another name.";
+    return std::string();
 }

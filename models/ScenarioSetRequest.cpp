@@ -58,8 +58,8 @@ ScenarioSetOutcome GenerateScenarioSet(const ScenarioSetRequest& request, Progre
     if (request.setName.empty()) return Information("Need to provide a name for the scenario set");
     if (request.databasePath.empty()) return Information("Need to select a yield curves database");
     // The name becomes a folder of the working folder and the prefix of every file in it.
-    if (!IsUsableScenarioSetName(request.setName) || !SetNameFitsFileSystem(request.workingFolder, request.setName))
-        return Information(UnusableScenarioSetNameMessage());
+    if (const std::string name = SetNameProblem(request.workingFolder, request.setName); !name.empty())
+        return Information(name);
     const std::string folder = request.workingFolder + "/" + request.setName;
     const std::string problem = SetFolderProblem(request.workingFolder, folder);
     if (!problem.empty()) return Error(problem);

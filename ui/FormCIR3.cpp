@@ -386,8 +386,8 @@ void TCIR3Form::GenerateButtonClick()
         return;
     }
     // The name is the prefix of files written into the working folder: one that reaches elsewhere is refused.
-    if (!IsUsableScenarioSetName(ScenarioSetName)) {
-        ShowMessageBox(UnusableScenarioSetNameMessage(), "Information", MessageIcon::Information);
+    if (const std::string problem = ScenarioSetNameProblem(ScenarioSetName); !problem.empty()) {
+        ShowMessageBox(problem, "Information", MessageIcon::Information);
         return;
     }
     // A folder that cannot take the files is told before the generation, not after it.

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -180,8 +181,8 @@ void TImportAIRGForm::ImportButtonClick()
         return;
     }
     // The name becomes a folder of the working folder: one that would lie elsewhere creates nothing.
-    if (!IsUsableScenarioSetName(name) || !SetNameFitsFileSystem(::WorkingFolder(), name)) {
-        Information(UnusableScenarioSetNameMessage());
+    if (const std::string problem = SetNameProblem(::WorkingFolder(), name); !problem.empty()) {
+        Information(problem);
         return;
     }
     const std::string suffix = SuffixEdit->text().toStdString();
@@ -211,45 +212,112 @@ void TImportAIRGForm::ImportButtonClick()
         return;
     }
 
+    // The files go into the set's folder through one group save, like every set: the folder holds the
+    // whole previous set until the new one replaces it whole, whatever stops the import midway.
+    AtomicFileGroupClass group;
     std::string notCopied;
-    std::string unlike;
+    // The files copied, and whether each is a fund's.
+    std::vector<std::pair<std::string, bool>> copiedFiles;
     int copied = 0;
     for (const ImportRow& row : kImportRows) {
         std::string failure;
-        if (ImportFile(row.key, row.systemName, failure)) {
+        bool saveFailed = false;
+        if (ImportFile(group, row.key, row.systemName, failure, saveFailed)) {
             ++copied;
-            const bool fund = &row >= &kImportRows[10];
-            const std::string to = TargetFolder + "/" + SetName + "_" + row.systemName + ".csv";
-            if (const std::string why = UnlikeASetFile(to, fund); !why.empty()) unlike += "\n" + to + ": " + why;
+            copiedFiles.emplace_back(TargetFolder + "/" + SetName + "_" + row.systemName + ".csv", &row >= &kImportRows[10]);
+        } else if (saveFailed) {
+            group.DiscardAll();
+            RemoveSetFolderIfMade(TargetFolder, made);
+            ShowMessageBox(SetSaveFailureText(group.Failure().reason.empty() ? LastSaveFailure() : group.Failure()) +
+                               "\nNothing was imported: the folder " + TargetFolder + " is as it was.",
+                           "Error", MessageIcon::Error);
+            return;
         } else {
             notCopied += "\n" + failure;
         }
     }
-    if (copied == 0) RemoveSetFolderIfMade(TargetFolder, made);
+    if (copied == 0) {
+        // Nothing to import: the folder keeps what it held.
+        group.DiscardAll();
+        RemoveSetFolderIfMade(TargetFolder, made);
+    } else if (!group.CommitAll()) {
+        RemoveSetFolderIfMade(TargetFolder, made);
+        ShowMessageBox(SetSaveFailureText(group.Failure()), "Error", MessageIcon::Error);
+        return;
+    }
     // Copied files that will not read as a set's are named now, not when the set is first opened.
+    std::string unlike;
+    for (const auto& [file, fund] : copiedFiles)
+        if (const std::string why = UnlikeASetFile(file, fund); !why.empty()) unlike += "\n" + file + ": " + why;
     const std::string doubts =
         unlike.empty() ? std::string() : "\n\nThese copied files do not look like a scenario set's files:" + unlike;
     if (notCopied.empty() && doubts.empty()) Information("File import completed.");
     else if (notCopied.empty())
         ShowMessageBox("File import completed." + doubts, "Import completed", MessageIcon::Warning);
+    else if (copied == 0)
+        ShowMessageBox("These files were not copied:" + notCopied + "\nNothing was imported.", "Import incomplete",
+                       MessageIcon::Warning);
     else
-        ShowMessageBox("These files were not copied:" + notCopied + doubts, "Import incomplete", MessageIcon::Warning);
+        ShowMessageBox("These files were not copied:" + notCopied + "\nThe set " + SetName +
+                           " was imported without them: it holds no file of their kind." + doubts,
+                       "Import incomplete", MessageIcon::Warning);
 }
 
-bool TImportAIRGForm::ImportFile(const std::string& key, const std::string& targetEnding, std::string& failure)
+namespace {
+
+// A row the new set goes without: a member whose file is taken out of the new folder before the commit,
+// so that the commit removes the previous set's file of that name with the rest of the previous set
+// instead of keeping it beside the new files as one of the user's own. False when the save itself failed.
+bool LeaveOut(AtomicFileGroupClass& group, AtomicFileClass* member, const std::string& target)
+{
+    if (!member) member = group.Add(target);
+    if (!member || !member->Finish()) return false;
+    std::error_code error;
+    fs::remove(member->TemporaryPath(), error);
+    return !error;
+}
+
+} // namespace
+
+bool TImportAIRGForm::ImportFile(AtomicFileGroupClass& group, const std::string& key, const std::string& targetEnding,
+                                 std::string& failure, bool& saveFailed)
 {
     const std::string from = SourceFolder + "/" + key + Suffix + ".csv";
     const std::string to = TargetFolder + "/" + SetName + "_" + targetEnding + ".csv";
+    saveFailed = false;
     std::error_code error;
-    if (!fs::is_regular_file(PathFromUtf8(from), error)) {
-        failure = from + ": not found";
+    std::ifstream in;
+    if (fs::is_regular_file(PathFromUtf8(from), error)) in.open(PathFromUtf8(from), std::ios::binary);
+    if (!in.is_open()) {
+        failure = from + (fs::exists(PathFromUtf8(from), error) ? ": cannot be read" : ": not found");
+        saveFailed = !LeaveOut(group, nullptr, to);
         return false;
     }
-    if (CopyFileTo(from, to)) return true;
-    // The save's reason when the target failed; otherwise the source could not be read.
-    const SaveFailure why = LastSaveFailure();
-    failure = from + ": " + (why.file == to ? why.Describe() : std::string("cannot be read"));
-    return false;
+    AtomicFileClass* member = group.Add(to);
+    if (!member) {
+        saveFailed = true;
+        return false;
+    }
+    std::vector<char> buffer(std::size_t{1} << 20);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        const std::streamsize got = in.gcount();
+        if (got > 0 && !member->Write(buffer.data(), static_cast<std::size_t>(got))) {
+            saveFailed = true;
+            return false;
+        }
+    }
+    if (in.bad()) {
+        failure = from + ": cannot be read";
+        saveFailed = !LeaveOut(group, member, to);
+        return false;
+    }
+    // Written out now, so that the memory of one file is freed before the next.
+    if (!member->Flush()) {
+        saveFailed = true;
+        return false;
+    }
+    return true;
 }
 
 void TImportAIRGForm::HelpButtonClick()

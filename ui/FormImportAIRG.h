@@ -7,6 +7,7 @@
 
 #include <string>
 
+class AtomicFileGroupClass;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,8 +30,11 @@ public:
     // After the folder dialog was accepted: the folder is kept and shown in FolderNameLabel.
     void OnClickSelectFolder(const std::string& folder);
     void ImportButtonClick();
-    // One row of the table; false when the file was not copied, with the reason in failure.
-    bool ImportFile(const std::string& key, const std::string& targetEnding, std::string& failure);
+    // One row of the table into the set's group save; false when the file was not copied, with the reason
+    // in failure (the new set then has no file of that row). A failure of the save itself (a full disk)
+    // sets saveFailed: nothing of the import may then be committed.
+    bool ImportFile(AtomicFileGroupClass& group, const std::string& key, const std::string& targetEnding,
+                    std::string& failure, bool& saveFailed);
     void HelpButtonClick();
 
     QPushButton* SelectFolderButton;

@@ -235,8 +235,8 @@ void TImportConningForm::ImportButtonClick()
     }
     const std::string working = WorkingFolder();
     // The name becomes a folder of the working folder: one that would lie elsewhere creates nothing.
-    if (!IsUsableScenarioSetName(name) || !SetNameFitsFileSystem(working, name)) {
-        Information(UnusableScenarioSetNameMessage());
+    if (const std::string problem = SetNameProblem(working, name); !problem.empty()) {
+        Information(problem);
         return;
     }
     SetName = name;

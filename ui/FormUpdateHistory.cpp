@@ -80,6 +80,19 @@ QLabel* NewStatusLabel(QWidget* parent, const char* name)
 
 void Error(const std::string& text) { ShowMessageBox(text, "Error", MessageIcon::Error); }
 
+// A value from the service as a message shows it: printable characters only, none that a message box could
+// take for markup, and not too long to read.
+std::string ShownValue(const std::string& value)
+{
+    constexpr std::size_t kLongest = 40;
+    std::string shown;
+    for (const char c : value) {
+        if (shown.size() == kLongest) return shown + "...";
+        shown += c >= ' ' && c <= '~' && c != '<' && c != '>' && c != '&' ? c : '?';
+    }
+    return shown;
+}
+
 } // namespace
 
 void TUpdateHistoryForm::SetClock(Clock clock) { InstalledClock() = std::move(clock); }
@@ -207,7 +220,13 @@ bool TUpdateHistoryForm::RequestObservation(const std::string& series, const std
     if (!ApiKeyProblem(key, QString()).isEmpty() || !BaseUrlProblem(base, QString()).isEmpty()) return false;
     const QUrl url = ObservationUrl(base, key, QString::fromStdString(series), QString::fromStdString(realtime),
                                     QString::fromStdString(observation));
-    const HttpGetOutcome outcome = SynchronousGet(*Client1, url, TransferTimeoutMs);
+    requestSeries = series;
+    requestObservation = observation;
+    HttpGetLimits limits;
+    limits.silenceMs = TransferTimeoutMs;
+    limits.deadlineMs = RequestDeadlineMs;
+    limits.maxBodyBytes = AnswerLimitBytes;
+    const HttpGetOutcome outcome = SynchronousGet(*Client1, url, limits);
     if (outcome.answered)
         OnRequestCompleted(outcome.body);
     else
@@ -217,15 +236,27 @@ bool TUpdateHistoryForm::RequestObservation(const std::string& series, const std
 
 void TUpdateHistoryForm::OnRequestCompleted(const QByteArray& body)
 {
-    const std::optional<double> rate = ObservationRate(body);
-    RequestOk = rate.has_value();
-    RequestValue = rate.value_or(0.0);
+    const std::optional<std::string> value = ObservationValueText(body);
+    const std::optional<double> rate = value ? RateOfObservationValue(*value) : std::nullopt;
+    RequestOk = false;
+    RequestValue = 0.0;
+    if (!rate) return;   // no rate in the answer: the button's own message says so
+    if (!HistoryFileHoldsRate(*rate)) {
+        // Stored, it would make the history file unreadable at the next Update.
+        Error("The service answered \"" + ShownValue(*value) + "\" for " + requestSeries + " in " +
+              requestObservation.substr(0, 7) +
+              ": a rate in percent must lie between -100 and 100, so the historical data file cannot hold it. "
+              "Nothing was stored.");
+        return;
+    }
+    RequestOk = true;
+    RequestValue = *rate;
 }
 
 void TUpdateHistoryForm::OnRequestError(const QString& errorText)
 {
     // What failed, where, and which setting leads there: a refused connection alone names neither.
-    const QString text = QStringLiteral("The connection to %1 failed: %2\nCheck the network connection and the "
+    const QString text = QStringLiteral("The request to %1 failed: %2\nCheck the network connection and the "
                                         "setting \"%3\" in the settings file %4 (the service's own address is %5).")
                              .arg(QString::fromStdString(BaseUrl), errorText, kFredBaseUrlSetting, SettingsFile(),
                                   kFredDefaultBaseUrl);

@@ -31,7 +31,8 @@ public:
 
     void GetYieldCurveButtonClick();
     void UpdateButtonClick();
-    // An answer with an HTTP status, judged by its body alone.
+    // An answer with an HTTP status, judged by its body alone. A number the history file could not hold
+    // (4664 for 46.64%) is refused with a message naming the series, the month and the value.
     void OnRequestCompleted(const QByteArray& body);
     // A request that got no answer: the network layer's reason, shown without the key.
     void OnRequestError(const QString& errorText);
@@ -69,8 +70,11 @@ public:
     std::array<double, 10> Rates{};
     // The file the history was loaded from when the window opened; Update reloads and saves it.
     std::string HistoryPath;
-    // A request gives up when no byte has moved for this long.
+    // A request gives up when no byte has moved for this long, when its answer has not arrived whole
+    // within the deadline, or when the answer passes the size limit.
     int TransferTimeoutMs = 30000;
+    int RequestDeadlineMs = 60000;
+    qint64 AnswerLimitBytes = qint64{1} << 20;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,6 +88,9 @@ private:
     bool commandRunning = false;
     // A failed connection was told with its address; the command's own message then adds only the outcome.
     bool connectionFailureTold = false;
+    // The series and the observation date of the request under way, for its messages.
+    std::string requestSeries;
+    std::string requestObservation;
 };
 
 // The newest update window.

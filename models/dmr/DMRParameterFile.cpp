@@ -3,6 +3,7 @@
 #include "data/CSV.h"
 #include "data/FileReadError.h"
 #include "data/NumberText.h"
+#include "data/ParameterList.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/funds/VM20EquityGenerator.h"
 #include "models/funds/VM20FixedFundGenerator.h"
@@ -66,8 +67,7 @@ void DMRParameterFileClass::Read(const std::string& path)
     std::vector<Setting> settings;
     int line = 1;
     for (;;) {
-        ++line;
-        if (!ReadCSVRow(in, row)) {
+        if (!ReadParameterFileRow(in, row, line)) {
             if (row.tooLong) throw FileReadError(path, line, "the line is too long to be a parameter row");
             break;
         }

@@ -221,6 +221,30 @@ TEST(HistoricalCurves, SaveWritesTheHeaderThenAscendingMonthsWithSixDecimals)
                         "2024,12,0.052500,0.050000,0.042500,0.040000,0.100000,0.123457,-0.001200,0.000000,1.000000,0.000000\r\n");
 }
 
+// A rate is held exactly when a month saved with it loads back whole: the promise the update window relies
+// on before it stores the service's values, checked against the file round trip itself.
+TEST(HistoricalCurves, ARateIsHeldExactlyWhenItsMonthLoadsBack)
+{
+    const double rates[] = {0.0479,  -0.0012, 0.0,     0.9999994, -0.9999994, 0.9999995, 0.99999999,
+                            -0.9999996, 1.0,   -1.0,    46.64,      1.5,        -1.5,      1e298,
+                            NAN,     INFINITY, -INFINITY};
+    TempFolder dir;
+    for (const double rate : rates) {
+        SCOPED_TRACE(rate);
+        HistoricalCurvesClass db;
+        db.Load("");
+        double par[10] = {0.01, 0.01, 0.01, 0.02, 0.02, 0.02, 0.02, 0.03, 0.03, 0.03};
+        par[7] = rate;
+        YieldCurveClass curve;
+        curve.SetParYields(par);
+        db.Insert(202402, curve);
+        ASSERT_TRUE(db.Save(dir.File("h.csv")));
+        HistoricalCurvesClass read;
+        const bool loaded = read.Load(dir.File("h.csv")) && read.Count() == 1;
+        EXPECT_EQ(HistoryFileHoldsRate(rate), loaded);
+    }
+}
+
 TEST(HistoricalCurves, EmptyDatabaseAnswersWithoutInventingMonths)
 {
     TempFolder dir;

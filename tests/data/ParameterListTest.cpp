@@ -83,6 +83,41 @@ TEST(ParameterList, ReadReplacesTheListOnlyWhenComplete)
 
 }
 
+// Empty lines are passed over, never counted as rows: a list of three reads all three rows of a file with
+// empty lines between them (it used to stop at the first and keep nothing of the file).
+TEST(ParameterList, EmptyLinesBetweenTheRowsAreReadPast)
+{
+    TempFolder dir;
+    const std::string path = dir.File("p.param");
+    WriteFileBytes(path, "Int rates\r\n\r\nParameter,Int rates,a,0.25,0,1\r\n\r\n\r\nParameter,Int rates,b,0.5,0,1\r\n"
+                         "\r\nParameter,Int rates,c,0.75,0,1\r\n\r\n");
+    ParameterListClass list;
+    for (const char* name : {"x", "y", "z"}) list.Add(name, 0.0, 0.0, 1.0);
+    EXPECT_TRUE(list.ReadFile(path));
+    ASSERT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.At(0)->name, "a");
+    EXPECT_EQ(list.At(2)->name, "c");
+    EXPECT_EQ(list.At(2)->value, 0.75);
+
+    // A fourth row still missing: short, nothing replaced.
+    ParameterListClass four;
+    for (const char* name : {"w", "x", "y", "z"}) four.Add(name, 0.0, 0.0, 1.0);
+    EXPECT_FALSE(four.ReadFile(path));
+    EXPECT_EQ(four.At(0)->name, "w");
+
+    // A refusal after empty lines names the line as an editor counts it.
+    WriteFileBytes(path, "Int rates\r\n\r\nParameter,Int rates,a,0.25,0,1\r\n\r\nParameter,Int rates,b,abc,0,1\r\n");
+    ParameterListClass two;
+    two.Add("a", 0.0, 0.0, 1.0);
+    two.Add("b", 0.0, 0.0, 1.0);
+    try {
+        two.ReadFile(path);
+        ADD_FAILURE() << "read without a word";
+    } catch (const FileReadError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 5"), std::string::npos) << e.what();
+    }
+}
+
 // Files from which no parameter can be taken, or whose taken value is not a number, are refused with the
 // file, the line and the reason, and the list keeps what it held (they used to load as nothing, or as 0).
 TEST(ParameterList, FilesItCannotReadAreRefusedWithFileLineAndReason)

@@ -1,6 +1,12 @@
+#include "data/AtomicSave.h"
+#include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <unistd.h>
 
 TEST(ScenarioSetName, RefusesNamesThatDoNotNameOneEntryOfTheWorkingFolder)
 {
@@ -14,6 +20,10 @@ TEST(ScenarioSetName, RefusesNamesThatDoNotNameOneEntryOfTheWorkingFolder)
         {"a.b", true},
         {"...", true},
         {" .. ", true},
+        {".hidden", true},
+        {".K.saving-", true},
+        {".K.saving-x-0", true},
+        {"K.saving-99999-0", true},
         {"Zins-Szenarien \xC3\xBC", true},   // UTF-8 letters are fine
         {"", false},
         {"   ", false},
@@ -28,6 +38,50 @@ TEST(ScenarioSetName, RefusesNamesThatDoNotNameOneEntryOfTheWorkingFolder)
         {std::string("nul\0x", 5), false},
         {"del\x7F", false},
         {"c1 \xC2\x85", false},
+        // The save's own working folders beside a set, and inside a folder of other things.
+        {".K.saving-99999-0", false},
+        {".K.previous-12-3", false},
+        {".set-saving-1-0", false},
+        {".set-commit-4-2", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsUsableScenarioSetName(c.name), c.usable) << '"' << c.name << '"';
+    for (const Case& c : cases) {
+        SCOPED_TRACE('"' + c.name + '"');
+        EXPECT_EQ(IsUsableScenarioSetName(c.name), c.usable);
+        EXPECT_EQ(ScenarioSetNameProblem(c.name).empty(), c.usable);
+    }
+}
+
+TEST(ScenarioSetName, EachRefusalSaysItsOwnReason)
+{
+    TempFolder working;
+    long nameMax = ::pathconf(working.Path().c_str(), _PC_NAME_MAX);
+    if (nameMax <= 0) nameMax = NAME_MAX;
+    // "_Intermediate risk equity.csv", the longest file's ending, and the temporary's additions.
+    const std::size_t longest = static_cast<std::size_t>(nameMax) - 29 - TemporaryNameExtraBytes();
+    ASSERT_EQ(LongestSetNameBytes(working.Path()), longest);
+    const struct {
+        std::string name;
+        std::vector<std::string> named;   // what the reason holds
+        std::vector<std::string> notNamed;
+    } cases[] = {
+        {"../x", {"\"/\""}, {"bytes"}},
+        {".K.saving-99999-0", {"\".K.saving-99999-0\"", "reserved"}, {"\"/\"", "bytes"}},
+        {std::string(longest + 1, 'a'),
+         {std::to_string(longest + 1) + " bytes long", "at most " + std::to_string(longest) + " bytes",
+          std::to_string(nameMax) + " bytes"},
+         {"\"/\"", "blanks"}},
+        // Two bytes a letter: the length counts bytes.
+        {std::string(longest - 1, 'x') + "\xC3\xBC", {std::to_string(longest + 1) + " bytes long"}, {"blanks"}},
+        {std::string(240, 'a'), {"240 bytes long"}, {"blanks"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 40));
+        const std::string problem = SetNameProblem(working.Path(), c.name);
+        for (const std::string& text : c.named) EXPECT_NE(problem.find(text), std::string::npos) << problem;
+        for (const std::string& text : c.notNamed) EXPECT_EQ(problem.find(text), std::string::npos) << problem;
+    }
+    for (const std::string& fits : {std::string(longest, 'a'), std::string("Base")}) {
+        EXPECT_EQ(SetNameProblem(working.Path(), fits), "");
+        EXPECT_TRUE(SetNameFitsFileSystem(working.Path(), fits));
+    }
 }

@@ -1,5 +1,6 @@
 #include "data/AtomicSave.h"
 #include "data/ScenarioSet.h"
+#include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetRequest.h"
@@ -141,9 +142,11 @@ TEST(ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
         {"a name leaving the folder", [](RequestFixture& f) { f.request.setName = "../x"; }, "Information",
          [](const RequestFixture&) { return UnusableScenarioSetNameMessage(); }},
         {"a name too long for the file system", [&](RequestFixture& f) { f.request.setName = tooLong; }, "Information",
-         [](const RequestFixture&) { return UnusableScenarioSetNameMessage(); }},
+         [&](const RequestFixture& f) { return SetNameProblem(f.working, tooLong); }},
         {"a name too long for the temporaries", [&](RequestFixture& f) { f.request.setName = longForTemporaries; },
-         "Information", [](const RequestFixture&) { return UnusableScenarioSetNameMessage(); }},
+         "Information", [&](const RequestFixture& f) { return SetNameProblem(f.working, longForTemporaries); }},
+        {"a name the save reserves", [](RequestFixture& f) { f.request.setName = ".Run1.saving-99999-0"; }, "Information",
+         [](const RequestFixture&) { return ScenarioSetNameProblem(".Run1.saving-99999-0"); }},
         {"a file in the way", [](RequestFixture& f) { WriteFileBytes(f.working + "/Run1", "a file"); }, "Error",
          [](const RequestFixture& f) {
              return "The scenario set folder " + f.working + "/Run1 cannot be created: a file of that name is in the way.";

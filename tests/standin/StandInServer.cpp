@@ -102,14 +102,44 @@ void StandInServer::Serve(QTcpSocket* socket, QByteArray* pending)
     switch (answer.kind) {
     case StandInAnswer::Kind::Drop: socket->abort(); return;
     case StandInAnswer::Kind::Hang: return;
-    case StandInAnswer::Kind::Reply: break;
+    case StandInAnswer::Kind::Reply:
+    case StandInAnswer::Kind::Endless:
+    case StandInAnswer::Kind::Trickle: break;
     }
     QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " " + Reason(answer.status) + "\r\n";
     reply += "Content-Type: text/xml; charset=utf-8\r\n";
-    reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
+    if (answer.kind != StandInAnswer::Kind::Endless)
+        reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
     reply += "Connection: close\r\n\r\n";
+    if (answer.kind == StandInAnswer::Kind::Trickle) {
+        socket->write(reply);
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket, timer, body = answer.body, sent = qsizetype{0}]() mutable {
+            if (sent == body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(body.mid(sent++, 1));
+        });
+        timer->start(answer.trickleMs);
+        return;
+    }
     reply += answer.body;
     socket->write(reply);
+    if (answer.kind == StandInAnswer::Kind::Endless) {
+        // More filler whenever the client has taken most of what was sent; a bound far beyond any limit of
+        // the client's keeps a broken test from filling the disk or the memory.
+        const QByteArray filler(64 * 1024, ' ');
+        connect(socket, &QTcpSocket::bytesWritten, socket, [socket, filler, sent = qint64{0}]() mutable {
+            constexpr qint64 kBound = qint64{1} << 30;
+            while (socket->bytesToWrite() < 4 * filler.size() && sent < kBound) {
+                socket->write(filler);
+                sent += filler.size();
+            }
+        });
+        return;
+    }
     socket->disconnectFromHost();
 }
 

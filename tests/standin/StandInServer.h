@@ -22,10 +22,13 @@ struct StandInAnswer {
         Reply,   // status and body, then the connection is closed
         Drop,    // the connection is closed without a byte of answer
         Hang,    // nothing is sent until the server shuts down
+        Endless, // status and body, then filler without end (no length announced) until the client leaves
+        Trickle, // status, then the body one byte every trickleMs
     };
     Kind kind = Kind::Reply;
     int status = 200;
     QByteArray body;
+    int trickleMs = 100;
 };
 
 class StandInServer : public QObject {

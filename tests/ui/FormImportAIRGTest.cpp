@@ -1,7 +1,9 @@
 // The AIRG import as a user drives it: a folder of another generator's files becomes a set of the working
 // folder, copied byte for byte, and nothing is created or replaced that the user did not ask for.
 #include "UiTestSupport.h"
+#include "data/AtomicSave.h"
 #include "data/ScenarioSet.h"
+#include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
 #include "ui/FormHelpBrowser.h"
 #include "ui/FormImportAIRG.h"
@@ -14,6 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -218,17 +225,35 @@ TEST(ImportAIRG, TheSuffixNamesTheFilesOrTheMissingOnesAreListed)
         EXPECT_FALSE(fs::exists(w.panel.File("S")));
     }
     {
-        SCOPED_TRACE("one file missing: the rest copied and kept, the one listed");
+        // Over an earlier import of the name: the file it could not copy is not the earlier one either (the
+        // set used to end up with sixteen new files and one old).
+        SCOPED_TRACE("one file missing: the rest copied, the one listed and absent from the set");
         AirgFolder source;
-        fs::remove(source.File("SMALL"));
         ImportWindow w;
         w.Choose(source.folder.Path());
         w.Import(kSuffix, "S");
+        ASSERT_EQ(FileNamesIn(w.panel.File("S")).size(), 17u);
+        const std::vector<std::string> working = FileNamesIn(w.panel.Folder());
+        fs::remove(source.File("SMALL"));
+        WriteFileBytes(source.File("MONEY"), "1,1.5\n");
+        w.boxes.shown.clear();
+        w.Import(kSuffix, "S");
         ASSERT_EQ(w.boxes.shown.size(), 1u);
-        EXPECT_EQ(w.boxes.shown[0].text.rfind("These files were not copied:\n" + source.File("SMALL") + ": not found\n\n", 0),
+        EXPECT_EQ(w.boxes.shown[0].caption, "Import incomplete");
+        EXPECT_EQ(w.boxes.shown[0].text.rfind("These files were not copied:\n" + source.File("SMALL") +
+                                                  ": not found\nThe set S was imported without them: it holds no "
+                                                  "file of their kind.\n\nThese copied files do not look like",
+                                              0),
                   0u)
             << w.boxes.shown[0].text;
         EXPECT_EQ(FileNamesIn(w.panel.File("S")).size(), 16u);
+        EXPECT_FALSE(fs::exists(w.Target("S", "Intermediate risk equity")));
+        for (const auto& row : TImportAIRGForm::kImportRows)
+            if (std::string(row.key) != "SMALL") {
+                EXPECT_EQ(ReadFileBytes(w.Target("S", row.systemName)), ReadFileBytes(source.File(row.key))) << row.key;
+            }
+        // Nothing of the save is left beside the set.
+        EXPECT_EQ(FileNamesIn(w.panel.Folder()), working);
     }
 }
 
@@ -244,6 +269,8 @@ TEST(ImportAIRG, RefusedRequestsCreateNothingAndSayWhy)
         {"no folder", false, kSuffix, "S", "Please select the folder from which to import."},
         {"empty name", true, kSuffix, "", "Please specify a name for this scenario set."},
         {"a name leading elsewhere", true, kSuffix, "../x", UnusableScenarioSetNameMessage()},
+        {"a name the save reserves", true, kSuffix, ".S.saving-99999-0", ScenarioSetNameProblem(".S.saving-99999-0")},
+        {"a name too long", true, kSuffix, std::string(240, 'n'), ""},   // its length and the folder's limit
         {"a suffix leading elsewhere", true, "/../x", "S",
          "The suffix /../x names no AIRG file: a file name's suffix cannot hold \"/\", \"\\\" or a control character."},
         {"a suffix with a control character", true, "a\tb", "S",
@@ -259,7 +286,7 @@ TEST(ImportAIRG, RefusedRequestsCreateNothingAndSayWhy)
         if (c.chooseFolder) w.Choose(source.folder.Path());
         w.Import(c.suffix, c.name);
         ASSERT_EQ(w.boxes.shown.size(), 1u);
-        EXPECT_EQ(w.boxes.shown[0].text, c.message);
+        EXPECT_EQ(w.boxes.shown[0].text, c.message.empty() ? SetNameProblem(w.panel.Folder(), c.name) : c.message);
         EXPECT_EQ(w.boxes.shown[0].icon, MessageIcon::Information);
         EXPECT_EQ(FileNamesIn(w.panel.Folder()), before);
         EXPECT_EQ(FileNamesIn(outer.Path()), std::vector<std::string>{"work"});
@@ -305,6 +332,152 @@ TEST(ImportAIRG, TheMenuItemOpensANewWindowEachTime)
     panel.Panel().FromAIRG1->trigger();
     EXPECT_NE(ImportAIRGForm, first);
     EXPECT_EQ(ImportAIRGForm->parentWidget(), &panel.Panel());
+}
+
+namespace {
+
+// The commit's hook for the kill test: refuse the folder exchange when asked, end the process with SIGKILL
+// at the n-th step, count the steps.
+bool refuseExchange = false;
+int killAtCall = 0;
+int hookCalls = 0;
+std::vector<GroupCommitStep> stepsSeen;
+
+int KillingHook(GroupCommitStep step)
+{
+    ++hookCalls;
+    stepsSeen.push_back(step);
+    if (killAtCall == hookCalls) ::raise(SIGKILL);
+    return refuseExchange && step == GroupCommitStep::Exchange ? EINVAL : 0;
+}
+
+class HookGuard {
+public:
+    HookGuard(bool refuse, int killAt)
+    {
+        refuseExchange = refuse;
+        killAtCall = killAt;
+        hookCalls = 0;
+        stepsSeen.clear();
+        SetGroupCommitHook(KillingHook);
+    }
+    ~HookGuard()
+    {
+        SetGroupCommitHook(nullptr);
+        refuseExchange = false;
+        killAtCall = 0;
+    }
+};
+
+// Every file of folder with its bytes.
+std::map<std::string, std::string> Contents(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : FileNamesIn(folder)) files[name] = ReadFileBytes(folder + "/" + name);
+    return files;
+}
+
+// A working folder holding an earlier import of S, and a second AIRG folder of other values without
+// SMALL, whose import replaces it: the whole sets before and after, as their folders hold them.
+struct ReplacedImport {
+    AirgFolder first;
+    AirgFolder second;
+    ImportWindow w;
+    std::map<std::string, std::string> before, after;
+    std::vector<std::string> working;
+
+    ReplacedImport()
+    {
+        w.Choose(first.folder.Path());
+        w.Import(kSuffix, "S");
+        before = Contents(w.panel.File("S"));
+        working = FileNamesIn(w.panel.Folder());
+        for (const auto& row : TImportAIRGForm::kImportRows)
+            WriteFileBytes(second.File(row.key), "second " + std::string(row.key) + "\n");
+        fs::remove(second.File("SMALL"));
+        for (const auto& row : TImportAIRGForm::kImportRows)
+            if (std::string(row.key) != "SMALL")
+                after["S_" + std::string(row.systemName) + ".csv"] = "second " + std::string(row.key) + "\n";
+        w.Choose(second.folder.Path());
+        w.boxes.shown.clear();
+    }
+};
+
+} // namespace
+
+// A kill at each kind of step of the import's commit (the first of a run of like steps, and the last step),
+// with and without the folder exchange, leaves the whole previous import or the whole new one, never a mixture (it used to leave twelve old files and five new); where the
+// previous set had to be set aside whole, it lies beside the folder under a name of the save's own. The
+// next import finishes what the killed one left.
+TEST(ImportAIRG, AKillMidwayLeavesTheWholePreviousSetOrTheWholeNewOne)
+{
+    for (const bool refuse : {false, true}) {
+        std::vector<int> killPoints;
+        int steps = 0;
+        {
+            ReplacedImport dry;
+            HookGuard hook(refuse, 0);
+            dry.w.Import(kSuffix, "S");
+            steps = hookCalls;
+            ASSERT_EQ(Contents(dry.w.panel.File("S")), dry.after);
+            for (std::size_t k = 0; k < stepsSeen.size(); ++k)
+                if (k == 0 || stepsSeen[k] != stepsSeen[k - 1] || k + 1 == stepsSeen.size())
+                    killPoints.push_back(static_cast<int>(k) + 1);
+        }
+        // The exchange (or setting aside and putting in place), and the removal of the previous files.
+        ASSERT_GE(killPoints.size(), refuse ? 4u : 3u);
+        for (const int killAt : killPoints) {
+            SCOPED_TRACE(std::string(refuse ? "without" : "with") + " the exchange, killed at step " +
+                         std::to_string(killAt) + " of " + std::to_string(steps));
+            ReplacedImport fixture;
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                HookGuard hook(refuse, killAt);
+                fixture.w.Import(kSuffix, "S");
+                _exit(3);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+            const std::string folder = fixture.w.panel.File("S");
+            if (fs::exists(folder)) {
+                const auto held = Contents(folder);
+                EXPECT_TRUE(held == fixture.before || held == fixture.after);
+            } else {
+                // Set aside whole, beside the folder, under a name the pickers leave out.
+                ASSERT_TRUE(refuse);
+                int wholePrevious = 0;
+                for (const std::string& name : FileNamesIn(fixture.w.panel.Folder()))
+                    if (IsSaveWorkingName(name) && Contents(fixture.w.panel.File(name)) == fixture.before) ++wholePrevious;
+                EXPECT_EQ(wholePrevious, 1);
+            }
+            fixture.w.Import(kSuffix, "S");
+            EXPECT_EQ(Contents(folder), fixture.after);
+            EXPECT_EQ(FileNamesIn(fixture.w.panel.Folder()), fixture.working);
+        }
+    }
+}
+
+// A disk that fills midway (the fifth file of the set, after the folder's first check) keeps the earlier
+// import whole and says so.
+TEST(ImportAIRG, AFailedSaveKeepsTheEarlierSetAndSaysWhatTheFolderHolds)
+{
+    ReplacedImport fixture;
+    SaveFaultInjection full;
+    full.failAt = SaveFaultInjection::Step::Write;
+    full.failFileIndex = 5;   // the folder's check opens one file first
+    InstallSaveFaultInjection(full);
+    fixture.w.Import(kSuffix, "S");
+    ClearSaveFaultInjection();
+    ASSERT_EQ(fixture.w.boxes.shown.size(), 1u);
+    EXPECT_EQ(fixture.w.boxes.shown[0].caption, "Error");
+    const std::string& text = fixture.w.boxes.shown[0].text;
+    EXPECT_NE(text.find("S/S_3yr.csv: No space left on device"), std::string::npos) << text;
+    EXPECT_NE(text.find("is as it was"), std::string::npos) << text;
+    EXPECT_EQ(Contents(fixture.w.panel.File("S")), fixture.before);
+    EXPECT_EQ(FileNamesIn(fixture.w.panel.Folder()), fixture.working);
 }
 
 // Files copied as they are but not as a set holds them (wealth not from 1, fewer months than the shortest

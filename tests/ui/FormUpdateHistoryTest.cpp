@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -231,29 +232,76 @@ TEST(UpdateHistoryWindow, AHistoryAheadOfTheClockIsNotExtendedIntoTheFuture)
     EXPECT_EQ(ReadFileBytes(setup.History()), RealHistoryUpTo(2024, 2));
 }
 
+// The service's February answer of a series with its value replaced.
+QByteArray AnswerWithValue(const QByteArray& value)
+{
+    QByteArray answer = FixtureFile(FredFolder(), "DGS2_2024-02_rt2024-03-01.xml");
+    const qsizetype at = answer.indexOf("value=\"4.64\"");
+    if (at < 0) return QByteArray();
+    return answer.replace(at, 12, "value=\"" + value + "\"");
+}
+
+// The service's February answer of a series padded (inside its document element) to size bytes.
+QByteArray PaddedAnswer(qsizetype size)
+{
+    QByteArray answer = FixtureFile(FredFolder(), "DGS2_2024-02_rt2024-03-01.xml");
+    const qsizetype end = answer.lastIndexOf("</observations>");
+    if (end < 0) return QByteArray();
+    return answer.insert(end, QByteArray(std::max<qsizetype>(0, size - answer.size()), ' '));
+}
+
 TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
 {
     const QByteArray notXml = "<observations><observation value=\"4.64\"/>";
     const std::string updateFailed = "An error occurred while retrieving from FRED.  Database was not updated.";
+    auto refused = [](const char* value) {
+        return std::string("The service answered \"") + value +
+               "\" for DGS2 in 2024-02: a rate in percent must lie between -100 and 100, so the historical data "
+               "file cannot hold it. Nothing was stored.";
+    };
+    const std::string tooLong = "The answer from 127.0.0.1 is longer than 1 MiB, far more than an answer of one month; "
+                                "it was not read.";
+    const std::string trickle = "No complete answer from 127.0.0.1 within 1 seconds.";
     const struct {
         const char* name;
         StandInAnswer answer;
-        const char* networkText;   // the "Error" box with the network layer's reason that comes first (none:
-                                   // nullptr; any text: "")
+        std::optional<std::string> firstBox;   // the "Error" box with the reason that comes first (none: nullopt;
+                                               // any text: "")
+        int deadlineMs = 60000;
     } cases[] = {
-        {"missing value", {StandInAnswer::Kind::Reply, 200, FixtureFile(FredFolder(), "missing_value_dot.xml")}, nullptr},
-        {"no observation", {StandInAnswer::Kind::Reply, 200, FixtureFile(FredFolder(), "no_observation_count0.xml")}, nullptr},
+        {"missing value", {StandInAnswer::Kind::Reply, 200, FixtureFile(FredFolder(), "missing_value_dot.xml")}, {}},
+        {"no observation", {StandInAnswer::Kind::Reply, 200, FixtureFile(FredFolder(), "no_observation_count0.xml")}, {}},
         {"key not registered",
-         {StandInAnswer::Kind::Reply, 400, FixtureFile(FredFolder(), "error_api_key_not_registered_http400.xml")}, nullptr},
+         {StandInAnswer::Kind::Reply, 400, FixtureFile(FredFolder(), "error_api_key_not_registered_http400.xml")}, {}},
         {"series does not exist",
-         {StandInAnswer::Kind::Reply, 400, FixtureFile(FredFolder(), "error_series_does_not_exist_http400.xml")}, nullptr},
-        {"malformed XML", {StandInAnswer::Kind::Reply, 200, notXml}, nullptr},
+         {StandInAnswer::Kind::Reply, 400, FixtureFile(FredFolder(), "error_series_does_not_exist_http400.xml")}, {}},
+        {"malformed XML", {StandInAnswer::Kind::Reply, 200, notXml}, {}},
+        // Well-formed up to the observation, spoilt later on.
+        {"a later malformed element",
+         {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4.64\"/><observation a=\"1\" a=\"2")}, {}},
+        {"a document type after the observation",
+         {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4.64\"/><!DOCTYPE observations><x y=\"\"")}, {}},
+        // Numbers the history file cannot hold: percent of percent, beyond 100% either way, far beyond.
+        {"percent written twice", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4664")}, refused("4664")},
+        {"150%", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("150")}, refused("150")},
+        {"-150%", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("-150")}, refused("-150")},
+        {"1e300", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("1e300")}, refused("1e300")},
+        {"100% after rounding", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("99.99999999")}, refused("99.99999999")},
+        // Shown without anything a message box could take for markup, and cut short.
+        {"a number with markup after it",
+         {StandInAnswer::Kind::Reply, 200,
+          AnswerWithValue("250&lt;b&gt;x&lt;/b&gt;" + QByteArray(60, 'y'))},
+         refused("250?b?x?/b?yyyyyyyyyyyyyyyyyyyyyyyyyyyyy...")},
+        {"an answer without end", {StandInAnswer::Kind::Endless, 200, AnswerWithValue("4.64\"/><x y=\"")}, tooLong},
+        {"an answer over the limit", {StandInAnswer::Kind::Reply, 200, PaddedAnswer((1 << 20) + 1)}, tooLong},
+        {"a byte every tenth of a second", {StandInAnswer::Kind::Trickle, 200, PaddedAnswer(4096)}, trickle, 1000},
         {"dropped connection", {StandInAnswer::Kind::Drop, 0, {}}, ""},
         {"no answer within the time-out", {StandInAnswer::Kind::Hang, 0, {}},
          "No answer from 127.0.0.1 within 1.5 seconds."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.answer.body.isEmpty() && c.answer.kind == StandInAnswer::Kind::Reply);
         UpdateSetup setup(RealHistoryUpTo(2024, 1));
         const StandInAnswer failure = c.answer;
         setup.responder = [failure](const QUrl& r) {
@@ -261,6 +309,7 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
         };
         auto form = setup.Open();
         form->TransferTimeoutMs = 1500;
+        form->RequestDeadlineMs = c.deadlineMs;
         form->UpdateButtonClick();
 
         // The network layer may try a dropped request again; no later series is ever asked for.
@@ -273,21 +322,47 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
         EXPECT_EQ(form->Rates[2], 0.0501);
         EXPECT_EQ(form->Rates[3], 0.0);
         EXPECT_FALSE(form->RequestOk);
+        EXPECT_TRUE(form->UpdateButton->isEnabled());
 
         std::vector<std::string> expected;
-        if (c.networkText) expected.push_back("Error");
+        if (c.firstBox) expected.push_back("Error");
         expected.push_back("Error");
         ASSERT_EQ(setup.Captions(), expected);
-        // A failed connection is told once with its address and the setting to check; the outcome follows.
-        EXPECT_EQ(setup.boxes.shown.back().text, c.networkText ? "Database was not updated." : updateFailed);
-        if (c.networkText) {
+        // A failed request is told once with its address and the setting to check; the outcome follows. A
+        // value the service answered but the file cannot hold is told as it was.
+        const bool requestFailed = c.firstBox && c.firstBox->rfind("The service answered", 0) != 0;
+        EXPECT_EQ(setup.boxes.shown.back().text, requestFailed ? "Database was not updated." : updateFailed);
+        if (c.firstBox) {
             const std::string& told = setup.boxes.shown.front().text;
-            EXPECT_EQ(told.rfind("The connection to " + form->BaseUrl + " failed: ", 0), 0u) << told;
-            EXPECT_NE(told.find("the setting \"FRED base URL\""), std::string::npos) << told;
-            if (*c.networkText) EXPECT_NE(told.find(c.networkText), std::string::npos) << told;
+            EXPECT_FALSE(told.empty());
+            if (requestFailed) {
+                EXPECT_EQ(told.rfind("The request to " + form->BaseUrl + " failed: ", 0), 0u) << told;
+                EXPECT_NE(told.find("the setting \"FRED base URL\""), std::string::npos) << told;
+                if (!c.firstBox->empty()) EXPECT_NE(told.find(*c.firstBox), std::string::npos) << told;
+            } else {
+                EXPECT_EQ(told, *c.firstBox);
+            }
         }
         setup.ExpectKeyNeverShown(*form);
     }
+}
+
+TEST(UpdateHistoryWindow, GetRefusesAValueTheHistoryCouldNotHold)
+{
+    UpdateSetup setup(RealHistoryUpTo(2024, 1));
+    setup.responder = [](const QUrl& r) {
+        return SeriesOf(r) == "DGS10" ? StandInAnswer{StandInAnswer::Kind::Reply, 200, AnswerWithValue("425")}
+                                      : FixtureAnswer(FredFolder(), SeriesOf(r));
+    };
+    auto form = setup.Open();
+    form->DateSpinEdit->setValue(202402);
+    form->GetYieldCurveButtonClick();
+    EXPECT_EQ(setup.server.requests.size(), 8u);
+    ASSERT_EQ(setup.Captions(), (std::vector<std::string>{"Error", "Error"}));
+    EXPECT_NE(setup.boxes.shown[0].text.find("\"425\" for DGS10 in 2024-02"), std::string::npos)
+        << setup.boxes.shown[0].text;
+    EXPECT_EQ(setup.boxes.shown[1].text, "An error occurred while retrieving from FRED.");
+    EXPECT_EQ(form->Rates, (std::array<double, 10>{}));
 }
 
 TEST(UpdateHistoryWindow, TheNetworkLayersReasonIsShownWithoutTheKey)

@@ -13,11 +13,19 @@ struct HttpGetOutcome {
     bool answered = false;
     int status = 0;
     QByteArray body;
-    // Without an answer (no connection, a TLS failure, the time-out): the network layer's reason, which
-    // may quote the request's address.
+    // Without an answer (no connection, a TLS failure, a limit below reached): the reason, which for the
+    // network layer's own failures may quote the request's address.
     QString errorText;
 };
 
-// Gives up when no byte has moved for transferTimeoutMs. Redirects are not followed: the answer of the
-// address asked is the answer.
-HttpGetOutcome SynchronousGet(QNetworkAccessManager& manager, const QUrl& url, int transferTimeoutMs);
+// What one request may take. A server that sends without end, or a byte now and then, must not hold the
+// window or fill the memory.
+struct HttpGetLimits {
+    int silenceMs = 30000;                      // no byte has moved for this long
+    int deadlineMs = 60000;                     // the whole request, from sending to the answer's last byte
+    qint64 maxBodyBytes = qint64{1} << 20;      // the answer's body, as it arrives (after decompression)
+};
+
+// Gives up at the first limit reached. Redirects are not followed: the answer of the address asked is
+// the answer.
+HttpGetOutcome SynchronousGet(QNetworkAccessManager& manager, const QUrl& url, const HttpGetLimits& limits);

@@ -5,17 +5,22 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
-#include <string>
 
-std::optional<double> ObservationRate(const QByteArray& body)
+std::optional<std::string> ObservationValueText(const QByteArray& body)
 {
     QXmlStreamReader reader(body);
     std::optional<std::string> value;
     bool inDocument = false;
     bool childSeen = false;
+    bool typeDeclared = false;
     while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.isStartElement()) {
+        if (reader.isDTD()) {
+            // The reader takes a document type declaration anywhere; the document allows one, before its
+            // element.
+            if (inDocument || typeDeclared) return std::nullopt;
+            typeDeclared = true;
+        } else if (reader.isStartElement()) {
             if (!inDocument) {
                 inDocument = true;
             } else if (!childSeen) {
@@ -27,9 +32,21 @@ std::optional<double> ObservationRate(const QByteArray& body)
         }
     }
     // The whole body must be well-formed, as a document parser would require, not only its first part.
-    if (reader.hasError() || !value) return std::nullopt;
+    if (reader.hasError()) return std::nullopt;
+    return value;
+}
+
+std::optional<double> RateOfObservationValue(const std::string& value)
+{
     std::size_t consumed = 0;
-    const double percent = ParseDouble(value->c_str(), &consumed);
+    const double percent = ParseDouble(value.c_str(), &consumed);
     if (consumed == 0 || !std::isfinite(percent)) return std::nullopt;
     return percent / 100;
+}
+
+std::optional<double> ObservationRate(const QByteArray& body)
+{
+    const std::optional<std::string> value = ObservationValueText(body);
+    if (!value) return std::nullopt;
+    return RateOfObservationValue(*value);
 }

@@ -186,3 +186,53 @@ TEST(DMRParameterFile, TermPremiumsFormulaWhenItsNamesArePresent)
     }
     EXPECT_EQ(t[0], 0.0);
 }
+
+// An empty line in a hand-edited set used to end the read: the rows before it were taken and the rest kept
+// their defaults, shown as if they were the file. The read goes on past empty lines, as everywhere the CSV
+// layer is read to the end of a file.
+TEST(DMRParameterFile, EmptyLinesAnywhereNeverCutTheSetShort)
+{
+    TempFolder folder;
+    DMR_ShortRate_IntGenerator written;
+    ParameterListClass& rates = *written.parameters;
+    ASSERT_EQ(rates.Count(), 22);
+    // Every rate parameter moved off its default, within its bounds.
+    for (int i = 0; i < 22; ++i) {
+        ParameterClass& p = *rates.At(i);
+        const double moved = p.min + (p.max - p.min) * (0.31 + 0.01 * i);
+        ASSERT_NE(moved, p.value);
+        p.SetValue(moved);
+    }
+    written.funds.at("International")->parameters->At(0)->SetValue(
+        written.funds.at("International")->parameters->At(0)->max);
+    ASSERT_TRUE(written.SaveParameters(folder.File("set.param")));
+    std::string bytes = ReadFileBytes(folder.File("set.param"));
+    // After the third rate row (line 4), twice between the rates and the funds, and at the end.
+    auto afterLine = [&bytes](int line) {
+        std::size_t at = 0;
+        for (int k = 0; k < line; ++k) at = bytes.find("\r\n", at) + 2;
+        return at;
+    };
+    bytes.insert(afterLine(23), "\r\n\r\n");
+    bytes.insert(afterLine(4), "\r\n");
+    bytes += "\r\n";
+    WriteFileBytes(folder.File("set.param"), bytes);
+
+    DMR_ShortRate_IntGenerator read;
+    read.ReadParameters(folder.File("set.param"));
+    for (int i = 0; i < 22; ++i)
+        EXPECT_NEAR(read.parameters->At(i)->value, rates.At(i)->value, 5e-8) << rates.At(i)->name;
+    EXPECT_EQ(read.funds.at("International")->parameters->At(0)->value,
+              written.funds.at("International")->parameters->At(0)->value);
+
+    // A refusal after empty lines names the line as an editor counts it.
+    WriteFileBytes(folder.File("bad.param"), "bad\r\nParameter,Int rates,Zero rev. point,0.5,0,1\r\n\r\n\r\n"
+                                             "Parameter,Int rates,Market price of risk,abc,0,1\r\n");
+    DMR_ShortRate_IntGenerator refused;
+    try {
+        refused.ReadParameters(folder.File("bad.param"));
+        ADD_FAILURE() << "read without a word";
+    } catch (const FileReadError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 5"), std::string::npos) << e.what();
+    }
+}

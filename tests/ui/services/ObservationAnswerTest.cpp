@@ -66,6 +66,17 @@ TEST(ObservationAnswer, OnlyTheFirstChildOfAWellFormedDocumentCounts)
         {"garbage after the document", "<o><a value=\"2.5\"/></o><p/>", std::nullopt},
         {"mismatched end tag", "<o><a value=\"2.5\"/></x>", std::nullopt},
         {"entity in the value", "<o><a value=\"&#52;.5\"/></o>", 0.045},
+        {"document type before the document", "<!DOCTYPE o><o><a value=\"2.5\"/></o>", 0.025},
+        // Spoilt after the observation: the whole body counts.
+        {"document type inside the document", "<o><a value=\"2.5\"/><!DOCTYPE o></o>", std::nullopt},
+        {"document type after the document", "<o><a value=\"2.5\"/></o><!DOCTYPE o>", std::nullopt},
+        {"two document types", "<!DOCTYPE o><!DOCTYPE o><o><a value=\"2.5\"/></o>", std::nullopt},
+        {"a later element with a repeated attribute", "<o><a value=\"2.5\"/><b c=\"1\" c=\"2\"/></o>", std::nullopt},
+        {"a later undeclared entity", "<o><a value=\"2.5\"/><b>&x;</b></o>", std::nullopt},
+        {"a later undeclared prefix", "<o><a value=\"2.5\"/><p:b/></o>", std::nullopt},
+        {"a later control character", "<o><a value=\"2.5\"/><b>\x01</b></o>", std::nullopt},
+        {"bytes that are not UTF-8 later on", "<o><a value=\"2.5\"/><b>\xff\xfe</b></o>", std::nullopt},
+        {"trailing text after the document", "<o><a value=\"2.5\"/></o>x", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
