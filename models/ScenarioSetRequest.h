@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+class CIR3_ShortRate_IntGenerator;
 class DMR_ShortRate_IntGenerator;
 
 struct ScenarioSetRequest {
@@ -42,6 +43,27 @@ ScenarioSetOutcome GenerateScenarioSet(const ScenarioSetRequest& request, Progre
 
 // The starting rates as the generator's ten starting-rate variables, each clamped to its bounds.
 void ApplyStartingRates(DMR_ShortRate_IntGenerator& generator, const std::array<double, 10>& rates);
+
+// A set of CIR3 interest-rate scenarios: the ten rate files, written into the working folder itself (not a
+// folder of the set), named after the set.
+struct CIR3ScenarioSetRequest {
+    std::array<double, 10> startingRates{};   // bond rates, 3 months .. 30 years (clamped to their bounds)
+    int numScenarios = 1000;
+    int numYears = 100;
+    std::string workingFolder;   // must exist and take files
+    std::string setName;         // the prefix of every file
+    int threads = 0;             // as in ScenarioSetRequest: the bytes never depend on it
+    int blockSize = 0;           // nor on it
+};
+
+// The CIR3 request on the road of GenerateScenarioSet: the name (given, usable, short enough for the files
+// and their temporaries), the working folder (there, a folder, writable), no folder in the way of a file and
+// parameters that define the model are checked before any work; then the set is generated with generator
+// (its parameter list as it stands, the starting rates clamped), converted and written block by block, and
+// replaces an earlier set of that name as a whole. The files are those the in-memory road gives
+// (GenerateScenarios, ConvertSpotToParYields, WriteScenarios into the working folder), byte for byte.
+ScenarioSetOutcome GenerateCIR3ScenarioSet(CIR3_ShortRate_IntGenerator& generator, const CIR3ScenarioSetRequest& request,
+                                           ProgressBarInterface* progress, StatusLabelInterface* status);
 
 // What the status says once a set is written.
 std::string ScenarioSetWrittenText(int numScenarios, const std::string& folder);

@@ -4,6 +4,7 @@
 #include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
 #include "models/dmr/DMRGenerationRun.h"
+#include "models/cir3/CIR3_ShortRate_IntGenerator.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kRates = IntScenarioClass::numRates;
-constexpr int kFiles = kRates + DMR_ShortRate_IntGenerator::kNumFunds;
 constexpr int kDecimals = 4;
 // Blocks of text held at once: the run finishes scenarios up to two blocks beyond the last one handed over,
 // one block is being written, one is slack for the disk's pace.
@@ -31,15 +31,19 @@ struct WriteStopped : std::exception {};
 // text of finished blocks into the files while the workers go on with the next scenarios.
 class StreamDestination : public ScenarioDestinationInterface {
 public:
-    StreamDestination(const std::vector<AtomicFileClass*>& files, const int fundFile[kFiles - kRates], int numScenarios,
+    // fundFile[j]: the file of the model's fund j (none for a set without funds).
+    StreamDestination(const std::vector<AtomicFileClass*>& files, const std::vector<int>& fundFile, int numScenarios,
                       int numPeriods, int blockSize, int threads)
-        : files(files), points(numPeriods + 1), numScenarios(numScenarios), blockSize(blockSize),
+        : files(files), fileCount(static_cast<int>(files.size())), fundFile(fundFile), points(numPeriods + 1),
+          numScenarios(numScenarios), blockSize(blockSize),
           blocks(numScenarios > 0 ? (numScenarios - 1) / blockSize + 1 : 0),
           underWay(std::min(DMRGenerationRunClass::ScenariosUnderWay(blockSize, threads), std::max(1, numScenarios)))
     {
-        for (int j = 0; j < kFiles - kRates; ++j) this->fundFile[j] = fundFile[j];
-        numbers.resize(static_cast<std::size_t>(underWay) * kFiles * static_cast<std::size_t>(points));
-        for (auto& texts : textBlocks) texts.resize(static_cast<std::size_t>(std::min(blockSize, std::max(1, numScenarios))));
+        numbers.resize(static_cast<std::size_t>(underWay) * static_cast<std::size_t>(fileCount) * static_cast<std::size_t>(points));
+        for (auto& texts : textBlocks) {
+            texts.resize(static_cast<std::size_t>(std::min(blockSize, std::max(1, numScenarios))));
+            for (ScenarioText& text : texts) text.start.resize(static_cast<std::size_t>(fileCount) + 1);
+        }
         writer = std::thread([this] { WriteBlocks(); });
     }
     ~StreamDestination() override { StopWriter(); }
@@ -53,7 +57,7 @@ public:
         }
         return Series(s, maturity);
     }
-    double* FundWealth(int s, int fund) override { return Series(s, fundFile[fund]); }
+    double* FundWealth(int s, int fund) override { return Series(s, fundFile[static_cast<std::size_t>(fund)]); }
     // The returns are not written (the files hold the wealth): each worker keeps one scratch row for them.
     double* FundReturns(int, int) override
     {
@@ -66,12 +70,12 @@ public:
     {
         ScenarioText& text = textBlocks[(s / blockSize) % kTextBlocks][static_cast<std::size_t>(s % blockSize)];
         text.rows.Clear();
-        text.rows.Reserve(static_cast<std::size_t>(kFiles) * static_cast<std::size_t>(points) * 8);
-        for (int f = 0; f < kFiles; ++f) {
-            text.start[f] = text.rows.Size();
+        text.rows.Reserve(static_cast<std::size_t>(fileCount) * static_cast<std::size_t>(points) * 8);
+        for (int f = 0; f < fileCount; ++f) {
+            text.start[static_cast<std::size_t>(f)] = text.rows.Size();
             text.rows.AppendRow(Series(s, f), points, kDecimals);
         }
-        text.start[kFiles] = text.rows.Size();
+        text.start[static_cast<std::size_t>(fileCount)] = text.rows.Size();
     }
 
     void BlockDone(int first, int) override
@@ -102,13 +106,14 @@ public:
 
 private:
     struct ScenarioText {
-        TextBlockClass rows;                        // the scenario's row of every file, one after the other
-        std::array<std::size_t, kFiles + 1> start{};   // where the row of file f starts
+        TextBlockClass rows;              // the scenario's row of every file, one after the other
+        std::vector<std::size_t> start;   // where the row of file f starts; one more entry for the end
     };
 
     double* Series(int s, int file)
     {
-        const std::size_t series = static_cast<std::size_t>(s % underWay) * kFiles + static_cast<std::size_t>(file);
+        const std::size_t series =
+            static_cast<std::size_t>(s % underWay) * static_cast<std::size_t>(fileCount) + static_cast<std::size_t>(file);
         return numbers.data() + series * static_cast<std::size_t>(points);
     }
 
@@ -124,12 +129,13 @@ private:
             }
             const std::vector<ScenarioText>& texts = textBlocks[b % kTextBlocks];
             const int count = std::min(blockSize, numScenarios - b * blockSize);
-            for (int f = 0; f < kFiles; ++f) {
+            for (int f = 0; f < fileCount; ++f) {
                 AtomicFileClass& file = *files[static_cast<std::size_t>(f)];
+                const auto at = static_cast<std::size_t>(f);
                 for (int k = 0; k < count; ++k) {
                     const ScenarioText& text = texts[static_cast<std::size_t>(k)];
                     const std::string_view all = text.rows.View();
-                    if (!file.Write(all.substr(text.start[f], text.start[f + 1] - text.start[f]))) {
+                    if (!file.Write(all.substr(text.start[at], text.start[at + 1] - text.start[at]))) {
                         std::lock_guard<std::mutex> guard(lock);
                         failure = file.Failure();
                         failed = true;
@@ -157,7 +163,8 @@ private:
     }
 
     const std::vector<AtomicFileClass*>& files;
-    int fundFile[kFiles - kRates];
+    const int fileCount;
+    const std::vector<int> fundFile;
     const int points;
     const int numScenarios;
     const int blockSize;
@@ -211,24 +218,54 @@ bool ScenarioSetStreamClass::Open(const std::string& folder, const std::string& 
 StreamedSetOutcome ScenarioSetStreamClass::Write(DMR_ShortRate_IntGenerator& generator, int numScenarios,
                                                  int numPeriods, int blockSize, const std::function<void()>& generated)
 {
-    StreamedSetOutcome outcome;
-    if (files.size() != static_cast<std::size_t>(kFiles) || funds.size() != static_cast<std::size_t>(kFiles - kRates)) {
+    constexpr int kFunds = DMR_ShortRate_IntGenerator::kNumFunds;
+    if (files.size() != static_cast<std::size_t>(kRates + kFunds) || funds.size() != static_cast<std::size_t>(kFunds)) {
+        StreamedSetOutcome outcome;
         outcome.failure = files.empty() ? failure : SaveFailure{files.front()->Target(), "the set has other funds than the model"};
         group.DiscardAll();
         return outcome;
     }
     // The model's funds, in model order, by the file of their name.
-    int fundFile[kFiles - kRates];
-    for (int j = 0; j < kFiles - kRates; ++j) {
+    std::vector<int> fundFile(kFunds);
+    for (int j = 0; j < kFunds; ++j) {
         const auto at = std::find(funds.begin(), funds.end(), generator.fundGenerators[j]->name);
-        fundFile[j] = kRates + static_cast<int>(at - funds.begin());
+        fundFile[static_cast<std::size_t>(j)] = kRates + static_cast<int>(at - funds.begin());
     }
     const int threads = generator.generationThreads > 0 ? generator.generationThreads : DefaultThreadCount();
+    return WriteRun(
+        [&](ScenarioDestinationInterface& destination, int size) {
+            generator.GenerateInto(numScenarios, numPeriods, destination, true, size);
+        },
+        fundFile, numScenarios, numPeriods, blockSize, threads, generated);
+}
+
+StreamedSetOutcome ScenarioSetStreamClass::Write(CIR3_ShortRate_IntGenerator& generator, int numScenarios,
+                                                 int numPeriods, int blockSize, const std::function<void()>& generated)
+{
+    if (files.size() != static_cast<std::size_t>(kRates) || !funds.empty()) {
+        StreamedSetOutcome outcome;
+        outcome.failure = files.empty() ? failure : SaveFailure{files.front()->Target(), "the set has funds the model does not make"};
+        group.DiscardAll();
+        return outcome;
+    }
+    const int threads = generator.generationThreads > 0 ? generator.generationThreads : DefaultThreadCount();
+    return WriteRun(
+        [&](ScenarioDestinationInterface& destination, int size) {
+            generator.GenerateInto(numScenarios, numPeriods, destination, true, size);
+        },
+        {}, numScenarios, numPeriods, blockSize, threads, generated);
+}
+
+StreamedSetOutcome ScenarioSetStreamClass::WriteRun(const std::function<void(ScenarioDestinationInterface&, int)>& run,
+                                                    const std::vector<int>& fundFile, int numScenarios, int numPeriods,
+                                                    int blockSize, int threads, const std::function<void()>& generated)
+{
+    StreamedSetOutcome outcome;
     if (blockSize <= 0) blockSize = DMRGenerationRunClass::DefaultBlockSize(threads);
     try {
         StreamDestination destination(files, fundFile, numScenarios, numPeriods, blockSize, threads);
         try {
-            generator.GenerateInto(numScenarios, numPeriods, destination, true, blockSize);
+            run(destination, blockSize);
             if (generated) generated();
         } catch (const WriteStopped&) {
         }

@@ -1,7 +1,7 @@
 #pragma once
 // A scenario set generated straight into its files, block by block, without ever holding the whole set:
 // the workers generate a block, convert its rates to bond rates and format its rows, while a writer thread
-// puts the blocks before it into the twenty files. Only a few blocks are in memory at once, whatever the
+// puts the blocks before it into the set's files. Only a few blocks are in memory at once, whatever the
 // number of scenarios, and that memory is reused from block to block. The files are those of
 // ScenarioSetClass::WriteScenarios for the same set, byte for byte, saved as one group: a previous set of
 // that name is replaced only once every file is complete.
@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+class CIR3_ShortRate_IntGenerator;
 class DMR_ShortRate_IntGenerator;
 class ProgressBarInterface;
+class ScenarioDestinationInterface;
 
 struct StreamedSetOutcome {
     bool written = false;
@@ -40,8 +42,18 @@ public:
     // called once the last block is generated, before the last blocks are written and the files committed.
     StreamedSetOutcome Write(DMR_ShortRate_IntGenerator& generator, int numScenarios, int numPeriods, int blockSize,
                              const std::function<void()>& generated = {});
+    // The same for a CIR3 set: the ten rate files only (Open with no funds), the scenarios those of
+    // CIR3_ShortRate_IntGenerator::GenerateScenarios converted to bond rates, on generationThreads threads.
+    StreamedSetOutcome Write(CIR3_ShortRate_IntGenerator& generator, int numScenarios, int numPeriods, int blockSize,
+                             const std::function<void()>& generated = {});
 
 private:
+    // run generates the set into the destination in blocks of the size it is given; fundFile[j] is the file
+    // of the model's fund j.
+    StreamedSetOutcome WriteRun(const std::function<void(ScenarioDestinationInterface&, int)>& run,
+                                const std::vector<int>& fundFile, int numScenarios, int numPeriods, int blockSize,
+                                int threads, const std::function<void()>& generated);
+
     AtomicFileGroupClass group;
     std::vector<AtomicFileClass*> files;
     std::vector<std::string> funds;

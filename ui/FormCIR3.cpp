@@ -6,14 +6,15 @@
 #include "data/ParameterList.h"
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
-#include "data/ScenarioSetName.h"
 #include "data/UiSeams.h"
 #include "models/cir3/CIR3FitMeasure.h"
 #include "models/cir3/CIR3_ShortRate_IntGenerator.h"
+#include "models/ScenarioSetRequest.h"
 #include "ui/panels/FitMeasureChartPanel.h"
 #include "ui/services/BusyScope.h"
 #include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
+#include "ui/widgets/ClampingSpinBox.h"
 #include "ui/services/FileExistsQuestion.h"
 #include "ui/widgets/InitialCurveGrid.h"
 #include "ui/services/ModalDialogs.h"
@@ -40,8 +41,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <exception>
-#include <filesystem>
 #include <vector>
 
 TCIR3Form* CIR3Form = nullptr;
@@ -69,6 +71,15 @@ struct RowLabel {
 const RowLabel kParameterRows[7] = {{1, "RW mean rev point"}, {2, "RW reversion rate"}, {3, "RW volatility"},
                                     {5, "RN mean rev point"}, {6, "RN reversion rate"}, {7, "RN volatility"},
                                     {9, "Shift"}};
+
+// A cell as a message names it: its row's label, and the factor where the row has three.
+std::string CellName(const ParameterCell& cell)
+{
+    for (const RowLabel& row : kParameterRows)
+        if (row.row == cell.row)
+            return cell.row == 9 ? std::string(row.label) : std::string(row.label) + ", Factor " + std::to_string(cell.col);
+    return cell.parameter;
+}
 
 // The one value so small that four decimals would show nothing of it.
 int DecimalsOf(const char* parameter) { return std::string(parameter) == "RN rev 3" ? 7 : 4; }
@@ -138,8 +149,14 @@ TCIR3Form::TCIR3Form(QWidget* owner, const QString& path)
     ConnectHandler(PageControl1, &QTabWidget::currentChanged, this, &TCIR3Form::OnChangePage);
     ConnectHandler(SaveButton, &QPushButton::clicked, this, &TCIR3Form::SaveButtonClick);
     ConnectHandler(ReadButton, &QPushButton::clicked, this, &TCIR3Form::ReadButtonClick);
+    // A number typed beyond its field's range is used at the nearest limit, and the status line says so.
+    TellBroughtToLimit(*NumScenariosSpinEdit, "Number of scenarios", *TaskInProgressLabel);
+    TellBroughtToLimit(*NumYearsSpinEdit, "Number of years per scenario", *TaskInProgressLabel);
     ConnectHandler(GenerateButton, &QPushButton::clicked, this, &TCIR3Form::GenerateButtonClick);
     ConnectHandler(DateSpinEdit, &QSpinBox::valueChanged, this, &TCIR3Form::OnChangeDate);
+    connect(DateSpinEdit, &TMonthSpinEdit::monthRefused, this, [this](const QString& typed) {
+        RunGuarded([&] { TellRefusedMonth(*DateSpinEdit, typed, "a month of the historical curves", "the starting curve"); });
+    });
     ConnectHandler(ChartFitErrorButton, &QPushButton::clicked, this, &TCIR3Form::ChartFitErrorButtonClick);
     ConnectHandler(ChartNoiseButton, &QPushButton::clicked, this, &TCIR3Form::ChartNoiseButtonClick);
     CIR3Form = this;
@@ -286,11 +303,33 @@ void TCIR3Form::ShowParameters()
     ReadParametersFromGrid();
 }
 
-void TCIR3Form::ReadParametersFromGrid()
+bool TCIR3Form::ReadParametersFromGrid()
 {
-    if (!Parameters) return;
-    for (const ParameterCell& cell : kParameterCells)
-        Parameters->SetValue(cell.parameter, StrToDouble(ParmsStringGrid->Cells(cell.col, cell.row)));
+    if (!Parameters) return false;
+    // Every cell first: one that is not a number stops the command before any value changes.
+    double values[19];
+    for (std::size_t k = 0; k < std::size(kParameterCells); ++k) {
+        const ParameterCell& cell = kParameterCells[k];
+        const QString text = ParmsStringGrid->Cells(cell.col, cell.row);
+        const std::optional<double> value = CellNumber(text);
+        if (!value) {
+            ShowMessageBox("The value typed for " + CellName(cell) + " (\"" + text.toStdString() +
+                               "\") is not a number.\nNothing was changed.",
+                           "Information", MessageIcon::Information);
+            return false;
+        }
+        values[k] = *value;
+    }
+    for (std::size_t k = 0; k < std::size(kParameterCells); ++k) {
+        const ParameterCell& cell = kParameterCells[k];
+        Parameters->SetValue(cell.parameter, values[k]);
+        // A value beyond the bounds is used at the bound: the cell shows what is used.
+        const double used = Parameters->GetValue(cell.parameter);
+        if (used != values[k])
+            ParmsStringGrid->SetCells(cell.col, cell.row,
+                                      QString::fromStdString(FormatFixed(used, DecimalsOf(cell.parameter))));
+    }
+    return true;
 }
 
 void TCIR3Form::OnChangePage()
@@ -310,7 +349,7 @@ void TCIR3Form::OnChangePage()
 void TCIR3Form::SaveButtonClick()
 {
     if (commandRunning || !FitMeasure) return;
-    ReadParametersFromGrid();
+    if (!ReadParametersFromGrid()) return;
     const std::optional<QString> chosen = ChooseSaveFile(this, ParameterFileRequest("Save As"));
     if (!chosen) return;
     const std::string path = chosen->toStdString();
@@ -367,69 +406,40 @@ void TCIR3Form::SetInitialCurveFromHistory(int yyyymm)
     if (HistoricalCurves) ShowHistoricalCurve(*InitialCurveStringGrid, *HistoricalCurves, yyyymm);
 }
 
-void TCIR3Form::ShowTask(const std::string& text)
-{
-    TaskInProgressLabel->setText(QString::fromStdString(text));
-    TaskInProgressLabel->show();
-    ProcessPendingMessages();
-}
-
 void TCIR3Form::GenerateButtonClick()
 {
     if (commandRunning || !FitMeasure) return;
+    // A month typed but not taken is told now: the curve shown is still that of the month before it.
+    if (DateSpinEdit->RefusePendingText()) return;
     ScenarioSetName = Utf8Prefix(ScenarioNameEdit->text(), 255);
     WorkingFolder = ::WorkingFolder();
-    const int count = NumScenariosSpinEdit->value();
-    const int years = NumYearsSpinEdit->value();
-    if (ScenarioSetName.empty()) {
-        ShowMessageBox("Need to provide a name for the scenario set", "Information", MessageIcon::Information);
+    CIR3ScenarioSetRequest request;
+    request.setName = ScenarioSetName;
+    request.workingFolder = WorkingFolder;
+    request.numScenarios = NumScenariosSpinEdit->value();
+    request.numYears = NumYearsSpinEdit->value();
+    // A rate that is not a number is refused before anything is generated; one beyond its bounds is used at
+    // the bound, and the grid shows it so.
+    if (!ReadStartingRates(*InitialCurveStringGrid, request.startingRates, *FitMeasure->generator->stateVariables,
+                           CIR3_ShortRate_IntGenerator::kStartingRateNames))
         return;
-    }
-    // The name is the prefix of files written into the working folder: one that reaches elsewhere is refused.
-    if (const std::string problem = ScenarioSetNameProblem(ScenarioSetName); !problem.empty()) {
-        ShowMessageBox(problem, "Information", MessageIcon::Information);
-        return;
-    }
-    // A folder that cannot take the files is told before the generation, not after it.
-    const std::string problem = WorkingFolderProblem(WorkingFolder);
-    if (!problem.empty()) {
-        Error("The scenario files cannot be written to the working folder " + WorkingFolder + ": " + problem + ".");
-        return;
-    }
-    const std::array<double, 10> start = InitialCurveRates(*InitialCurveStringGrid);
-    CIR3_ShortRate_IntGenerator& generator = *FitMeasure->generator;
-    for (int i = 0; i < 10; ++i)
-        generator.stateVariables->SetValue(CIR3_ShortRate_IntGenerator::kStartingRateNames[static_cast<std::size_t>(i)],
-                                           start[static_cast<std::size_t>(i)]);
     BusyScope scope(commandRunning, CommandControls(), BusyCursor::Unchanged, [this] { TaskInProgressLabel->hide(); });
-    RunGeneration(count, years);
+    RunGeneration(request);
 }
 
-void TCIR3Form::RunGeneration(int count, int years)
+void TCIR3Form::RunGeneration(const CIR3ScenarioSetRequest& request)
 {
-    CIR3_ShortRate_IntGenerator& generator = *FitMeasure->generator;
-    ShowTask("Generating scenarios...");
-    generator.scenarioProgress = generationProgress.get();
-    std::unique_ptr<ScenarioSetClass> set;
-    try {
-        set = generator.GenerateScenarios(count, years * 12);
-        ShowTask("Converting from spot rates to bond rates...");
-        set->ConvertSpotToParYields(generationProgress.get());
-    } catch (const std::exception& e) {
-        // Parameters that leave the model undefined, or a set too large for the memory.
-        Error(e.what());
+    QLabelStatusAdapter status(TaskInProgressLabel);
+    const ScenarioSetOutcome outcome =
+        GenerateCIR3ScenarioSet(*FitMeasure->generator, request, generationProgress.get(), &status);
+    if (!outcome.written) {
+        ShowMessageBox(outcome.message, outcome.caption, outcome.icon);
         return;
     }
-    set->name = ScenarioSetName;
-    ShowTask("Writing scenario files to the working folder...");
-    if (!set->WriteScenarios(WorkingFolder)) {
-        Error(SetSaveFailureText(set->lastWriteFailure));
-        return;
-    }
-    // The only sign that the work is over: the status text goes when the command ends.
-    ShowMessageBox("The scenario set \"" + ScenarioSetName + "\" was written: " + std::to_string(count) +
-                       " scenarios of " + std::to_string(years) + " years, in the files " + ScenarioSetName +
-                       "_*.csv of the working folder " + WorkingFolder + ".",
+    // The only sign that the work is over: the status line goes when the command ends.
+    ShowMessageBox("The scenario set \"" + request.setName + "\" was written: " + std::to_string(request.numScenarios) +
+                       " scenarios of " + std::to_string(request.numYears) + " years, in the files " + request.setName +
+                       "_*.csv of the working folder " + request.workingFolder + ".",
                    "Information", MessageIcon::Information);
 }
 

@@ -2,6 +2,7 @@
 // The window of the three-factor CIR model: its 19 parameters shown, edited, saved and read as a reduced
 // parameter file; interest-rate scenario sets generated with it from a historical or typed starting
 // curve; and the parameter set's fit to history measured month by month, with two charts.
+#include "ui/widgets/MonthSpinEdit.h"
 #include "ui/services/UnsavedEdits.h"
 
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <string>
 
 class CIR3FitMeasureClass;
+struct CIR3ScenarioSetRequest;
 class FitRecordClass;
 class HistoricalCurvesClass;
 class ParameterListClass;
@@ -44,8 +46,9 @@ public:
 
     // The list into the grid ("%.4f", "RN rev 3" "%.7f"), then read back, so the list holds what is shown.
     void ShowParameters();
-    // Every cell into its parameter, clamped to its bounds; text without a number reads as 0.
-    void ReadParametersFromGrid();
+    // Every cell into its parameter, clamped to its bounds, a clamped value shown in its cell. A cell that is
+    // not a number is refused with an "Information" box naming it and what was typed: false, nothing changed.
+    bool ReadParametersFromGrid();
     void SetInitialCurveFromHistory(int yyyymm);
     void StartMeasureFit();
     void MeasureFit();
@@ -81,7 +84,7 @@ public:
     QLabel* Label4;
     QLabel* Label6;
     QLabel* Label9;
-    QSpinBox* DateSpinEdit;
+    TMonthSpinEdit* DateSpinEdit;
     TStringGrid* InitialCurveStringGrid;
     QPushButton* GenerateButton;
     QLabel* TaskInProgressLabel;
@@ -111,8 +114,7 @@ private:
     void BuildParametersPage();
     void BuildGeneratePage();
     void BuildMeasureFitPage();
-    void ShowTask(const std::string& text);
-    void RunGeneration(int count, int years);
+    void RunGeneration(const CIR3ScenarioSetRequest& request);
     // What a running command disables: every command that could start beside it (a page change would
     // reload or refit the generator in use).
     std::vector<QWidget*> CommandControls() const;

@@ -1,5 +1,6 @@
 #include "ui/FormCurveFromStateVars.h"
 
+#include "data/NumberText.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "data/YieldCurve.h"
@@ -23,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
+#include <string>
 #include <vector>
 
 TCurveFromStateVarsForm* CurveFromStateVarsForm = nullptr;
@@ -30,6 +33,16 @@ TCurveFromStateVarsForm* CurveFromStateVarsForm = nullptr;
 namespace {
 
 enum StateRow { kShortRateRow = 1, kCurrentMeanRow = 2, kVolMultRow = 3 };
+
+// The states the model's curve can be computed from. A rate of -100% or below has no discount factor, and
+// the model describes rates, not hyperinflation: beyond 100% a year its curves are numbers without meaning.
+// The volatility multiple enters as its logarithm, so it must be above 0; beyond 100 times the model's
+// volatilities the simulated rates leave every range a curve can show.
+constexpr double kLowestRate = -1.0;
+constexpr double kHighestRate = 1.0;
+constexpr double kHighestVolMultiple = 100.0;
+
+std::string Shown(double value) { return FormatFixed(value, 4); }
 
 } // namespace
 
@@ -123,14 +136,10 @@ TCurveFromStateVarsForm::~TCurveFromStateVarsForm()
 void TCurveFromStateVarsForm::OnClickUpdateButton()
 {
     if (updateRunning || !Generator) return;
-    const double r = StrToDouble(StateVarsGrid->Cells(1, kShortRateRow));
-    const double m = StrToDouble(StateVarsGrid->Cells(1, kCurrentMeanRow));
-    const double vm = StrToDouble(StateVarsGrid->Cells(1, kVolMultRow));
-    // The model's state is the multiple's logarithm: without one the state would be infinite or undefined.
-    if (!(std::isfinite(vm) && vm > 0.0)) {
-        ShowMessageBox("The current vol mult must be a number above 0.", "Error", MessageIcon::Error);
+    double r = 0.0, m = 0.0, vm = 0.0;
+    if (!ReadState(kShortRateRow, kLowestRate, kHighestRate, r) || !ReadState(kCurrentMeanRow, kLowestRate, kHighestRate, m) ||
+        !ReadState(kVolMultRow, 0.0, kHighestVolMultiple, vm))
         return;
-    }
     const double v = std::log(vm) + 1.0;
 
     BusyScope scope(updateRunning, {UpdateButton}, BusyCursor::Wait, [this] { CalculatingLabel->hide(); });
@@ -172,6 +181,26 @@ void TCurveFromStateVarsForm::OnClickUpdateButton()
     }
     ReplacePoints(Series1, bond);
     ReplacePoints(Series2, excluded);
+}
+
+bool TCurveFromStateVarsForm::ReadState(int row, double above, double atMost, double& value)
+{
+    const QString text = StateVarsGrid->Cells(1, row);
+    const std::string named = "The value typed for " + StateVarsGrid->Cells(0, row).toStdString() + " (\"" +
+                              text.toStdString() + "\")";
+    const std::optional<double> typed = CellNumber(text);
+    if (!typed) {
+        ShowMessageBox(named + " is not a number.\nThe curve was not updated.", "Information", MessageIcon::Information);
+        return false;
+    }
+    if (!(*typed > above && *typed <= atMost)) {
+        ShowMessageBox(named + " cannot be used: it must be above " + Shown(above) + " and at most " + Shown(atMost) +
+                           ".\nThe curve was not updated.",
+                       "Information", MessageIcon::Information);
+        return false;
+    }
+    value = *typed;
+    return true;
 }
 
 void TCurveFromStateVarsForm::closeEvent(QCloseEvent* event)

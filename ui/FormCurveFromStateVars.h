@@ -42,6 +42,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The number in row's value cell when it is one and lies above `above` and at most atMost; otherwise an
+    // "Information" box naming the row and what was typed, and false.
+    bool ReadState(int row, double above, double atMost, double& value);
     bool updateRunning = false;
 };
 

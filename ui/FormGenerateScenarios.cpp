@@ -9,13 +9,13 @@
 #include "ui/services/BusyScope.h"
 #include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
+#include "ui/widgets/ClampingSpinBox.h"
 #include "ui/widgets/InitialCurveGrid.h"
 #include "ui/widgets/MonthSpinEdit.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/services/Pickers.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/services/Utf8Text.h"
-#include "ui/services/BoundsQuestion.h"
 #include "ui/services/WorkingFolderCheck.h"
 #include "ui/widgets/WidgetAdapters.h"
 #include "ui/services/WindowPlacement.h"
@@ -112,6 +112,12 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
 
     ConnectHandler(SelectDatabaseButton, &QPushButton::clicked, this, &TFormGenerateScen::SelectDatabaseButtonClick);
     ConnectHandler(DateSpinEdit, &QSpinBox::valueChanged, this, &TFormGenerateScen::OnChangeDate);
+    connect(DateSpinEdit, &TMonthSpinEdit::monthRefused, this, [this](const QString& typed) {
+        RunGuarded([&] { TellRefusedMonth(*DateSpinEdit, typed, "a month of the historical curves", "the starting curve"); });
+    });
+    // A number typed beyond its field's range is used at the nearest limit, and the status line says so.
+    TellBroughtToLimit(*NumScenariosSpinEdit, "Number of scenarios", *TaskInProgressLabel);
+    TellBroughtToLimit(*NumYearsSpinEdit, "Number of years per scenario", *TaskInProgressLabel);
     ConnectHandler(GenerateButton, &QPushButton::clicked, this, &TFormGenerateScen::GenerateButtonClick);
 }
 
@@ -148,19 +154,18 @@ void TFormGenerateScen::SetInitialCurveFromHistory(int yyyymm)
 void TFormGenerateScen::GenerateButtonClick()
 {
     if (requestRunning) return;
+    // A month typed but not taken is told now: the curve shown is still that of the month before it.
+    if (DateSpinEdit->RefusePendingText()) return;
     ScenarioSetName = Utf8Prefix(ScenarioNameEdit->text(), 255);
     WorkingFolder = ::WorkingFolder();
     ScenarioSetRequest request;
     request.databasePath = CurveDatabasePath;
     // A rate that is not a number is refused before anything is generated; one beyond its bounds is used
     // at the bound, and the grid shows it so.
-    std::string problem;
-    if (!ReadInitialCurveRates(*InitialCurveStringGrid, request.startingRates, problem)) {
-        ShowMessageBox(problem + "\nNothing was generated.", "Information", MessageIcon::Information);
+    const DMR_ShortRate_IntGenerator model;
+    if (!ReadStartingRates(*InitialCurveStringGrid, request.startingRates, *model.stateVariables,
+                           DMR_ShortRate_IntGenerator::kStartingRateNames))
         return;
-    }
-    if (!GoOnWithValuesAtBounds(RatesAtBounds(request.startingRates), "generating the scenarios")) return;
-    ShowRatesUsed(request.startingRates);
     request.numScenarios = NumScenariosSpinEdit->value();
     request.numYears = NumYearsSpinEdit->value();
     request.workingFolder = WorkingFolder;
@@ -180,31 +185,10 @@ void TFormGenerateScen::RunRequest(const ScenarioSetRequest& request)
     ShowMessageBox(outcome.message, outcome.caption, outcome.icon);
 }
 
-std::vector<ValueAtBound> TFormGenerateScen::RatesAtBounds(const std::array<double, 10>& rates) const
-{
-    std::vector<ValueAtBound> beyond;
-    const DMR_ShortRate_IntGenerator model;
-    for (int i = 0; i < 10; ++i) {
-        const ParameterClass* bounds = model.stateVariables->Find(DMR_ShortRate_IntGenerator::kStartingRateNames[i]);
-        const double typed = rates[static_cast<std::size_t>(i)];
-        if (bounds && IsBeyondBounds(*bounds, typed))
-            beyond.push_back(AtBound(InitialCurveStringGrid->Cells(0, i + 1).toStdString(),
-                                     InitialCurveStringGrid->Cells(1, i + 1), *bounds, typed));
-    }
-    return beyond;
-}
-
 void TFormGenerateScen::ShowRatesUsed(std::array<double, 10>& rates)
 {
     const DMR_ShortRate_IntGenerator model;
-    for (int i = 0; i < 10; ++i) {
-        const ParameterClass* bounds = model.stateVariables->Find(DMR_ShortRate_IntGenerator::kStartingRateNames[i]);
-        if (!bounds) continue;
-        const double used = std::clamp(rates[static_cast<std::size_t>(i)], bounds->min, bounds->max);
-        if (used == rates[static_cast<std::size_t>(i)]) continue;
-        rates[static_cast<std::size_t>(i)] = used;
-        InitialCurveStringGrid->SetCells(1, i + 1, CellText4(used));
-    }
+    ShowStartingRatesUsed(*InitialCurveStringGrid, rates, *model.stateVariables, DMR_ShortRate_IntGenerator::kStartingRateNames);
 }
 
 std::array<double, 10> TFormGenerateScen::InitialCurve() const

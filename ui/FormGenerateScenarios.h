@@ -2,7 +2,7 @@
 // The window of the system's main request: a set of DMR scenarios with its ten funds, generated from a
 // yield-curve database and a starting curve, written as a scenario-set folder of the working folder.
 
-#include "ui/services/BoundsQuestion.h"
+#include "ui/widgets/MonthSpinEdit.h"
 
 #include <QDialog>
 
@@ -38,8 +38,6 @@ public:
     std::array<double, 10> InitialCurve() const;
     // Rates beyond their starting-rate bounds become the bound, in rates and in the grid's cells.
     void ShowRatesUsed(std::array<double, 10>& rates);
-    // The typed starting rates beyond the model's bounds, with the bound each would be used at.
-    std::vector<ValueAtBound> RatesAtBounds(const std::array<double, 10>& rates) const;
     // The grid's current text as the generator's starting rates, each clamped to its variable's bounds.
     void ApplyInitialCurve(DMR_ShortRate_IntGenerator& generator) const;
     // Whether a request is under way (the window then refuses to close).
@@ -56,7 +54,7 @@ public:
     QSpinBox* NumYearsSpinEdit;
     QPushButton* SelectDatabaseButton;
     QLabel* DatabasePathLabel;
-    QSpinBox* DateSpinEdit;
+    TMonthSpinEdit* DateSpinEdit;
     TStringGrid* InitialCurveStringGrid;
     QPushButton* GenerateButton;
     QLabel* TaskInProgressLabel;

@@ -132,12 +132,15 @@ THistoricalCurvesForm::THistoricalCurvesForm(QWidget* owner, const std::string& 
         SpinEdit1->setRange(0, 0);
         SpinEdit1->setEnabled(false);
     } else {
-        // The range comes first, so the value is never clamped to an old range. Setting a value the edit
+        // The months come first, so the value is never clamped to an old range. Setting a value the edit
         // already holds signals nothing, so the first fit is run here rather than by the signal.
-        SpinEdit1->setRange(HistoricalCurves->FirstDate(), HistoricalCurves->LastDate());
+        SpinEdit1->OfferHistoryMonths(*HistoricalCurves);
         SpinEdit1->setValue(HistoricalCurves->LastDate());
     }
     ConnectHandler(SpinEdit1, &QSpinBox::valueChanged, this, &THistoricalCurvesForm::OnChangeDate);
+    connect(SpinEdit1, &TMonthSpinEdit::monthRefused, this, [this](const QString& typed) {
+        RunGuarded([&] { TellRefusedMonth(*SpinEdit1, typed, "a month of the historical curves", "the fit shown"); });
+    });
     if (!HistoricalCurves->Empty()) OnChangeDate();
     HistoricalCurvesForm = this;
 }

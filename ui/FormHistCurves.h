@@ -2,6 +2,7 @@
 // How well one yield-curve database reproduces the historical curve of a chosen month: the model state
 // whose curve comes closest to the month's spot rates, the actual and the fitted bond curves side by side,
 // the fitted state and the fit error.
+#include "ui/widgets/MonthSpinEdit.h"
 #include <QWidget>
 
 #include <memory>
@@ -36,7 +37,7 @@ public:
     QLabel* Label2;
     QLabel* ParmsNameLabel;
     QLabel* Label1;
-    QSpinBox* SpinEdit1;
+    TMonthSpinEdit* SpinEdit1;
     TStringGrid* CurveValuesGrid;
     QChartView* Chart1;
     QLineSeries* Series1;

@@ -112,6 +112,8 @@ void TMeasureFitForm::Calculate()
     ProcessPendingMessages();
     CalculationLabel->hide();
     ProgressBar1->hide();
+    // Nothing measured (an empty history): no chart to show, so the buttons stay off, as in the CIR3 window.
+    if (!measured) return;
     ChartFitErrorButton->setEnabled(true);
     ChartNoiseButton->setEnabled(true);
     ChartFitErrorButtonClick();

@@ -154,7 +154,7 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner)
 
     // The range first, so that the value is taken within it: an empty history (or a clock behind the
     // file) starts at the newest month the service can have.
-    DateSpinEdit->setRange(195304, PreviousDate);
+    DateSpinEdit->OfferCalendarMonths(195304, PreviousDate);
     DateSpinEdit->setValue(Curves->Empty() ? PreviousDate : Curves->LastDate());
 
     StringGrid1->SetCells(0, 0, "Maturity");
@@ -168,6 +168,9 @@ TUpdateHistoryForm::TUpdateHistoryForm(QWidget* owner)
     RequestOk = false;
 
     ConnectHandler(DateSpinEdit, &QSpinBox::valueChanged, this, &TUpdateHistoryForm::OnChangeSpinEdit);
+    connect(DateSpinEdit, &TMonthSpinEdit::monthRefused, this, [this](const QString& typed) {
+        RunGuarded([&] { TellRefusedMonth(*DateSpinEdit, typed, "a month that can be fetched", "the curve shown"); });
+    });
     ConnectHandler(GetYieldCurveButton, &QPushButton::clicked, this, &TUpdateHistoryForm::GetYieldCurveButtonClick);
     ConnectHandler(UpdateButton, &QPushButton::clicked, this, &TUpdateHistoryForm::UpdateButtonClick);
 }
@@ -288,6 +291,8 @@ void TUpdateHistoryForm::ShowRates()
 void TUpdateHistoryForm::GetYieldCurveButtonClick()
 {
     if (commandRunning || !Curves) return;
+    // A month typed but not taken is told, not exchanged for the month the field still holds.
+    if (DateSpinEdit->RefusePendingText()) return;
     BusyScope scope(commandRunning, {GetYieldCurveButton, UpdateButton});
     const int month = DateSpinEdit->value();
     if (month > Curves->LastDate()) {

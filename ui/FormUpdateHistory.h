@@ -2,6 +2,7 @@
 // Keeps the historical curve database up to date from the economic-data web service: shows the bond
 // curve of any month (from the history, or from the service for months after its last one), and adds the
 // month after the history's last month, one month per click.
+#include "ui/widgets/MonthSpinEdit.h"
 #include <QDate>
 #include <QWidget>
 
@@ -48,7 +49,7 @@ public:
     static const char* const kSeriesIds[10];
 
     QLabel* Label2;
-    QSpinBox* DateSpinEdit;
+    TMonthSpinEdit* DateSpinEdit;
     QPushButton* GetYieldCurveButton;
     QLabel* StatusLabel;
     TStringGrid* StringGrid1;

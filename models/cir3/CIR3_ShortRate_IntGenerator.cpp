@@ -240,14 +240,35 @@ void CIR3_ShortRate_IntGenerator::RequireDefinedParameters() const
     if (!problem.empty()) throw std::invalid_argument(problem);
 }
 
+void CIR3_ShortRate_IntGenerator::FitStartingCurve(double misfit[10])
+{
+    double start[10];
+    for (int i = 0; i < 10; ++i) start[i] = stateVariables->GetValue(kStartingRateNames[i]);
+    YieldCurveClass startCurve;
+    startCurve.SetParYields(start);
+    FitStateToCurve(startCurve);
+    for (int j = 0; j < 3; ++j) startState[j] = fittedState[j];
+
+    double model[10];
+    ModelRates(startState, model);
+    YieldCurveClass modelCurve;
+    modelCurve.SetSpotRates(model);
+    for (int i = 0; i < 10; ++i) misfit[i] = start[i] - modelCurve.GetParYield(i);
+}
+
 void CIR3_ShortRate_IntGenerator::StepFactors(double z1, double z2, double z3)
 {
     const double z[3] = {z1, z2, z3};
+    StepFactorsOf(factors, z);
+}
+
+void CIR3_ShortRate_IntGenerator::StepFactorsOf(double factor[3], const double z[3]) const
+{
     for (int j = 0; j < 3; ++j) {
         // The square root is truncated at 0: a factor stepped below zero would otherwise turn every later
         // month into NaN. The factor itself may stay negative (its curve is then all zeros).
-        const double x = factors[j];
-        factors[j] = x + (rwMean[j] - x) * rwRev[j] + rwVol[j] * std::sqrt(std::fmax(x, 0.0) / rwMean[j]) * z[j];
+        const double x = factor[j];
+        factor[j] = x + (rwMean[j] - x) * rwRev[j] + rwVol[j] * std::sqrt(std::fmax(x, 0.0) / rwMean[j]) * z[j];
     }
 }
 
@@ -264,21 +285,8 @@ std::unique_ptr<ScenarioSetClass> CIR3_ShortRate_IntGenerator::GenerateScenarios
         ProcessPendingMessages();
     }
 
-    double start[10];
-    for (int i = 0; i < 10; ++i) start[i] = stateVariables->GetValue(kStartingRateNames[i]);
-    YieldCurveClass startCurve;
-    startCurve.SetParYields(start);
-    FitStateToCurve(startCurve);
-    for (int j = 0; j < 3; ++j) startState[j] = fittedState[j];
-
     double misfit[10];
-    {
-        double model[10];
-        ModelRates(startState, model);
-        YieldCurveClass modelCurve;
-        modelCurve.SetSpotRates(model);
-        for (int i = 0; i < 10; ++i) misfit[i] = start[i] - modelCurve.GetParYield(i);
-    }
+    FitStartingCurve(misfit);
 
     seed = 123;
     double rates[10];

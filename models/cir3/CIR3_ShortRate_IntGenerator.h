@@ -16,6 +16,7 @@
 #include <vector>
 
 class ParameterListClass;
+class ScenarioDestinationInterface;
 class YieldCurveClass;
 
 // A parameter file that reads without error but is not a complete CIR3 set: too few rows, rows of
@@ -42,6 +43,13 @@ public:
     // variables (bond yields). Throws std::invalid_argument, before anything is simulated, when the
     // loaded parameters leave the model undefined (ParameterProblem).
     std::unique_ptr<ScenarioSetClass> GenerateScenarios(int numScenarios, int numPeriods) override;
+    // The same scenarios into the caller's destination, a block of blockSize scenarios at a time (<= 0: the
+    // default; the scenarios never depend on it nor on generationThreads), each block's scenarios on up to
+    // generationThreads threads, the bar moving as scenarios complete. With convertToPar the rates are left
+    // as bond (par) yields, the bits ScenarioSetClass::ConvertSpotToParYields gives. Throws as
+    // GenerateScenarios does, before anything is simulated; what the destination throws ends the run.
+    void GenerateInto(int numScenarios, int numPeriods, ScenarioDestinationInterface& destination, bool convertToPar,
+                      int blockSize = 0);
     bool UsesStandardMaturities() override { return true; }
     // Ten spot rates at curveState; all zero when a factor is 0 or below or not a number.
     std::vector<double> RiskNeutralCurve() override;
@@ -102,6 +110,8 @@ public:
     double* const fittedState = fitted;
     double* const fittedRates = fitted + 3;
     CIR3FitRoute fitRoute = CIR3FitRoute::Fallback;
+    // Worker threads of GenerateInto (<= 0: one per hardware thread).
+    int generationThreads = 0;
 
 private:
     // A and B of the ten standard maturities under the risk-neutral constants: they depend only on
@@ -110,5 +120,14 @@ private:
 
     void ModelRates(const double state[3], double rates[10]) const;
     void StepFactors(double z1, double z2, double z3);
+    // One month's step of the factors x under the real-world constants.
+    void StepFactorsOf(double x[3], const double z[3]) const;
+    // Fits the starting state to the starting bond yields (startState); misfit := what the fitted curve's
+    // par yields miss of them.
+    void FitStartingCurve(double misfit[10]);
+    // Scenario s's rates (spot) into rate[maturity][0 .. numPeriods], as the run of GenerateScenarios makes
+    // them; endState := its factors after the last month.
+    void SimulateScenario(int s, int numPeriods, const double misfit[10], double* const rate[10],
+                          double endState[3]) const;
     void KeepCandidate();
 };

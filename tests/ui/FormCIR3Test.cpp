@@ -246,6 +246,8 @@ TEST(CIR3Window, OpensOnItsFileWithPagesCaptionsRangesAndTheLastMonthOfHistory)
 
 // Saved values come back in a new window; a typed value is clamped in the list and the file while the grid
 // keeps the typed text until the first page is entered again.
+// A cell that is not a number stops Save before its dialog, naming the cell and what was typed; a value
+// beyond its bounds is saved at the bound and the cell shows the bound at once.
 TEST(CIR3Window, SavedValuesOpenInANewWindowAndTypedValuesAreClampedOnTheirWayIn)
 {
     CIR3Window w;
@@ -254,6 +256,17 @@ TEST(CIR3Window, SavedValuesOpenInANewWindowAndTypedValuesAreClampedOnTheirWayIn
     w.Type("RW rev 1", "2");
     w.Type("Shift", "abc");
     ScriptedDialogs dialogs;
+    const CIR3Window::State untouched = w.Now();
+    {
+        ScriptedMessageBoxes boxes;
+        w.form->SaveButtonClick();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Information");
+        EXPECT_EQ(boxes.shown[0].text, "The value typed for Shift (\"abc\") is not a number.\nNothing was changed.");
+    }
+    EXPECT_TRUE(dialogs.saveRequests.empty());
+    EXPECT_EQ(w.Now(), untouched);
+    w.Type("Shift", "-2");
     const std::string saved = w.panel.File("saved.param");
     dialogs.QueueSaveFile(QString::fromStdString(saved));
     {
@@ -275,13 +288,16 @@ TEST(CIR3Window, SavedValuesOpenInANewWindowAndTypedValuesAreClampedOnTheirWayIn
     EXPECT_DOUBLE_EQ(file.GetValue("RW rev 1"), 1.0);
     EXPECT_DOUBLE_EQ(file.GetValue("RN rev 3"), 0.1234568);   // seven decimals in the file
     EXPECT_DOUBLE_EQ(file.GetValue("RW mean 2"), 0.061249);
-    EXPECT_DOUBLE_EQ(file.GetValue("Shift"), 0.0);
+    EXPECT_DOUBLE_EQ(file.GetValue("Shift"), -1.0);
     EXPECT_DOUBLE_EQ(file.GetValue("RN rev 1"), 0.9999);
-    EXPECT_EQ(w.Shown("RW rev 1"), "2");
+    // The clamped values show what is used; values within their bounds stay as typed.
+    EXPECT_EQ(w.Shown("RW rev 1"), "1.0000");
+    EXPECT_EQ(w.Shown("Shift"), "-1.0000");
+    EXPECT_EQ(w.Shown("RW mean 2"), "0.061249");
 
     // Pages other than the first leave the grid; the first rewrites it from the list.
     w.EnterPage(1);
-    EXPECT_EQ(w.Shown("RW rev 1"), "2");
+    EXPECT_EQ(w.Shown("RW mean 2"), "0.061249");
     w.EnterPage(0);
     EXPECT_EQ(w.Shown("RW rev 1"), "1.0000");
     EXPECT_EQ(w.Shown("RN rev 3"), "0.1234568");
@@ -293,7 +309,7 @@ TEST(CIR3Window, SavedValuesOpenInANewWindowAndTypedValuesAreClampedOnTheirWayIn
         const char* parameter;
         const char* shown;
     } expected[] = {{"RW rev 1", "1.0000"}, {"RN rev 3", "0.1234568"}, {"RW mean 2", "0.0612"},
-                    {"Shift", "0.0000"},    {"RN mean 3", "75.6149"},  {"RN rev 1", "0.9999"}};
+                    {"Shift", "-1.0000"},   {"RN mean 3", "75.6149"},  {"RN rev 1", "0.9999"}};
     for (const auto& e : expected) {
         const Cell& c = CellOf(e.parameter);
         EXPECT_EQ(reopened.ParmsStringGrid->Cells(c.col, c.row), e.shown) << e.parameter;
@@ -618,6 +634,7 @@ TEST(CIR3Window, AWorkingFolderThatCannotTakeTheFilesIsOneErrorAndNothingIsWritt
     TempFolder parameters;
     CIR3Window w(false, root.File("plain/work"), parameters.File("cir3.param"));
     w.form->NumYearsSpinEdit->setValue(30);
+    for (int row = 1; row <= 10; ++row) w.form->InitialCurveStringGrid->SetCells(1, row, "0.03");
     ScriptedMessageBoxes boxes;
     w.Generate("Run1");
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -831,4 +848,47 @@ TEST(CIR3Window, ClosingWithUnsavedParametersAsksToSaveDiscardOrStay)
     ScriptedMessageBoxes none;
     EXPECT_TRUE(untouched.form->close());
     EXPECT_TRUE(none.shown.empty());
+}
+
+// A starting rate that is not a number in the "C" locale is refused naming the row and what was typed, and
+// nothing is generated; one beyond its bounds is used at the bound, which the cell then shows.
+TEST(CIR3Window, StartingRatesThatAreNotNumbersAreRefusedAndClampedOnesShowTheValueUsed)
+{
+    CIR3Window w;
+    w.form->NumYearsSpinEdit->setValue(30);
+    const std::vector<std::string> before = FileNamesIn(w.panel.Folder());
+    const struct {
+        int row;
+        const char* typed;
+        const char* label;
+    } refused[] = {{1, "abc", "3mo"}, {4, "4,5", "2yr"}, {8, "nan", "10yr"}, {10, "", "30yr"}, {9, "1e999", "20yr"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed);
+        const QString kept = w.form->InitialCurveStringGrid->Cells(1, c.row);
+        w.form->InitialCurveStringGrid->SetCells(1, c.row, c.typed);
+        ScriptedMessageBoxes boxes;
+        w.Generate("Refused");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Information");
+        EXPECT_EQ(boxes.shown[0].text, std::string("The rate typed for ") + c.label + " (\"" + c.typed +
+                                           "\") is not a number.\nNothing was generated.");
+        EXPECT_EQ(FileNamesIn(w.panel.Folder()), before);
+        w.form->InitialCurveStringGrid->SetCells(1, c.row, kept);
+    }
+    w.form->InitialCurveStringGrid->SetCells(1, 1, "0.5");
+    w.form->InitialCurveStringGrid->SetCells(1, 2, "-0.5");
+    w.form->NumScenariosSpinEdit->setValue(1000);
+    ScriptedMessageBoxes boxes;
+    // Asked first (row, typed, used); Yes goes on with the bounds, and the written set is told.
+    boxes.QueueAnswer(MessageAnswer::Yes);
+    w.Generate("Clamped");
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].caption, "Values beyond their bounds");
+    EXPECT_NE(boxes.shown[0].text.find("3mo: typed 0.5, used 0.2000"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("6mo: typed -0.5, used -0.0100"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[1].text.rfind("The scenario set \"Clamped\" was written", 0), 0u);
+    EXPECT_EQ(w.Curve(1), "0.2000");
+    EXPECT_EQ(w.Curve(2), "-0.0100");
+    EXPECT_DOUBLE_EQ(w.form->FitMeasure->generator->stateVariables->GetValue("3 month rate"), 0.2);
+    EXPECT_DOUBLE_EQ(w.form->FitMeasure->generator->stateVariables->GetValue("6 month rate"), -0.01);
 }

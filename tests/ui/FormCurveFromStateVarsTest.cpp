@@ -215,30 +215,45 @@ TEST(CurveFromStateWindow, TheSameStateGivesTheSameCurveAndAnotherStateReplacesI
     EXPECT_EQ(PointsOf(w.form->Series1), firstPoints);
 }
 
-// A multiple without a logarithm would make the state infinite or undefined: refused, nothing updated.
-TEST(CurveFromStateWindow, AMultipleThatIsNotAPositiveNumberIsRefused)
+// A state the model cannot use is refused naming the row and what was typed, before anything is computed:
+// text that is not a number in the "C" locale, NaN and the infinities, a rate of -100% or below or beyond
+// 100%, a multiple without a logarithm or beyond 100. The results of the last update stay.
+TEST(CurveFromStateWindow, AStateTheModelCannotUseIsRefusedNamingTheRow)
 {
     CurveWindow w;
-    for (const char* typed : {"0", "abc", "-1", "nan", "inf", ""}) {
-        SCOPED_TRACE(typed);
-        w.form->StateVarsGrid->SetCells(1, 3, typed);
+    w.form->OnClickUpdateButton();
+    const QString firstCell = w.Cell(1, 1);
+    const auto firstPoints = PointsOf(w.form->Series1);
+    ASSERT_FALSE(firstCell.isEmpty());
+    const struct {
+        int row;
+        const char* typed;
+        const char* says;
+    } cases[] = {
+        {1, "abc", "not a number"},    {1, "0.05x", "not a number"},  {1, "4,5", "not a number"},
+        {1, "nan", "not a number"},    {1, "1e300", "cannot be used"}, {1, "-1", "cannot be used"},
+        {2, "inf", "not a number"},    {2, "", "not a number"},        {2, "1.5", "cannot be used"},
+        {3, "0", "cannot be used"},    {3, "-1", "cannot be used"},    {3, "-inf", "not a number"},
+        {3, "1e300", "cannot be used"},
+    };
+    for (const auto& c : cases) {
+        const QString label = w.form->StateVarsGrid->Cells(0, c.row);
+        SCOPED_TRACE(label.toStdString() + " typed " + c.typed);
+        const QString before = w.form->StateVarsGrid->Cells(1, c.row);
+        w.form->StateVarsGrid->SetCells(1, c.row, c.typed);
         ScriptedMessageBoxes boxes;
         w.form->OnClickUpdateButton();
         ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].caption, "Error");
-        EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Error);
-        EXPECT_NE(boxes.shown[0].text.find("vol mult"), std::string::npos);
-        EXPECT_TRUE(w.Cell(1, 1).isEmpty());
-        EXPECT_EQ(w.form->Series1->count(), 0);
+        EXPECT_EQ(boxes.shown[0].caption, "Information");
+        const std::string named = "The value typed for " + label.toStdString() + " (\"" + c.typed + "\")";
+        EXPECT_EQ(boxes.shown[0].text.rfind(named, 0), 0u) << boxes.shown[0].text;
+        EXPECT_NE(boxes.shown[0].text.find(c.says), std::string::npos) << boxes.shown[0].text;
+        EXPECT_EQ(w.Cell(1, 1), firstCell);
+        EXPECT_EQ(PointsOf(w.form->Series1), firstPoints);
         EXPECT_TRUE(w.form->UpdateButton->isEnabled());
         EXPECT_FALSE(w.form->UpdateRunning());
+        w.form->StateVarsGrid->SetCells(1, c.row, before);
     }
-    // Text after a number is ignored, as in every grid: "0.5x" is the multiple 0.5.
-    w.form->StateVarsGrid->SetCells(1, 3, "0.5x");
-    ScriptedMessageBoxes boxes;
-    w.form->OnClickUpdateButton();
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(w.form->Series1->count(), 10);
 }
 
 TEST(CurveFromStateWindow, DuringAnUpdateASecondClickAndEveryCloseAreRefused)

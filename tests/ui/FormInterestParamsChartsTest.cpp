@@ -229,6 +229,54 @@ TEST_P(EveryChartCommand, TwoFreshWindowsDrawAlikeAndASecondClickDrawsAnew)
     EXPECT_NE(DrawnBy(*a.form), first);
 }
 
+// Titles, axes and what each chart shows, the fund name and whether the percentiles show.
+struct ChartsShown {
+    std::vector<QString> titles;
+    std::vector<double> ranges;
+    std::vector<QString> axisTitles;
+    Drawn drawn;
+    QString equityFund;
+    bool percentilesHidden;
+    bool operator==(const ChartsShown&) const = default;
+};
+
+ChartsShown ChartsShownBy(const TParametersForm& f)
+{
+    ChartsShown shown;
+    for (QChartView* view : {f.Chart1, f.BondSpreadChart, f.EquityMeanChart, f.EquityVolChart, f.EquityReturnChart}) {
+        shown.titles.push_back(view->chart()->title());
+        for (QValueAxis* axis : {XAxis(view), YAxis(view)}) {
+            if (!axis) continue;
+            shown.ranges.push_back(axis->min());
+            shown.ranges.push_back(axis->max());
+            shown.axisTitles.push_back(axis->titleText());
+        }
+    }
+    shown.drawn = DrawnBy(f);
+    shown.equityFund = f.EquityFundNameLabel->text();
+    shown.percentilesHidden = f.PercentilesGrid->isHidden();
+    return shown;
+}
+
+// A command stopped by a cell that is not a number says so and leaves every chart exactly as it was: the
+// old line never stands under a new title.
+TEST_P(EveryChartCommand, ARefusedCommandLeavesEveryChartAsItWas)
+{
+    Editor e("set.param");
+    TParametersForm& f = *e.form;
+    f.CurrentMeanScenButton->click();
+    // Columns other than the ones shown, so that a command touching its chart would rename it.
+    f.BondParmsGrid->setCurrentCell(1, 5);
+    f.EquityParmsGrid->setCurrentCell(1, 3);
+    const ChartsShown before = ChartsShownBy(f);
+    f.ShortRateParmsGrid->SetCells(1, 6, "abc");
+    ScriptedMessageBoxes boxes;
+    (f.*GetParam().button)->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.rfind("The value typed for Short rate floor (\"abc\")", 0), 0u) << boxes.shown[0].text;
+    EXPECT_TRUE(ChartsShownBy(f) == before);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ParameterEditorCharts, EveryChartCommand,
     ::testing::Values(ChartCommand{"ShortRatePath", &TParametersForm::ShortRateScenButton},

@@ -166,14 +166,19 @@ TEST(GoodnessOfFitWindow, TheCalculationShowsTheAveragesAndAPointPerMonth)
     EXPECT_FALSE(chart->legend()->isVisible());
 }
 
-TEST(GoodnessOfFitWindow, AnEmptyHistoryHasNoAverages)
+// Nothing to measure: no averages, and the chart buttons stay off over no chart, as in the CIR3 window.
+TEST(GoodnessOfFitWindow, AnEmptyHistoryHasNoAveragesAndNothingToChart)
 {
     MeasureWindow w(0);
     w.form->Calculate();
     EXPECT_EQ(w.form->YieldCurveFitLabel->text(), "n/a");
     EXPECT_EQ(w.form->NoiseValueLabel->text(), "n/a");
-    EXPECT_TRUE(w.form->ChartFitErrorButton->isEnabled());
+    EXPECT_FALSE(w.form->ChartFitErrorButton->isEnabled());
+    EXPECT_FALSE(w.form->ChartNoiseButton->isEnabled());
+    EXPECT_TRUE(w.form->Chart1->isHidden());
     EXPECT_EQ(w.form->Series1->count(), 0);
+    EXPECT_TRUE(w.form->ProgressBar1->isHidden());
+    EXPECT_TRUE(w.form->CalculationLabel->isHidden());
 }
 
 TEST(GoodnessOfFitWindow, WhileItCalculatesTheWindowAndThePanelStayOpen)

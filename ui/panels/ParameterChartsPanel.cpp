@@ -239,6 +239,8 @@ void TParameterChartsPanel::ShowSamplePath(RateVariable variable)
 {
     if (!host.ChartGenerator() || shortRateDistributionRunning) return;
     BusyScope scope(commandsRunning);
+    // The cells are checked before the chart is touched: a refused command leaves it exactly as it was.
+    if (!host.ReadAllGrids()) return;
     const RateChart& c = kRateCharts[static_cast<int>(variable)];
     PercentilesGrid->hide();
     Chart1->show();
@@ -265,6 +267,8 @@ void TParameterChartsPanel::ShowDistribution(RateVariable variable)
 {
     if (!host.ChartGenerator() || shortRateDistributionRunning) return;
     BusyScope scope(commandsRunning);
+    // The cells are checked before the chart is touched: a refused command leaves it exactly as it was.
+    if (!host.ReadAllGrids()) return;
     const bool shortRate = variable == RateVariable::ShortRate;
     const RateChart& c = kRateCharts[static_cast<int>(variable)];
     PercentilesGrid->show();
@@ -305,8 +309,9 @@ void TParameterChartsPanel::ShowBondScenario(const std::string& name)
 {
     if (!host.ChartGenerator()) return;
     BusyScope scope(commandsRunning);
-    ChartOf(BondSpreadChart)->setTitle(QString::fromStdString(name));
+    // The cells are checked before the chart is touched: a refused command leaves it exactly as it was.
     if (!host.ReadAllGrids()) return;
+    ChartOf(BondSpreadChart)->setTitle(QString::fromStdString(name));
     host.ShowBondFunds();
 
     auto* fund = static_cast<VM20FixedFundGeneratorClass*>(host.ChartGenerator()->funds.at(name));
@@ -340,9 +345,10 @@ void TParameterChartsPanel::ShowEquityCharts(const std::string& name)
     BusyScope scope(commandsRunning);
     // Its runs let messages through; a second one inside would share the fund's volatility chain.
     EquityChartsState running(*this);
+    // The cells are checked before the charts and the fund's name are touched: a refused command leaves them.
+    if (!host.ReadAllGrids()) return;
 
     EquityFundNameLabel->setText(QString::fromStdString(name));
-    if (!host.ReadAllGrids()) return;
     host.ShowEquityFunds();
 
     auto* fund = static_cast<VM20EquityGeneratorClass*>(host.ChartGenerator()->funds.at(name));

@@ -5,6 +5,7 @@
 #include <string>
 
 class HistoricalCurvesClass;
+class ParameterListClass;
 class QSpinBox;
 class QString;
 class QWidget;
@@ -21,12 +22,21 @@ void StartAtLastHistoricalMonth(QSpinBox& month, const HistoricalCurvesClass& hi
 void ShowHistoricalCurve(TStringGrid& grid, const HistoricalCurvesClass& history, int yyyymm);
 
 // The month edit's change handler: a month part of 13 or 00 becomes the real month (the handler then runs
-// again for it), a value outside the range does nothing, any other shows that month's curve.
+// again for it), a value outside the range does nothing, the month the grid shows already does nothing
+// (rates typed since stay), any other month the history holds shows its curve.
 void FollowMonthChange(QSpinBox& month, const HistoricalCurvesClass* history, TStringGrid& grid);
-
-// The ten rates of column 1 as read from their cells' text (text without a number reads as 0).
-std::array<double, 10> InitialCurveRates(const TStringGrid& grid);
 
 // The ten rates of column 1, each cell's whole text one number in the "C" locale. False, with problem
 // naming the row and what was typed, at the first cell that is not a number.
 bool ReadInitialCurveRates(const TStringGrid& grid, std::array<double, 10>& rates, std::string& problem);
+
+// Rates beyond the bounds of their starting-rate variable (names[i] in variables) become the bound, in
+// rates and in the grid's cells, so that the grid shows what a generation starts from.
+void ShowStartingRatesUsed(TStringGrid& grid, std::array<double, 10>& rates, const ParameterListClass& variables,
+                           const std::array<const char*, 10>& names);
+
+// ReadInitialCurveRates, then ShowStartingRatesUsed; false with an "Information" box naming the row and what was
+// typed ("... Nothing was generated.") when a cell is not a number, and false when rates beyond their bounds
+// were listed (row, typed, used) and the user chose to stop.
+bool ReadStartingRates(TStringGrid& grid, std::array<double, 10>& rates, const ParameterListClass& variables,
+                       const std::array<const char*, 10>& names);

@@ -1,5 +1,7 @@
 #include "ui/widgets/NewWidgets.h"
 
+#include "ui/widgets/ClampingSpinBox.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -31,12 +33,12 @@ QPlainTextEdit* NewMemo(QWidget* parent, const char* name, const QStringList& li
 
 QSpinBox* NewSpinEdit(QWidget* parent, const char* name, int min, int max, int step, int value)
 {
-    auto* edit = new QSpinBox(parent);
+    // A number typed beyond the range is brought to the nearest limit (and said so), never to the minimum.
+    auto* edit = new TClampingSpinBox(parent);
     edit->setObjectName(name);
     edit->setRange(min, max);
     edit->setSingleStep(step);
     edit->setValue(value);
-    edit->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     return edit;
 }
 

@@ -1,0 +1,230 @@
+#include "data/AtomicSave.h"
+#include "data/ScenarioSet.h"
+#include "data/ScenarioSetFolder.h"
+#include "data/ScenarioSetName.h"
+#include "models/cir3/CIR3_ShortRate_IntGenerator.h"
+#include "models/ScenarioSetRequest.h"
+#include "models/ScenarioSetStream.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::array<double, 10> kStart = {0.0540, 0.0526, 0.0479, 0.0423, 0.0401,
+                                       0.0384, 0.0388, 0.0388, 0.0420, 0.0403};
+
+std::vector<std::string> RateFileNames(const std::string& name)
+{
+    std::vector<std::string> files;
+    for (const std::string& label : ScenarioSetClass::maturityLabels) files.push_back(name + "_" + label + ".csv");
+    return files;
+}
+
+void SetStart(CIR3_ShortRate_IntGenerator& generator)
+{
+    for (int i = 0; i < 10; ++i)
+        generator.stateVariables->SetValue(CIR3_ShortRate_IntGenerator::kStartingRateNames[static_cast<std::size_t>(i)],
+                                           kStart[static_cast<std::size_t>(i)]);
+}
+
+// The set as the CIR3 window wrote it before it streamed: the whole set generated in memory, converted,
+// then written into folder.
+void WriteInMemory(int numScenarios, int numPeriods, const std::string& name, const std::string& folder)
+{
+    CIR3_ShortRate_IntGenerator generator;
+    SetStart(generator);
+    auto set = generator.GenerateScenarios(numScenarios, numPeriods);
+    set->ConvertSpotToParYields(nullptr, 1);
+    set->name = name;
+    set->fileThreads = 1;
+    fs::create_directories(folder);
+    ASSERT_TRUE(set->WriteScenarios(folder)) << set->lastWriteFailure.Describe();
+}
+
+void ExpectSameFiles(const std::string& name, const std::string& folder, const std::string& reference)
+{
+    for (const std::string& file : RateFileNames(name)) {
+        SCOPED_TRACE(file);
+        const std::string bytes = ReadFileBytes(folder + "/" + file);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_TRUE(bytes == ReadFileBytes(reference + "/" + file));
+    }
+}
+
+// A working folder and a request of a few short scenarios into it, with the window's generator.
+struct CIR3RequestFixture {
+    TempFolder root;
+    std::string working = root.File("work");
+    CIR3_ShortRate_IntGenerator generator;
+    CIR3ScenarioSetRequest request;
+    RecordingProgressBar bar;
+    RecordingStatusLabel status;
+    CIR3RequestFixture()
+    {
+        fs::create_directory(working);
+        request.startingRates = kStart;
+        request.numScenarios = 60;
+        request.numYears = 2;
+        request.workingFolder = working;
+        request.setName = "Run1";
+        request.threads = 3;
+    }
+    ScenarioSetOutcome Run() { return GenerateCIR3ScenarioSet(generator, request, &bar, &status); }
+    bool GenerationStarted() const { return bar.max == request.numScenarios; }
+};
+
+} // namespace
+
+// The streamed road gives the in-memory road's files byte for byte, whatever the count of scenarios, the
+// threads, the block size, and with months whose odd count of draws carries a normal value from one
+// scenario into the next. The generator is left as the sequential run leaves it.
+TEST(CIR3ScenarioSetRequest, TheStreamedSetIsTheInMemorySetByteForByte)
+{
+    const struct {
+        int scenarios;
+        int months;
+        int threads;
+        int blockSize;
+    } cases[] = {{1, 7, 1, 0}, {5, 13, 3, 2}, {37, 25, 4, 5}, {120, 36, 8, 0}, {101, 1, 2, 3}, {64, 360, 5, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scenarios << " scenarios of " << c.months << " months on " << c.threads
+                                        << " threads in blocks of " << c.blockSize);
+        TempFolder root;
+        WriteInMemory(c.scenarios, c.months, "Set", root.File("memory"));
+        CIR3_ShortRate_IntGenerator sequential;
+        SetStart(sequential);
+        sequential.GenerateScenarios(c.scenarios, c.months);
+
+        CIR3_ShortRate_IntGenerator generator;
+        SetStart(generator);
+        generator.generationThreads = c.threads;
+        fs::create_directory(root.File("streamed"));
+        ScenarioSetStreamClass stream;
+        ASSERT_TRUE(stream.Open(root.File("streamed"), "Set", {}));
+        const StreamedSetOutcome outcome = stream.Write(generator, c.scenarios, c.months, c.blockSize);
+        ASSERT_TRUE(outcome.written) << outcome.failure.Describe();
+        EXPECT_EQ(FileNamesIn(root.File("streamed")).size(), 10u);
+        ExpectSameFiles("Set", root.File("streamed"), root.File("memory"));
+        EXPECT_EQ(generator.seed, sequential.seed);
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(generator.factors[j], sequential.factors[j]);
+    }
+}
+
+// The request writes the ten rate files into the working folder itself, tells its stages, moves the bar
+// through one pass and holds only a few blocks at once.
+TEST(CIR3ScenarioSetRequest, WritesTheRateFilesIntoTheWorkingFolderThroughOnePass)
+{
+    CIR3RequestFixture f;
+    WriteFileBytes(f.working + "/notes.txt", "the user's own file");
+    f.request.numScenarios = 400;
+    f.request.numYears = 1;
+    f.request.blockSize = 20;
+    const ScenarioSetOutcome outcome = f.Run();
+    ASSERT_TRUE(outcome.written) << outcome.message;
+    EXPECT_EQ(outcome.folder, f.working);
+    EXPECT_EQ(f.status.texts,
+              (std::vector<std::string>{"Generating scenarios...", "Writing scenario files to the working folder..."}));
+    std::vector<std::string> expected = RateFileNames("Run1");
+    expected.push_back("notes.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FileNamesIn(f.working), expected);
+    WriteInMemory(400, 12, "Run1", f.root.File("memory"));
+    ExpectSameFiles("Run1", f.working, f.root.File("memory"));
+
+    EXPECT_EQ(f.bar.max, 400);
+    std::vector<int> moves;
+    for (int n = 50; n <= 400; n += 50) moves.push_back(n);
+    moves.push_back(0);
+    EXPECT_EQ(std::vector<int>(f.bar.positions.begin() + 1, f.bar.positions.end()), moves);
+    EXPECT_GE(outcome.blocksInFlightAtMost, 1);
+    EXPECT_LE(outcome.blocksInFlightAtMost, 5);
+}
+
+// Each thing that would stop the set is told before anything is generated, and the working folder is left
+// as it was.
+TEST(CIR3ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
+{
+    const std::string tooLong(250, 'a');
+    const std::string longForTemporaries(255 - 29 - TemporaryNameExtraBytes() + 1, 'b');
+    const struct {
+        const char* what;
+        std::function<void(CIR3RequestFixture&)> arrange;
+        const char* caption;
+        std::function<std::string(const CIR3RequestFixture&)> text;
+    } cases[] = {
+        {"no name", [](CIR3RequestFixture& f) { f.request.setName.clear(); }, "Information",
+         [](const CIR3RequestFixture&) { return std::string("Need to provide a name for the scenario set"); }},
+        {"a name leaving the folder", [](CIR3RequestFixture& f) { f.request.setName = "../x"; }, "Information",
+         [](const CIR3RequestFixture& f) { return SetNameProblem(f.working, "../x"); }},
+        {"a name too long for the file system", [&](CIR3RequestFixture& f) { f.request.setName = tooLong; },
+         "Information", [&](const CIR3RequestFixture& f) { return SetNameProblem(f.working, tooLong); }},
+        {"a name too long for the temporaries", [&](CIR3RequestFixture& f) { f.request.setName = longForTemporaries; },
+         "Information", [&](const CIR3RequestFixture& f) { return SetNameProblem(f.working, longForTemporaries); }},
+        {"no working folder", [](CIR3RequestFixture& f) { f.request.workingFolder = f.root.File("gone"); }, "Error",
+         [](const CIR3RequestFixture& f) {
+             return "The scenario files cannot be written to the working folder " + f.root.File("gone") +
+                    ": it does not exist.";
+         }},
+        {"a working folder that is a file",
+         [](CIR3RequestFixture& f) {
+             WriteFileBytes(f.root.File("plain"), "a file");
+             f.request.workingFolder = f.root.File("plain");
+         },
+         "Error",
+         [](const CIR3RequestFixture& f) {
+             return "The scenario files cannot be written to the working folder " + f.root.File("plain") +
+                    ": it is not a folder.";
+         }},
+        {"a folder in the way of a file", [](CIR3RequestFixture& f) { fs::create_directory(f.working + "/Run1_5yr.csv"); },
+         "Error",
+         [](const CIR3RequestFixture& f) {
+             return "The scenario file " + f.working + "/Run1_5yr.csv cannot be written: a folder of that name is in the way.";
+         }},
+        {"parameters that leave the model undefined",
+         [](CIR3RequestFixture& f) { f.generator.parameters->SetValue("RN rev 2", 1.0); }, "Error",
+         [](const CIR3RequestFixture&) {
+             CIR3_ShortRate_IntGenerator undefined;
+             undefined.parameters->SetValue("RN rev 2", 1.0);
+             undefined.LoadParameters();
+             return undefined.ParameterProblem();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CIR3RequestFixture f;
+        c.arrange(f);
+        const auto before = FileNamesIn(f.working);
+        const ScenarioSetOutcome outcome = f.Run();
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(outcome.caption, c.caption);
+        EXPECT_EQ(outcome.message, c.text(f));
+        EXPECT_FALSE(f.GenerationStarted());
+        EXPECT_TRUE(f.status.texts.empty());
+        EXPECT_EQ(FileNamesIn(f.working), before);
+    }
+}
+
+// A working folder that refuses new files (no permission) is told before generating, naming the reason.
+TEST(CIR3ScenarioSetRequest, AWorkingFolderThatRefusesFilesIsToldBeforeGenerating)
+{
+    CIR3RequestFixture f;
+    SaveFaultInjection refused;
+    refused.failAt = SaveFaultInjection::Step::Open;
+    refused.error = EACCES;
+    InstallSaveFaultInjection(refused);
+    const ScenarioSetOutcome outcome = f.Run();
+    ClearSaveFaultInjection();
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.caption, "Error");
+    EXPECT_EQ(outcome.message,
+              "The scenario files cannot be written to the working folder " + f.working + ": Permission denied.");
+    EXPECT_FALSE(f.GenerationStarted());
+    EXPECT_TRUE(FileNamesIn(f.working).empty());
+}
