@@ -408,10 +408,12 @@ bool ScenarioSetClass::ReadFundScenarios(const std::string& folder)
         const std::string setName = NameFromPath(folder);
         wait->Show();
         bool report = true;
+        // Every missing fund file in one box: a set of fewer funds would otherwise ask for a click per file.
+        std::string missing;
         for (const std::string& fund : fundTypeNames) {
             const std::string path = folder + "/" + setName + "_" + fund + ".csv";
             if (!EntryExists(path)) {
-                Tell(path + " was not found.", "Missing file");
+                missing += (missing.empty() ? "" : "\n") + path + " was not found.";
                 report = false;
                 continue;
             }
@@ -424,6 +426,7 @@ bool ScenarioSetClass::ReadFundScenarios(const std::string& folder)
                 Tell("Error reading " + path + "\n" + lastReadReason, "File read error");
             }
         }
+        if (!missing.empty()) Tell(missing, "Missing file");
     } catch (const std::exception&) {
         Tell(FolderErrorText(folder), "File read error");
         wait->Close();

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -130,7 +131,8 @@ TEST(ScenarioSetFiles, WrittenSetsReadBackRoundedToFourDecimals)
     ScenarioSetClass funds;
     ASSERT_TRUE(funds.ReadFundScenarios(folder));
     EXPECT_EQ(funds.fundNames, (std::vector<std::string>{"Money market", "International"}));
-    EXPECT_EQ(boxes.shown.size(), 8u) << "the eight funds the set has no file of";
+    ASSERT_EQ(boxes.shown.size(), 1u) << "one box for the eight funds the set has no file of";
+    EXPECT_EQ(std::count(boxes.shown[0].text.begin(), boxes.shown[0].text.end(), '\n'), 7);
     EXPECT_EQ(funds.numScenarios, 3);
     EXPECT_EQ(funds.numPeriods, 24);
     EXPECT_TRUE(funds.readFund.empty());
@@ -214,7 +216,7 @@ TEST(ScenarioSetFiles, AMissingMaturityShowsTheLastNameTriedThenTheFolderError)
     EXPECT_EQ(set.scenarios[0]->rate[5][1], RateUnits(0, 5, 1) / 10000.0);
 }
 
-TEST(ScenarioSetFiles, ASetWithoutFundsShowsTenMissingFilesAndReadsNoFund)
+TEST(ScenarioSetFiles, ASetWithoutFundsShowsOneBoxListingTheTenMissingFilesAndReadsNoFund)
 {
     TempFolder dir;
     const std::string folder = SetFolder(dir);
@@ -222,12 +224,33 @@ TEST(ScenarioSetFiles, ASetWithoutFundsShowsTenMissingFilesAndReadsNoFund)
     ScenarioSetClass set;
     ScriptedMessageBoxes boxes;
     EXPECT_TRUE(set.ReadFundScenarios(folder));
-    ASSERT_EQ(boxes.shown.size(), 10u);
-    EXPECT_EQ(boxes.shown[0].text, folder + "/S_Money market.csv was not found.");
-    EXPECT_EQ(boxes.shown[9].text, folder + "/S_Aggressive equity.csv was not found.");
-    for (const RecordedMessage& m : boxes.shown) EXPECT_EQ(m.caption, "Missing file");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    std::string expected;
+    for (const std::string& fund : ScenarioSetClass::fundTypeNames)
+        expected += (expected.empty() ? "" : "\n") + folder + "/S_" + fund + ".csv was not found.";
+    EXPECT_EQ(boxes.shown[0].text, expected);
+    EXPECT_EQ(boxes.shown[0].caption, "Missing file");
     EXPECT_TRUE(set.fundNames.empty());
     EXPECT_TRUE(set.fundScenarios.empty());
+}
+
+TEST(ScenarioSetFiles, ASetOfSevenFundsShowsOneBoxNamingTheThreeMissing)
+{
+    TempFolder dir;
+    const std::string folder = SetFolder(dir);
+    const std::vector<std::string> allFunds(std::begin(ScenarioSetClass::fundTypeNames), std::end(ScenarioSetClass::fundTypeNames));
+    ASSERT_TRUE(MakeSet(2, 3, allFunds)->WriteScenarios(folder));
+    const std::vector<std::string> gone = {"Corp bond 1-5", "Long corp bond", "International"};
+    for (const std::string& fund : gone) std::filesystem::remove(folder + "/S_" + fund + ".csv");
+    ScenarioSetClass set;
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(set.ReadFundScenarios(folder));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Missing file");
+    EXPECT_EQ(boxes.shown[0].text, folder + "/S_Corp bond 1-5.csv was not found.\n" + folder +
+                                       "/S_Long corp bond.csv was not found.\n" + folder +
+                                       "/S_International.csv was not found.");
+    EXPECT_EQ(set.fundNames.size(), 7u);
 }
 
 TEST(ScenarioSetFiles, ABlankLineEndsAFile)

@@ -33,8 +33,9 @@ void TDispersionChartPage::Show(const IntStatsInput& in)
 {
     WaitCursor wait;
     QChart* chart = DispersionChart->chart();
-    chart->setTitle(QString("Dispersion of %1 rate at selected future year-ends").arg(in.MaturityLabel()));
     const int lastYear = in.set.numPeriods / 12;
+    chart->setTitle(QString("Dispersion of %1 rate at selected future year-ends").arg(in.MaturityLabel()) +
+                    (lastYear == 0 ? QString(": the set is shorter than a year, year 0 only") : QString()));
     SetWholeNumberTicks(SetXAxis(chart, 0.0, std::max(lastYear, 1), "Future year"), std::max(lastYear, 1));
     std::vector<std::vector<double>> tables;
     for (int y = 0; y <= lastYear; ++y) {
