@@ -6,13 +6,26 @@
 // taken in turn. As the window does, the headings are read at one opening and the import reads another.
 //
 // Usage: bench_ConningImport [runs=3] [scenarios=1000,10000]
+//        bench_ConningImport file [runs=3] [scenarios=2000]
 //        bench_ConningImport serve <fifo path> [scenarios=10000]
+// The "file" form generates the file once into a temporary folder on disk and imports it from there, by the
+// import on the thread pool and by the earlier road that read, parsed and wrote one row after another on
+// one thread (kept here only for the comparison: it read a field without a number as 0 and ignored rows
+// beyond the shape), each in a fresh process, in turn; it checks the twenty files of the two are the same
+// bytes, and removes the folder after.
 // The second form only serves the pipe (made when missing, removed at Ctrl-C), one line per opening, so
 // the import window's open dialog can be pointed at it (type the path in the file name box). The window
 // opens the file once when it is chosen and again at the import: the feeder serves each opening from the
 // start, once the line for the earlier opening was printed.
 // Files go under $BENCH_FOLDER when set, else the temporary folder; each import's set is removed after it.
+#include "data/AtomicSave.h"
+#include "data/CSV.h"
 #include "data/ConningImport.h"
+#include "data/LineBlockReader.h"
+#include "data/NumberRows.h"
+#include "data/ScenarioSet.h"
+#include "data/ScenarioSetFiles.h"
+#include "data/ScenarioSetFolder.h"
 #include "data/NumberText.h"
 #include "data/ParallelFor.h"
 #include "data/RandomStream.h"
@@ -506,6 +519,164 @@ int Bench(int runs, const std::vector<int>& sizes)
     return allOk ? 0 : 1;
 }
 
+
+// The earlier road of the import, row after row on one thread, for the comparison only (default columns).
+bool SequentialImport(const std::string& sourceFile, const std::string& workingFolder, const std::string& setName,
+                      ConningShape shape, std::string& message)
+{
+    constexpr int kSeries = 10;
+    const ConningColumns columns;
+    const std::string folder = workingFolder + "/" + setName;
+    const int points = shape.months + 1;
+    int fieldsNeeded = 0;
+    for (int k = 0; k < kSeries; ++k) fieldsNeeded = std::max({fieldsNeeded, columns.rate[k] + 1, columns.fund[k] + 2});
+    LineBlockReaderClass reader;
+    if (!reader.Open(sourceFile)) return false;
+    std::vector<std::string_view> lines;
+    std::size_t next = 0;
+    auto nextLine = [&](std::string_view& line) {
+        if (next == lines.size()) {
+            lines.clear();
+            next = 0;
+            if (!reader.Next(lines)) return false;
+        }
+        line = lines[next++];
+        return true;
+    };
+    std::string_view line;
+    if (!nextLine(line)) return false;
+    bool made = false;
+    if (!MakeSetFolder(folder, made).empty()) return false;
+    bool ok = true;
+    {
+        AtomicFileGroupClass group;
+        std::array<std::unique_ptr<CSVWriterClass>, 2 * kSeries> writers;
+        for (int f = 0; f < 2 * kSeries && ok; ++f) {
+            const std::string ending =
+                f < kSeries ? ScenarioSetClass::maturityLabels[f] : ScenarioSetClass::fundTypeNames[f - kSeries];
+            writers[f] = std::make_unique<CSVWriterClass>();
+            ok = writers[f]->Open(folder + "/" + setName + "_" + ending + ".csv", &group);
+        }
+        std::vector<double> fields(static_cast<std::size_t>(fieldsNeeded));
+        std::vector<double> values(static_cast<std::size_t>(2 * kSeries) * points);
+        TextBlockClass block;
+        for (int s = 1; s <= shape.scenarios && ok; ++s) {
+            for (int m = 0; m < points && ok; ++m) {
+                ok = nextLine(line) && ParseNumberRow(line, fields.data(), fieldsNeeded) == fieldsNeeded;
+                for (int k = 0; k < kSeries && ok; ++k) {
+                    values[static_cast<std::size_t>(k) * points + m] = fields[static_cast<std::size_t>(columns.rate[k])];
+                    const std::size_t price = static_cast<std::size_t>(columns.fund[k]);
+                    values[static_cast<std::size_t>(kSeries + k) * points + m] = fields[price] + fields[price + 1];
+                }
+            }
+            for (int f = 0; f < 2 * kSeries && ok; ++f) {
+                block.Clear();
+                const double* series = values.data() + static_cast<std::size_t>(f) * points;
+                if (f < kSeries) AppendRateFileRow(block, series, points);
+                else AppendFundFileRow(block, series, points);
+                ok = writers[f]->WriteRaw(block.View());
+            }
+        }
+        for (int f = 0; f < 2 * kSeries && ok; ++f) ok = writers[f]->Close();
+        ok = ok && group.CommitAll();
+        if (!ok) group.DiscardAll();
+    }
+    if (!ok) {
+        message = "the earlier road failed";
+        RemoveSetFolderIfMade(folder, made);
+    }
+    return ok;
+}
+
+// The child's work for the file form: one road's import of scenarios x 1,200 months into working/setName.
+int ImportFileChild(const std::string& road, const std::string& file, const std::string& working, int scenarios)
+{
+    std::string message;
+    bool ok;
+    if (road == "pool") {
+        ConningImportClass import({scenarios, kMonths}, ConningColumns{});
+        ok = import.Import(file, working, "New");
+        message = import.Message();
+    } else {
+        ok = SequentialImport(file, working, "Old", {scenarios, kMonths}, message);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "  %s\n", message.c_str());
+        return 1;
+    }
+    std::printf("%ld\n", OwnPeakKilobytes());
+    return 0;
+}
+
+std::string WholeFile(const fs::path& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::string bytes;
+    if (!f) return bytes;
+    char block[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, n);
+    std::fclose(f);
+    return bytes;
+}
+
+int BenchFile(int runs, int scenarios)
+{
+    double load[1] = {0.0};
+    getloadavg(load, 1);
+    std::printf("Conning import from a file on disk: %d scenarios x 1,201 rows, %d hardware threads, load %.1f\n",
+                scenarios, DefaultThreadCount(), load[0]);
+    const char* root = std::getenv("BENCH_FOLDER");
+    const fs::path base = (root ? fs::path(root) : fs::temp_directory_path()) / ("bench-conning-file-" + std::to_string(getpid()));
+    fs::create_directories(base / "working");
+    const fs::path file = base / "conning.csv";
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (!out) return 1;
+        const std::string heading = Heading();
+        std::fwrite(heading.data(), 1, heading.size(), out);
+        ScenarioMaker maker(scenarios);
+        for (int s = 1; s <= scenarios; ++s) {
+            const std::string rows = maker.Take(s);
+            std::fwrite(rows.data(), 1, rows.size(), out);
+        }
+        std::fclose(out);
+    }
+    const double bytes = static_cast<double>(fs::file_size(file));
+    std::printf("  the file: %.2f GB; the twenty files of the two roads compared byte for byte after each run\n", bytes / 1e9);
+    bool allOk = true;
+    std::vector<double> wall[2], processor[2], peak[2];
+    const char* roads[2] = {"sequential", "pool"};
+    for (int run = 0; run < runs; ++run) {
+        for (int r = 0; r < 2; ++r) {
+            const ChildFigures f = RunInChild({"--import-file", roads[r], file.string(), (base / "working").string(),
+                                               std::to_string(scenarios)});
+            allOk = allOk && f.ok;
+            wall[r].push_back(f.wall);
+            processor[r].push_back(f.processor);
+            peak[r].push_back(f.ownPeakBytes);
+        }
+        for (int k = 0; k < 20 && allOk; ++k) {
+            const std::string ending = k < 10 ? ScenarioSetClass::maturityLabels[k] : ScenarioSetClass::fundTypeNames[k - 10];
+            const bool same = WholeFile(base / "working" / "Old" / ("Old_" + ending + ".csv")) ==
+                              WholeFile(base / "working" / "New" / ("New_" + ending + ".csv"));
+            if (!same) std::printf("  run %d: THE %s FILES DIFFER\n", run + 1, ending.c_str());
+            allOk = allOk && same;
+        }
+        fs::remove_all(base / "working" / "Old");
+        fs::remove_all(base / "working" / "New");
+    }
+    for (int r = 0; r < 2; ++r)
+        std::printf("  %-11s %8.2f s wall %8.2f s processor %8.0f MB/s %8.1f MiB peak   (medians of %d runs)\n", roads[r],
+                    Middle(wall[r]), Middle(processor[r]), bytes / Middle(wall[r]) / 1e6, Middle(peak[r]) / (1024.0 * 1024.0), runs);
+    std::printf("  outputs %s\n", allOk ? "the same, byte for byte" : "NOT THE SAME or an import failed");
+    getloadavg(load, 1);
+    std::printf("  load at the end %.1f\n", load[0]);
+    if (std::getenv("BENCH_KEEP_FILE")) std::printf("  kept %s\n", file.c_str());   // for a profiler
+    else fs::remove_all(base);
+    return allOk ? 0 : 1;
+}
+
 const char* servedFifo = nullptr;
 bool madeFifo = false;
 
@@ -561,6 +732,10 @@ int main(int argc, char** argv)
 {
     std::signal(SIGPIPE, SIG_IGN);   // a reader that closes early ends the opening, not the program
     if (argc == 5 && std::string(argv[1]) == "--import") return ImportChild(argv[2], argv[3], std::atoi(argv[4]));
+    if (argc == 6 && std::string(argv[1]) == "--import-file")
+        return ImportFileChild(argv[2], argv[3], argv[4], std::atoi(argv[5]));
+    if (argc >= 2 && std::string(argv[1]) == "file")
+        return BenchFile(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3, argc > 3 ? std::max(1, std::atoi(argv[3])) : 2000);
     if (argc >= 3 && std::string(argv[1]) == "serve")
         return ServeOnly(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 10000);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -128,10 +129,17 @@ int main(int argc, char** argv)
         // Refilling one series of the scenarios already held: the reading and parsing alone.
         const double fileBytes = static_cast<double>(fs::file_size(rateFile));
         Timing block = Time([&] { rates.ReadScenarioFile(rateFile); });
+        std::vector<double> streamed;
+        for (const auto& scenario : rates.scenarios) streamed.insert(streamed.end(), scenario->rate[7], scenario->rate[7] + months + 1);
         Timing plain = Time([&] { PlainRefill(rates, rateFile, 7); });
+        std::size_t at = 0;
+        bool same = true;
+        for (const auto& scenario : rates.scenarios)
+            for (int t = 0; t <= months; ++t, ++at) same = same && std::memcmp(&streamed[at], &scenario->rate[7][t], sizeof(double)) == 0;
         Report("  one rate file into held scenarios, streaming", block, fileBytes, fileValues);
         Report("  the same, rows kept as text then ParseDouble", plain, fileBytes, fileValues);
-        std::printf("  streaming reader is %.1fx as fast as the plain reader\n", plain.wall / block.wall);
+        std::printf("  streaming reader is %.1fx as fast as the plain reader; the values %s\n", plain.wall / block.wall,
+                    same ? "are the same bits as ParseDouble's" : "DIFFER FROM ParseDouble's");
     }
     fs::remove_all(base);
     return 0;

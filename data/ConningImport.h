@@ -33,10 +33,12 @@ public:
 
     // Reads sourceFile and writes setName's twenty files into folder, which is made when missing (and
     // removed again when the import fails). False, with the folder as it was, when the file cannot be
-    // read, is short or has a row without a needed field, holds what the set's files cannot (a rate that
-    // is not a finite number below 1e26, a first rate of 1.0000, which marks a fund's file, or returns
-    // taking a fund's wealth below 0.0001 or to 1e26), or a file cannot be written; Message() says which
-    // file and row.
+    // read, is short or has rows beyond the shape's last scenario, has a row without a needed field or a
+    // chosen field that is not a decimal number from its first character to its last ("", "n/a", "0,05",
+    // "0.05abc", hexadecimal), holds what the set's files cannot (a rate that is not a finite number below
+    // 1e26, a first rate of 1.0000, which marks a fund's file, or returns taking a fund's wealth below
+    // 0.0001 or to 1e26), or a file cannot be written; Message() says which file, line and column. The
+    // rows are parsed on the program's thread pool, a few scenarios at a time, and written in order.
     bool Import(const std::string& sourceFile, const std::string& workingFolder, const std::string& setName);
     const std::string& Message() const { return message; }
 

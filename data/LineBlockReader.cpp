@@ -3,7 +3,11 @@
 #include <cstring>
 #include <sys/stat.h>
 
-LineBlockReaderClass::LineBlockReaderClass(std::size_t blockBytes) : capacity(blockBytes < 16 ? 16 : blockBytes) {}
+LineBlockReaderClass::LineBlockReaderClass(std::size_t blockBytes, int keptBlocks)
+    : ring(static_cast<std::size_t>(keptBlocks < 1 ? 1 : keptBlocks)), ringCapacity(ring.size(), 0),
+      capacity(blockBytes < 16 ? 16 : blockBytes)
+{
+}
 
 LineBlockReaderClass::~LineBlockReaderClass()
 {
@@ -16,7 +20,8 @@ bool LineBlockReaderClass::Open(const std::string& fileName)
     if (!file) return false;
     struct stat st;
     if (::fstat(fileno(file), &st) == 0 && st.st_size > 0) fileSize = static_cast<std::size_t>(st.st_size);
-    buffer.reset(new char[capacity]);
+    ring[0].reset(new char[capacity]);
+    ringCapacity[0] = capacity;
     return true;
 }
 
@@ -24,14 +29,25 @@ bool LineBlockReaderClass::Next(std::vector<std::string_view>& lines)
 {
     lines.clear();
     if (finished || !file) return false;
-    if (start > 0) {
-        std::memmove(buffer.get(), buffer.get() + start, filled - start);
+    if (ring.size() > 1) {
+        // The rest of the last block starts the next one; the oldest block's lines are no longer promised.
+        const std::size_t next = (current + 1) % ring.size();
+        if (ringCapacity[next] < capacity) {
+            ring[next].reset(new char[capacity]);
+            ringCapacity[next] = capacity;
+        }
+        if (filled > start) std::memcpy(ring[next].get(), ring[current].get() + start, filled - start);
+        filled -= start;
+        start = 0;
+        current = next;
+    } else if (start > 0) {
+        std::memmove(ring[0].get(), ring[0].get() + start, filled - start);
         filled -= start;
         start = 0;
     }
     for (;;) {
         while (!atEnd && filled < capacity) {
-            std::size_t n = std::fread(buffer.get() + filled, 1, capacity - filled, file);
+            std::size_t n = std::fread(ring[current].get() + filled, 1, capacity - filled, file);
             filled += n;
             if (n == 0) {
                 atEnd = true;
@@ -42,7 +58,7 @@ bool LineBlockReaderClass::Next(std::vector<std::string_view>& lines)
                 }
             }
         }
-        char* base = buffer.get();
+        char* base = ring[current].get();
         std::size_t p = start;
         while (p < filled) {
             const void* found = std::memchr(base + p, '\n', filled - p);
@@ -80,8 +96,9 @@ bool LineBlockReaderClass::Next(std::vector<std::string_view>& lines)
         }
         // Not one whole line fits in the block: make it larger and read on.
         std::unique_ptr<char[]> grown(new char[capacity * 2]);
-        std::memcpy(grown.get(), buffer.get(), filled);
-        buffer = std::move(grown);
+        std::memcpy(grown.get(), ring[current].get(), filled);
+        ring[current] = std::move(grown);
         capacity *= 2;
+        ringCapacity[current] = capacity;
     }
 }

@@ -11,15 +11,16 @@
 
 class LineBlockReaderClass {
 public:
-    explicit LineBlockReaderClass(std::size_t blockBytes = 8u << 20);
+    // keptBlocks: how many calls of Next the lines of a call stay valid for (1: until the next call).
+    explicit LineBlockReaderClass(std::size_t blockBytes = 8u << 20, int keptBlocks = 1);
     ~LineBlockReaderClass();
     LineBlockReaderClass(const LineBlockReaderClass&) = delete;
     LineBlockReaderClass& operator=(const LineBlockReaderClass&) = delete;
 
     // False when the file cannot be opened.
     bool Open(const std::string& fileName);
-    // The next complete lines (at least one; as many as the block holds). The views stay valid until the
-    // next call. False, with no lines, once the end of the file or the first empty line is reached.
+    // The next complete lines (at least one; as many as the block holds). The views stay valid until
+    // keptBlocks more calls have been made (with the default, until the next call). False, with no lines, once the end of the file or the first empty line is reached.
     bool Next(std::vector<std::string_view>& lines);
     // True when reading the file failed (the lines handed out before stay valid data).
     bool Failed() const { return failed; }
@@ -34,7 +35,10 @@ public:
 
 private:
     std::FILE* file = nullptr;
-    std::unique_ptr<char[]> buffer;
+    // Blocks in turn: a call reads into the next one, so the lines of the calls before stay where they are.
+    std::vector<std::unique_ptr<char[]>> ring;
+    std::vector<std::size_t> ringCapacity;
+    std::size_t current = 0;
     std::size_t capacity;
     std::size_t start = 0;    // first byte not yet handed out
     std::size_t filled = 0;   // bytes held

@@ -21,6 +21,7 @@ constexpr std::size_t kBlockBytes = 1 << 20;
 double ParseField(std::string_view field)
 {
     double value = 0.0;
+    if (ParsePlainDecimal(field, value)) return value;
     // from_chars reads exactly what strtod reads for a plain decimal that fills the field; anything else
     // (blanks, a "+", hexadecimal, trailing text, out of range) goes to ParseDouble itself.
     auto result = std::from_chars(field.data(), field.data() + field.size(), value);
@@ -31,6 +32,7 @@ double ParseField(std::string_view field)
 // A field that is one finite number and nothing else.
 bool ParseFieldExactly(std::string_view field, double& value)
 {
+    if (ParsePlainDecimal(field, value)) return true;
     auto result = std::from_chars(field.data(), field.data() + field.size(), value);
     if (result.ec == std::errc() && result.ptr == field.data() + field.size() && !field.empty() && std::isfinite(value))
         return true;

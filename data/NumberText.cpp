@@ -172,3 +172,69 @@ bool ParseWholeInt(std::string_view text, int& value)
     value = static_cast<int>(v);
     return true;
 }
+
+namespace {
+
+constexpr double kExactPowersOfTen[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+} // namespace
+
+bool ParsePlainDecimal(std::string_view text, double& value)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = -1;   // -1: no point yet
+    for (; p != end; ++p) {
+        const char c = *p;
+        if (IsDigit(c)) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            ++digits;
+            if (decimals >= 0) ++decimals;
+        } else if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15) return false;
+    double v = static_cast<double>(mantissa);
+    if (decimals > 0) v /= kExactPowersOfTen[decimals];
+    value = negative ? -v : v;
+    return true;
+}
+
+bool ParseDecimalText(std::string_view text, double& value)
+{
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+    std::size_t digits = 0;
+    while (i < n && IsDigit(text[i])) ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && IsDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '-' || text[i] == '+')) ++i;
+        std::size_t exponentDigits = 0;
+        while (i < n && IsDigit(text[i])) ++i, ++exponentDigits;
+        if (exponentDigits == 0) return false;
+    }
+    if (i != n) return false;
+    if (ParsePlainDecimal(text, value)) return true;
+    if (text[0] != '+') {
+        const auto result = std::from_chars(text.data(), text.data() + n, value);
+        if (result.ec == std::errc() && result.ptr == text.data() + n) return true;
+    }
+    value = ParseDouble(std::string(text));   // out of range, or a leading "+"
+    return true;
+}

@@ -24,5 +24,17 @@ long ParseLong(const char* text, std::size_t* consumed = nullptr, int base = 10)
 // True when text, blanks around it aside, is one finite number in the "C" locale ("0.05", "-1e-3");
 // value then holds it. Refused: an empty text, "4,5", "0.05abc", "nan", "inf", "1e999" (out of range).
 bool ParseWholeNumber(std::string_view text, double& value);
+// A plain decimal ("-0.0123", "12.5", "7", ".5": an optional "-", digits with at most one point, fifteen
+// digits at most, nothing else) read by integer arithmetic: the digits make an integer below 2^53 and the
+// power of ten is exact, so one division gives the correctly rounded value, the bits ParseDouble gives.
+// False, value untouched, for any other text (the caller then takes a general parser).
+bool ParsePlainDecimal(std::string_view text, double& value);
+
+// True when text from its first character to its last is a decimal number in the "C" locale: an optional
+// sign, digits with at most one point (a digit at least), an optional exponent ("e-3"). Refused: an empty
+// text, blanks, "0,05", "0.05abc", hexadecimal, "nan", "inf", "n/a". value then holds what ParseDouble
+// reads from it (beyond the range of double: an infinity or 0, which the caller may refuse).
+bool ParseDecimalText(std::string_view text, double& value);
+
 // The same for a decimal integer ("2024", " 7 "); refused beyond the range of int.
 bool ParseWholeInt(std::string_view text, int& value);

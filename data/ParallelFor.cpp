@@ -1,5 +1,7 @@
 #include "data/ParallelFor.h"
 
+#include "data/TaskPool.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -40,15 +42,13 @@ void ParallelFor(int begin, int end, int threads, const std::function<void(int)>
             }
         }
     };
-    std::vector<std::thread> pool;
-    pool.reserve(workers - 1);
-    try {
-        for (int w = 1; w < workers; ++w) pool.emplace_back(work);
-    } catch (...) {
-        // Too few threads could be started: the ones running and this thread finish the work.
+    {
+        // The caller is one of the workers, so the work is done even when no helper gets a pool thread.
+        TaskTeamClass helpers(work);
+        helpers.Add(workers - 1);
+        work();
+        helpers.Close();
     }
-    work();
-    for (auto& t : pool) t.join();
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -72,79 +72,81 @@ void ParallelForInOrder(int begin, int end, int threads, const std::function<voi
     std::condition_variable progressed;
     std::vector<char> done(static_cast<std::size_t>(count), 0);
     int finishedPrefix = begin;   // body(begin .. finishedPrefix - 1) have returned
-    int workersLeft = 0;
+    int helpersAtWork = 0;        // helpers inside work(): the pieces they took are not all done
 
-    auto work = [&] {
-        for (;;) {
-            if (stop.load(std::memory_order_relaxed)) break;
-            const int i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= end) break;
-            try {
-                body(i);
-            } catch (...) {
-                std::lock_guard<std::mutex> guard(lock);
-                if (!failure) failure = std::current_exception();
-                stop = true;
-                break;
-            }
+    // Runs piece i; false when it failed.
+    auto runPiece = [&](int i) {
+        try {
+            body(i);
+        } catch (...) {
             std::lock_guard<std::mutex> guard(lock);
-            done[i - begin] = 1;
-            while (finishedPrefix < end && done[finishedPrefix - begin]) ++finishedPrefix;
-            progressed.notify_one();
+            if (!failure) failure = std::current_exception();
+            stop = true;
+            return false;
         }
         std::lock_guard<std::mutex> guard(lock);
-        --workersLeft;
+        done[i - begin] = 1;
+        while (finishedPrefix < end && done[finishedPrefix - begin]) ++finishedPrefix;
+        progressed.notify_one();
+        return true;
+    };
+    // Takes the next piece and runs it; false when there is none or the work has stopped.
+    auto runOne = [&] {
+        if (stop.load(std::memory_order_relaxed)) return false;
+        const int i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= end) return false;
+        return runPiece(i);
+    };
+    auto work = [&] {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            ++helpersAtWork;
+        }
+        while (runOne()) {
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        --helpersAtWork;
         progressed.notify_one();
     };
 
-    std::vector<std::thread> pool;
-    pool.reserve(workers);
-    try {
-        for (int w = 0; w < workers; ++w) {
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                ++workersLeft;
-            }
-            try {
-                pool.emplace_back(work);
-            } catch (...) {
-                std::lock_guard<std::mutex> guard(lock);
-                --workersLeft;
-                throw;
-            }
-        }
-    } catch (...) {
-        // Fewer threads than asked for: the ones started do the work; with none the caller does it.
-    }
-    if (pool.empty()) {
-        for (int i = begin; i < end; ++i) {
-            body(i);
-            afterInOrder(i);
-        }
-        return;
-    }
-
+    TaskTeamClass helpers(work);
+    helpers.Add(workers);
     int reported = begin;
     std::exception_ptr reportFailure;
     for (;;) {
         int ready;
-        bool finished;
+        int ownPiece = end;   // a piece the caller took, when it takes part
         {
             std::unique_lock<std::mutex> guard(lock);
-            progressed.wait(guard, [&] { return finishedPrefix > reported || workersLeft == 0; });
+            // While no helper is at work and everything done is reported, the caller runs the next piece
+            // itself: every piece before it is then done and reported, so a piece that waits for the
+            // reports of earlier ones (a ring of buffers) cannot wait for the caller.
+            progressed.wait(guard, [&] {
+                return finishedPrefix > reported || helpersAtWork == 0;
+            });
             ready = finishedPrefix;
-            finished = workersLeft == 0;
+            if (ready == reported) {
+                if (ready == end || stop) break;
+                // Taken under the lock: a helper that starts now counts itself first, so it can only take
+                // later pieces, and every piece before this one is done and reported.
+                ownPiece = next.fetch_add(1, std::memory_order_relaxed);
+            }
         }
-        // Reports run without the lock so the workers go on meanwhile.
+        if (ownPiece < end) {
+            runPiece(ownPiece);
+            continue;
+        }
+        if (ready == reported) continue;
+        // Reports run without the lock so the helpers go on meanwhile.
         try {
-            for (; reported < ready && !reportFailure; ++reported) afterInOrder(reported);
+            for (; reported < ready; ++reported) afterInOrder(reported);
         } catch (...) {
             reportFailure = std::current_exception();
             stop = true;
+            break;
         }
-        if (finished || reportFailure) break;
     }
-    for (auto& t : pool) t.join();
+    helpers.Close();
     if (failure) std::rethrow_exception(failure);
     if (reportFailure) std::rethrow_exception(reportFailure);
 }

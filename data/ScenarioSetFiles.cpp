@@ -3,6 +3,7 @@
 #include "data/LineBlockReader.h"
 #include "data/NumberText.h"
 #include "data/NumberRows.h"
+#include "data/OrderedPipeline.h"
 #include "data/ParallelFor.h"
 #include "data/PlatformHelpers.h"
 #include "data/UiSeams.h"
@@ -201,7 +202,9 @@ bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFil
     lastReadReason.clear();
     if (!EntryExists(fileName)) return RefuseRead(fileName, 0, "the file does not exist");
     try {
-        LineBlockReaderClass reader;
+        // Blocks of a megabyte, kept while the pool parses them (see inFlight below).
+        const int keptBlocks = 2 * (fileThreads > 0 ? fileThreads : DefaultThreadCount()) + 4;
+        LineBlockReaderClass reader(1u << 20, keptBlocks);
         if (!reader.Open(fileName)) return RefuseRead(fileName, 0, "the file cannot be opened");
         // Before the first line gives the shape, no line may be longer than any set could need.
         reader.SetMaxLineBytes(kMaxPointsPerLine * kMaxBytesPerValue);
@@ -247,60 +250,95 @@ bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFil
 
         std::vector<std::unique_ptr<IntScenarioClass>> newRates;
         std::vector<std::unique_ptr<FundScenarioClass>> newFund;
-        std::size_t rows = 0;
-        do {
-            const std::size_t base = rows;
-            const int count = static_cast<int>(lines.size());
-            if (base + lines.size() > rowLimit)
-                return RefuseRead(fileName, rowLimit + 1,
-                                  "the file has more scenarios than the set's other files (" + std::to_string(rowLimit) + ")");
-            if (fund) newFund.resize(base + lines.size());
-            else if (!fillExisting) newRates.resize(base + lines.size());
-            // The first bad line of the block, and why: the lowest row wins, whatever thread finds it.
-            std::mutex problemLock;
+        // Blocks of lines are read in turn on this thread and parsed on the pool; each block's scenarios join
+        // the set in file order, and the first bad line of the lowest block is the one told.
+        struct Block {
+            std::vector<std::string_view> lines;
+            std::size_t base = 0;   // the row of the block's first line
+            std::vector<std::unique_ptr<IntScenarioClass>> rates;
+            std::vector<std::unique_ptr<FundScenarioClass>> funds;
             std::size_t badRow = SIZE_MAX;
             std::string badReason;
-            auto fail = [&](std::size_t row, std::string reason) {
-                std::lock_guard<std::mutex> guard(problemLock);
-                if (row < badRow) {
-                    badRow = row;
-                    badReason = std::move(reason);
-                }
-            };
-            ParallelFor(0, count, fileThreads, [&](int k) {
-                const std::size_t row = base + static_cast<std::size_t>(k);
+        };
+        const int workers = fileThreads > 0 ? fileThreads : DefaultThreadCount();
+        const int inFlight = 2 * workers + 2;
+        std::vector<Block> blocks(static_cast<std::size_t>(inFlight));
+        std::size_t rows = 0;
+        std::size_t refusedRow = 0;   // a refusal found while reading: the file has more rows than the set
+        std::size_t badRow = SIZE_MAX;
+        std::string badReason;
+        std::vector<std::string_view> firstLines = std::move(lines);
+        auto read = [&](int i) {
+            Block& block = blocks[static_cast<std::size_t>(i % inFlight)];
+            if (i == 0) block.lines = std::move(firstLines);
+            else if (!reader.Next(block.lines)) return false;
+            if (rows + block.lines.size() > rowLimit) {
+                refusedRow = rowLimit + 1;
+                return false;
+            }
+            block.base = rows;
+            rows += block.lines.size();
+            return true;
+        };
+        auto parse = [&](int i) {
+            Block& block = blocks[static_cast<std::size_t>(i % inFlight)];
+            block.badRow = SIZE_MAX;
+            block.badReason.clear();
+            const std::size_t count = block.lines.size();
+            if (fund) block.funds.resize(count);
+            else if (!fillExisting) block.rates.resize(count);
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t row = block.base + k;
                 double* values;
                 if (fund) {
-                    newFund[row] = std::make_unique<FundScenarioClass>(periods);
-                    values = newFund[row]->cumulative;
+                    block.funds[k] = std::make_unique<FundScenarioClass>(periods);
+                    values = block.funds[k]->cumulative;
                 } else if (fillExisting) {
                     values = scenarios[row]->rate[series];
                 } else {
-                    newRates[row] = std::make_unique<IntScenarioClass>(periods);
-                    values = newRates[row]->rate[series];
+                    block.rates[k] = std::make_unique<IntScenarioClass>(periods);
+                    values = block.rates[k]->rate[series];
                 }
-                std::string problem = ParseNumberRowExactly(lines[static_cast<std::size_t>(k)], values, points);
+                std::string problem = ParseNumberRowExactly(block.lines[k], values, points);
                 if (!problem.empty()) {
-                    fail(row, std::move(problem));
+                    block.badRow = row;
+                    block.badReason = std::move(problem);
                     return;
                 }
                 if (fund) {
-                    double* r = newFund[row]->periodReturn;
+                    double* r = block.funds[k]->periodReturn;
                     r[0] = 0.0;
                     for (int t = 1; t < points; ++t) {
                         // A wealth of 0 (or below) has no return after it.
                         if (!(values[t - 1] > 0.0)) {
-                            fail(row, "the wealth at month " + std::to_string(t - 1) + " is " +
-                                          FormatFixed(values[t - 1], kDecimals) + ", not above 0");
+                            block.badRow = row;
+                            block.badReason = "the wealth at month " + std::to_string(t - 1) + " is " +
+                                              FormatFixed(values[t - 1], kDecimals) + ", not above 0";
                             return;
                         }
                         r[t] = values[t] / values[t - 1] - 1.0;
                     }
                 }
-            });
-            if (badRow != SIZE_MAX) return RefuseRead(fileName, badRow + 1, badReason);
-            rows += lines.size();
-        } while (reader.Next(lines));
+            }
+        };
+        auto join = [&](int i) {
+            Block& block = blocks[static_cast<std::size_t>(i % inFlight)];
+            if (block.badRow != SIZE_MAX) {
+                badRow = block.badRow;
+                badReason = std::move(block.badReason);
+                return false;
+            }
+            for (auto& scenario : block.funds) newFund.push_back(std::move(scenario));
+            for (auto& scenario : block.rates) newRates.push_back(std::move(scenario));
+            block.funds.clear();
+            block.rates.clear();
+            return true;
+        };
+        RunOrderedPipeline(inFlight, workers, read, parse, join);
+        if (badRow != SIZE_MAX) return RefuseRead(fileName, badRow + 1, badReason);
+        if (refusedRow)
+            return RefuseRead(fileName, refusedRow,
+                              "the file has more scenarios than the set's other files (" + std::to_string(rowLimit) + ")");
         if (reader.TooLong())
             return RefuseRead(fileName, reader.LinesRead() + 1,
                               "the line is far longer than " + std::to_string(points) + " values can be");
@@ -370,10 +408,12 @@ bool ScenarioSetClass::ReadFundScenarios(const std::string& folder)
         const std::string setName = NameFromPath(folder);
         wait->Show();
         bool report = true;
+        // Every missing fund file in one box: a set of fewer funds would otherwise ask for a click per file.
+        std::string missing;
         for (const std::string& fund : fundTypeNames) {
             const std::string path = folder + "/" + setName + "_" + fund + ".csv";
             if (!EntryExists(path)) {
-                Tell(path + " was not found.", "Missing file");
+                missing += (missing.empty() ? "" : "\n") + path + " was not found.";
                 report = false;
                 continue;
             }
@@ -386,6 +426,7 @@ bool ScenarioSetClass::ReadFundScenarios(const std::string& folder)
                 Tell("Error reading " + path + "\n" + lastReadReason, "File read error");
             }
         }
+        if (!missing.empty()) Tell(missing, "Missing file");
     } catch (const std::exception&) {
         Tell(FolderErrorText(folder), "File read error");
         wait->Close();

@@ -42,7 +42,7 @@ MessageAnswer ShowMessageBox(const std::string& text, const std::string& caption
 {
     if (Installed().messageBox) return Installed().messageBox(text, caption, icon, buttons);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::No;
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler)

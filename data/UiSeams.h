@@ -29,8 +29,9 @@ public:
 };
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
+// YesNoCancel: Cancel (and Escape) keeps things as they are.
+enum class MessageButtons { Ok, YesNo, YesNoCancel };
+enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 using MessageBoxHandler =
     std::function<MessageAnswer(const std::string& text, const std::string& caption, MessageIcon, MessageButtons)>;

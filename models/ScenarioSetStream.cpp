@@ -10,11 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 namespace {
 
@@ -27,8 +24,9 @@ constexpr int kTextBlocks = 4;
 // Ends a run whose files can no longer be written.
 struct WriteStopped : std::exception {};
 
-// The series of the scenarios under way, the rows of finished blocks as text, and the thread that writes the
-// text of finished blocks into the files while the workers go on with the next scenarios.
+// The series of the scenarios under way and the rows of finished blocks as text. Each block is written into
+// the files as it is handed over, on the run's own thread, while the pool's workers go on with the scenarios
+// of the next two blocks.
 class StreamDestination : public ScenarioDestinationInterface {
 public:
     // fundFile[j]: the file of the model's fund j (none for a set without funds).
@@ -44,9 +42,7 @@ public:
             texts.resize(static_cast<std::size_t>(std::min(blockSize, std::max(1, numScenarios))));
             for (ScenarioText& text : texts) text.start.resize(static_cast<std::size_t>(fileCount) + 1);
         }
-        writer = std::thread([this] { WriteBlocks(); });
     }
-    ~StreamDestination() override { StopWriter(); }
 
     double* Rates(int s, int maturity) override
     {
@@ -81,25 +77,17 @@ public:
     void BlockDone(int first, int) override
     {
         const int b = first / blockSize;
-        std::unique_lock<std::mutex> guard(lock);
-        // Blocks up to that of the highest scenario started are under way; those before b may still be written.
+        // Blocks up to that of the highest scenario started are under way; those before b are in the files.
         const int started = highestStarted.load(std::memory_order_relaxed) / blockSize + 1;
         mostInFlight = std::max(mostInFlight, started - writtenBlocks);
-        handedBlocks = b + 1;
-        changed.notify_all();
         // Once this returns, the scenarios of block b + 2 may be finished: their text goes where block
-        // b + 2 - kTextBlocks was, which must be in the files by then.
-        changed.wait(guard, [&] { return failed || writtenBlocks >= b + 3 - kTextBlocks; });
-        if (failed) throw WriteStopped();
+        // b + 2 - kTextBlocks was, which is in the files long before.
+        if (failed || !WriteBlock(b)) throw WriteStopped();
+        writtenBlocks = b + 1;
     }
 
-    // Waits until every block handed over is written; false when a write failed.
-    bool Finish()
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait(guard, [&] { return failed || writtenBlocks >= handedBlocks; });
-        return !failed;
-    }
+    // True when every block handed over is written.
+    bool Finish() { return !failed; }
 
     const SaveFailure& Failure() const { return failure; }
     int MostInFlight() const { return mostInFlight; }
@@ -117,49 +105,24 @@ private:
         return numbers.data() + series * static_cast<std::size_t>(points);
     }
 
-    void WriteBlocks()
+    bool WriteBlock(int b)
     {
-        for (;;) {
-            int b;
-            {
-                std::unique_lock<std::mutex> guard(lock);
-                changed.wait(guard, [&] { return stop || writtenBlocks < handedBlocks; });
-                if (writtenBlocks >= handedBlocks) return;   // stopped with nothing left to write
-                b = writtenBlocks;
-            }
-            const std::vector<ScenarioText>& texts = textBlocks[b % kTextBlocks];
-            const int count = std::min(blockSize, numScenarios - b * blockSize);
-            for (int f = 0; f < fileCount; ++f) {
-                AtomicFileClass& file = *files[static_cast<std::size_t>(f)];
-                const auto at = static_cast<std::size_t>(f);
-                for (int k = 0; k < count; ++k) {
-                    const ScenarioText& text = texts[static_cast<std::size_t>(k)];
-                    const std::string_view all = text.rows.View();
-                    if (!file.Write(all.substr(text.start[at], text.start[at + 1] - text.start[at]))) {
-                        std::lock_guard<std::mutex> guard(lock);
-                        failure = file.Failure();
-                        failed = true;
-                        changed.notify_all();
-                        return;
-                    }
+        const std::vector<ScenarioText>& texts = textBlocks[b % kTextBlocks];
+        const int count = std::min(blockSize, numScenarios - b * blockSize);
+        for (int f = 0; f < fileCount; ++f) {
+            AtomicFileClass& file = *files[static_cast<std::size_t>(f)];
+            const auto at = static_cast<std::size_t>(f);
+            for (int k = 0; k < count; ++k) {
+                const ScenarioText& text = texts[static_cast<std::size_t>(k)];
+                const std::string_view all = text.rows.View();
+                if (!file.Write(all.substr(text.start[at], text.start[at + 1] - text.start[at]))) {
+                    failure = file.Failure();
+                    failed = true;
+                    return false;
                 }
             }
-            std::lock_guard<std::mutex> guard(lock);
-            writtenBlocks = b + 1;
-            changed.notify_all();
         }
-    }
-
-    void StopWriter()
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            stop = true;
-            // Blocks not yet written are not wanted once the writer is stopped early.
-            handedBlocks = std::min(handedBlocks, writtenBlocks);
-            changed.notify_all();
-        }
-        if (writer.joinable()) writer.join();
+        return true;
     }
 
     const std::vector<AtomicFileClass*>& files;
@@ -174,15 +137,10 @@ private:
     std::atomic<int> highestStarted{0};
     std::array<std::vector<ScenarioText>, kTextBlocks> textBlocks;
 
-    std::mutex lock;
-    std::condition_variable changed;
-    int handedBlocks = 0;    // blocks 0 .. handedBlocks - 1 are complete and may be written
     int writtenBlocks = 0;   // blocks 0 .. writtenBlocks - 1 are in the files
     bool failed = false;
-    bool stop = false;
     SaveFailure failure;
     int mostInFlight = 0;
-    std::thread writer;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // A scenario set generated straight into its files, block by block, without ever holding the whole set:
-// the workers generate a block, convert its rates to bond rates and format its rows, while a writer thread
-// puts the blocks before it into the set's files. Only a few blocks are in memory at once, whatever the
+// the pool's workers generate the scenarios, convert their rates to bond rates and format their rows, while
+// the run's own thread puts each finished block into the set's files. Only a few blocks are in memory at once, whatever the
 // number of scenarios, and that memory is reused from block to block. The files are those of
 // ScenarioSetClass::WriteScenarios for the same set, byte for byte, saved as one group: a previous set of
 // that name is replaced only once every file is complete.

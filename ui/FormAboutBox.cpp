@@ -1,5 +1,8 @@
 #include "ui/FormAboutBox.h"
 
+#include "ui/ProductName.h"
+#include "ui/services/WindowPlacement.h"
+
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -14,11 +17,11 @@ const int kPictureHeight = 121;
 QString ProductText()
 {
     return QStringList{
-        "Tarvelle Scenario Generator",
+        kProductName,
         QString("Version %1").arg(GEN_VERSION),
         "",
         "Made by Kestrane.",
-        "Written by the Tarvelle Scenario Generator developers.",
+        QString("Written by the developers of the %1.").arg(QString(kProductName).toLower()),
         "",
         "This program is free software: you can redistribute it and/or modify it under the terms of the GNU "
         "General Public License as published by the Free Software Foundation, either version 3 of the "
@@ -61,6 +64,7 @@ TAboutBox::TAboutBox(QWidget* owner) : QDialog(owner)
     Memo1->setObjectName("Memo1");
     Memo1->setReadOnly(true);
     Memo1->setPlainText(ProductText());
+    CentreOnScreen(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);

@@ -22,6 +22,7 @@
 #include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/services/Utf8Text.h"
+#include "ui/services/WorkingFolderCheck.h"
 #include "ui/widgets/WidgetAdapters.h"
 #include "ui/widgets/WindowFrame.h"
 
@@ -141,6 +142,7 @@ TCIR3Form::TCIR3Form(QWidget* owner, const QString& path)
     measureProgress = std::make_unique<QProgressBarAdapter>(ProgressBar1);
 
     ShowParameters();
+    savedCells.Remember(ParameterCellTexts());
     StartAtLastHistoricalMonth(*DateSpinEdit, *HistoricalCurves, *InitialCurveStringGrid);
 
     // Connected once the pages exist, so building them runs no handler.
@@ -359,12 +361,23 @@ void TCIR3Form::SaveButtonClick()
     }
     ParameterPath = path;
     ParmPathLabel->setText(*chosen);
+    savedCells.Remember(ParameterCellTexts());
 }
+
+QStringList TCIR3Form::ParameterCellTexts() const
+{
+    QStringList texts;
+    for (const ParameterCell& cell : kParameterCells) texts << ParmsStringGrid->Cells(cell.col, cell.row);
+    return texts;
+}
+
+bool TCIR3Form::HasUnsavedEdits() const { return savedCells.Differ(ParameterCellTexts()); }
 
 void TCIR3Form::ReadButtonClick()
 {
     if (commandRunning || !FitMeasure) return;
     const std::optional<QString> chosen = ChooseOpenFile(this, ParameterFileRequest("Open"));
+    bool taken = false;
     if (chosen) {
         const std::string path = chosen->toStdString();
         // Read aside and taken whole, so that a file that is not a CIR3 set leaves the list as it was. A file
@@ -379,9 +392,11 @@ void TCIR3Form::ReadButtonClick()
             Parameters->CopyFrom(*read);
             ParameterPath = path;
             ParmPathLabel->setText(*chosen);
+            taken = true;
         }
     }
     ShowParameters();
+    if (taken) savedCells.Remember(ParameterCellTexts());
 }
 
 void TCIR3Form::OnChangeDate() { FollowMonthChange(*DateSpinEdit, HistoricalCurves.get(), *InitialCurveStringGrid); }
@@ -417,7 +432,15 @@ void TCIR3Form::RunGeneration(const CIR3ScenarioSetRequest& request)
     QLabelStatusAdapter status(TaskInProgressLabel);
     const ScenarioSetOutcome outcome =
         GenerateCIR3ScenarioSet(*FitMeasure->generator, request, generationProgress.get(), &status);
-    if (!outcome.written) ShowMessageBox(outcome.message, outcome.caption, outcome.icon);
+    if (!outcome.written) {
+        ShowMessageBox(outcome.message, outcome.caption, outcome.icon);
+        return;
+    }
+    // The only sign that the work is over: the status line goes when the command ends.
+    ShowMessageBox("The scenario set \"" + request.setName + "\" was written: " + std::to_string(request.numScenarios) +
+                       " scenarios of " + std::to_string(request.numYears) + " years, in the files " + request.setName +
+                       "_*.csv of the working folder " + request.workingFolder + ".",
+                   "Information", MessageIcon::Information);
 }
 
 void TCIR3Form::StartMeasureFit()
@@ -487,6 +510,15 @@ void TCIR3Form::closeEvent(QCloseEvent* event)
     if (commandRunning) {
         event->ignore();
         return;
+    }
+    if (FitMeasure && HasUnsavedEdits()) {
+        const CloseChoice choice = AskBeforeClosing("CIR3 parameter values");
+        if (choice == CloseChoice::Save) SaveButtonClick();
+        // A cancelled or failed save keeps the window, and the typing, open.
+        if (choice == CloseChoice::Stay || (choice == CloseChoice::Save && HasUnsavedEdits())) {
+            event->ignore();
+            return;
+        }
     }
     FitMeasure.reset();
     Parameters = nullptr;

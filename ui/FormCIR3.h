@@ -3,6 +3,8 @@
 // parameter file; interest-rate scenario sets generated with it from a historical or typed starting
 // curve; and the parameter set's fit to history measured month by month, with two charts.
 #include "ui/widgets/MonthSpinEdit.h"
+#include "ui/services/UnsavedEdits.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -53,6 +55,8 @@ public:
     // Whether a generation or a measurement is under way (they pump messages; the window then refuses
     // to close and offers no other command).
     bool CommandRunning() const { return commandRunning; }
+    // Whether a parameter cell differs from the file as it was last read or saved.
+    bool HasUnsavedEdits() const;
 
     std::string ParameterPath;
     std::string ScenarioSetName;
@@ -115,6 +119,8 @@ private:
     // reload or refit the generator in use).
     std::vector<QWidget*> CommandControls() const;
 
+    QStringList ParameterCellTexts() const;
+    UnsavedEdits savedCells;
     std::unique_ptr<QProgressBarAdapter> generationProgress;
     std::unique_ptr<QProgressBarAdapter> measureProgress;
     bool commandRunning = false;

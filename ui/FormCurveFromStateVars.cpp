@@ -85,8 +85,8 @@ TCurveFromStateVarsForm::TCurveFromStateVarsForm(QWidget* owner, const std::stri
     Chart1 = NewChart(this, "Chart1", "Bond rate curve based on state variables");
     QChart* chart = Chart1->chart();
     ShowLegendBelow(chart);
-    SetRoundTicks(SetXAxis(chart, 0.0, 30.0));
-    SetRoundTicks(SetYAxis(chart, -0.02, 0.2));
+    SetRoundTicks(SetXAxis(chart, 0.0, 30.0, "Term (years)"));
+    SetRoundTicks(SetYAxis(chart, -0.02, 0.2, "Bond rate"));
     Series1 = AddLineSeries(chart, "Bond curve");
     Series1->setObjectName("Series1");
     Series2 = AddLineSeries(chart, "Excl term premiums");

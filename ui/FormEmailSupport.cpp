@@ -3,12 +3,16 @@
 #include "ui/services/Configuration.h"
 #include "ui/services/HandlerGuard.h"
 #include "ui/services/ShellOpen.h"
+#include "ui/services/WindowPlacement.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 TEmailSupportForm* EmailSupportForm = nullptr;
 
@@ -41,7 +45,6 @@ TEmailSupportForm::TEmailSupportForm(QWidget* owner) : QDialog(owner)
     setObjectName("EmailSupportForm");
     setWindowTitle("Email support");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setFixedSize(391, 151);
 
     SupportAddress = ReadValue(SupportEmailValue).trimmed();
     const bool usable = IsPlainMailAddress(SupportAddress);
@@ -77,8 +80,28 @@ TEmailSupportForm::TEmailSupportForm(QWidget* owner) : QDialog(owner)
     layout->addWidget(LinkLabel1);
     layout->addWidget(SettingLabel);
     layout->addWidget(Memo1, 1);
+    FitHeightToText();
+    CentreOnScreen(*this);
     connect(LinkLabel1, &QLabel::linkActivated, this, [this](const QString&) { RunGuarded([this] { OnClickEmailSupport(); }); });
     EmailSupportForm = this;
+}
+
+void TEmailSupportForm::FitHeightToText()
+{
+    // 391 pixels wide as designed, as tall as the wrapped texts need (at least the designed 151), so that no
+    // line is cut off.
+    const int width = 391;
+    const QMargins margins = layout()->contentsMargins();
+    const int inner = width - margins.left() - margins.right();
+    const int frame = 2 * Memo1->frameWidth();
+    const int documentMargin = static_cast<int>(std::ceil(2 * Memo1->document()->documentMargin()));
+    const QRect text = Memo1->fontMetrics().boundingRect(QRect(0, 0, inner - frame - documentMargin, 100000),
+                                                         Qt::TextWordWrap, Memo1->toPlainText());
+    Memo1->setMinimumHeight(text.height() + frame + documentMargin + Memo1->fontMetrics().lineSpacing());
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int height = std::max(151, layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width)
+                                                                          : layout()->minimumSize().height());
+    setFixedSize(width, std::max(height, layout()->minimumSize().height()));
 }
 
 void TEmailSupportForm::OnClickEmailSupport()

@@ -26,6 +26,9 @@ public:
     QPlainTextEdit* Memo1;
 
     QString SupportAddress;
+
+private:
+    void FitHeightToText();
 };
 
 // The name of the setting that holds the support address.

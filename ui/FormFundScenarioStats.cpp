@@ -17,6 +17,9 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QBarLegendMarker>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -35,11 +38,13 @@ TFundScenarioStatsForm* FundScenarioStatsForm = nullptr;
 
 namespace {
 
-// The distribution chart: 120 bins of 0.05 in ln-wealth from -1.0, each bar drawn at b x 0.1 - 1.0.
+// The distribution chart: 120 bins of 0.05 in ln-wealth from -1.0; the scale under the bars reads the
+// logarithm itself, bin b at -1.0 + b x 0.05.
 constexpr int kBins = 120;
 constexpr double kBinWidth = 0.05;
 constexpr double kLowestBin = -1.0;
-constexpr double kBarSpacing = 0.1;
+// Two points of the scale the axis title explains by the cumulative return they stand for.
+constexpr double kTitleExamples[2] = {0.0, 1.0};
 // The frequency axis before the first drawing.
 constexpr double kInitialFrequencyMax = 750.0;
 
@@ -48,10 +53,19 @@ const char* const kItemTexts[10] = {"Money market",   "Intermediage govt",  "Cor
                                     "Diversified equity", "International", "Intermediate risk equity",
                                     "Aggressive equity"};
 
+QString WealthAxisTitle()
+{
+    const auto example = [](double logWealth, const char* what) {
+        return FixedText(logWealth, 0) + " = " + PercentText(std::exp(logWealth) - 1.0, 1) + " " + what;
+    };
+    return "Log of cumulative wealth (" + example(kTitleExamples[0], "return") + ", " +
+           example(kTitleExamples[1], "cumulative return") + ")";
+}
+
 QStringList BarLabels()
 {
     QStringList labels;
-    for (int b = 0; b < kBins; ++b) labels << FixedText(b * kBarSpacing + kLowestBin, 1);
+    for (int b = 0; b < kBins; ++b) labels << FixedText(kLowestBin + b * kBinWidth, 2);
     return labels;
 }
 
@@ -68,6 +82,8 @@ TFundScenarioStatsForm::TFundScenarioStatsForm(QWidget* owner, std::unique_ptr<S
     setWindowTitle("Fund scenario statistics");
     BuildFrame();
     ScenarioSetNameLabel->setText(QString::fromStdString(ScenarioSet->name));
+    // Two sets open side by side are told apart by their captions.
+    setWindowTitle(windowTitle() + " - " + QString::fromStdString(ScenarioSet->name));
     for (int k = 0; k < CheckListBox1->count(); ++k)
         if (!SetHasFund(ScenarioSetClass::fundTypeNames[k])) {
             QListWidgetItem* item = CheckListBox1->item(k);
@@ -164,11 +180,14 @@ void TFundScenarioStatsForm::BuildDistributionPage()
     if (auto* series = qobject_cast<QBarSeries*>(chart->series().value(0))) series->setBarWidth(1.0);
     for (QBarSet* set : sets) set->setPen(QPen(Qt::NoPen));
     // 120 labels do not fit side by side: a scale of the bars' positions under them reads better.
-    QValueAxis* scale = AddValueScaleToCategories(chart, kLowestBin, kBarSpacing, 1.0);
-    scale->setLabelFormat("%.0f");
-    scale->setTitleText("Log of cumulative wealth (1 = 0% return, 2 = 28.7% cumulative return)");
-    SetYAxis(chart, 0.0, kInitialFrequencyMax, "Frequency")->setLabelFormat("%.0f");
+    QValueAxis* scale = AddValueScaleToCategories(chart, kLowestBin, kBinWidth, 0.5);
+    scale->setLabelFormat("%.1f");
+    // The title's examples are worked out from the scale drawn, so the two always agree.
+    scale->setTitleText(WealthAxisTitle());
+    SetRoundTicks(SetYAxis(chart, 0.0, kInitialFrequencyMax, "Frequency"));
     ShowLegendBelow(chart);
+    // No legend entry until a fund is drawn.
+    for (QLegendMarker* marker : chart->legend()->markers()) marker->setVisible(false);
 
     auto* page = new QVBoxLayout(DistributionChartTabSheet);
     page->addWidget(DistributionChartPanel);
@@ -248,6 +267,9 @@ void TFundScenarioStatsForm::OnChangeYear()
 
 void TFundScenarioStatsForm::SelectFunds()
 {
+    // Names of funds no longer ticked must not linger in a legend or a title.
+    FirstFundName.clear();
+    SecondFundName.clear();
     FundCount = 0;
     FirstFundScenarios = nullptr;
     SecondFundScenarios = nullptr;
@@ -297,11 +319,16 @@ void TFundScenarioStatsForm::DrawDistribution()
     SelectFunds();
     Series1->setLabel(QString::fromStdString(FirstFundName));
     Series2->setLabel(QString::fromStdString(SecondFundName));
-    if (FundCount == 0) return;
-
+    QChart* chart = DistributionChart->chart();
+    // A legend entry only for a fund that is drawn.
+    for (QLegendMarker* marker : chart->legend()->markers())
+        if (auto* bars = qobject_cast<QBarLegendMarker*>(marker)) marker->setVisible(!bars->barset()->label().isEmpty());
     const int m = 12 * YearSpinEdit->value();
-    // A set shorter than a year has no year-end to show.
-    if (m > ScenarioSet->numPeriods) return;
+    // A set shorter than a year has no year-end to show: the title says so.
+    chart->setTitle(m > ScenarioSet->numPeriods
+                        ? QString("Distribution of cumulative returns: the set is shorter than a year, no year-end")
+                        : QString("Distribution of cumulative returns"));
+    if (FundCount == 0 || m > ScenarioSet->numPeriods) return;
     std::vector<double> first(kBins, 0.0), second(kBins, 0.0);
     for (int s = 0; s < ScenarioSet->numScenarios; ++s) {
         first[ClampedBin(std::log(WealthAt(*FirstFundScenarios, FirstFundName, s, m)), kLowestBin, kBinWidth, kBins)] += 1.0;
@@ -311,7 +338,10 @@ void TFundScenarioStatsForm::DrawDistribution()
     }
     FillBarSet(Series1, first);
     if (FundCount == 2) FillBarSet(Series2, second);
-    SetYAxis(DistributionChart->chart(), 0.0, ScenarioSet->numScenarios / 5, "Frequency")->setLabelFormat("%.0f");
+    double highest = 0.0;
+    for (const std::vector<double>* bars : {&first, &second})
+        for (double c : *bars) highest = std::max(highest, c);
+    SetCountAxis(chart, highest, "Frequency");
 }
 
 void TFundScenarioStatsForm::DrawDispersionTable()
@@ -329,7 +359,7 @@ void TFundScenarioStatsForm::DrawDispersionTable()
         const int t = 12 * ScenarioSetClass::horizonYears[h];
         // A horizon past the set's end has no values.
         if (t > ScenarioSet->numPeriods) {
-            for (int j = 0; j <= 10; ++j) grid->SetCells(h + 1, j + 1, QString());
+            for (int j = 0; j <= 10; ++j) grid->SetCells(h + 1, j + 1, kNotAvailable);
             continue;
         }
         for (int s = 0; s < ScenarioSet->numScenarios; ++s) values[s] = WealthAt(*FirstFundScenarios, FirstFundName, s, t);

@@ -16,6 +16,7 @@
 #include "ui/services/Pickers.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/services/Utf8Text.h"
+#include "ui/services/WorkingFolderCheck.h"
 #include "ui/widgets/WidgetAdapters.h"
 #include "ui/services/WindowPlacement.h"
 #include "ui/widgets/WindowFrame.h"
@@ -100,6 +101,8 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     layout->addWidget(ProgressBar1);
     setFixedSize(624, 532);
     CentreOnScreen(*this);
+    // Without its folder the window has no history to start the curve from and nowhere to write: said now.
+    TellIfWorkingFolderUnusable();
 
     DatabasePathLabel->setText("Not selected");
     HistoricalCurves = std::make_unique<HistoricalCurvesClass>();

@@ -3,11 +3,13 @@
 // yield-curve database and a starting curve, written as a scenario-set folder of the working folder.
 
 #include "ui/widgets/MonthSpinEdit.h"
+
 #include <QDialog>
 
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DMR_ShortRate_IntGenerator;
 class HistoricalCurvesClass;

@@ -67,11 +67,14 @@ THistoricalCurvesForm::THistoricalCurvesForm(QWidget* owner, const std::string& 
     Chart1 = NewChart(this, "Chart1", "Yield curves - Actual and Fitted bond curve");
     QChart* chart = Chart1->chart();
     ShowLegendBelow(chart);
-    SetRoundTicks(SetXAxis(chart, 0.0, 30.0));
-    SetRoundTicks(SetYAxis(chart, -0.02, 0.17));
+    SetRoundTicks(SetXAxis(chart, 0.0, 30.0, "Term (years)"));
+    SetRoundTicks(SetYAxis(chart, -0.02, 0.17, "Bond rate"));
     Series1 = AddLineSeries(chart, "Actual");
     Series1->setObjectName("Series1");
+    // The month's actual curve is history: drawn in history's colour, as in every chart.
+    Series1->setColor(HistoryColour());
     Series2 = AddLineSeries(chart, "Fitted");
+    Series2->setColor(ModelColour());
     Series2->setObjectName("Series2");
     // A place for a second model's curve, not shown.
     Series3 = AddLineSeries(chart, "CIR3");

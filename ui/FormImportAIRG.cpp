@@ -1,6 +1,7 @@
 #include "ui/FormImportAIRG.h"
 
 #include "data/AtomicSave.h"
+#include "data/NumberText.h"
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -48,6 +50,31 @@ const TImportAIRGForm::ImportRow TImportAIRGForm::kImportRows[17] = {
 };
 
 namespace {
+
+// The fewest values a row of a set's file holds: months 0 to 600, the 50 years the statistics look at and
+// the shortest set the generation window makes.
+const int kFewestSetValues = 601;
+
+// Why a copied file does not look like a file of a set, from its first row; empty when it does. The copy
+// is made as it is: growth factors, returns or a short horizon are for the user to convert.
+std::string UnlikeASetFile(const std::string& path, bool fund)
+{
+    std::ifstream in(PathFromUtf8(path), std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line.empty() || line == "\r") return "it has no first row of values";
+    if (line.back() == '\r') line.pop_back();
+    const std::size_t comma = line.find(',');
+    const std::string first = line.substr(0, comma);
+    const long values = 1 + static_cast<long>(std::count(line.begin(), line.end(), ','));
+    double start = 0.0;
+    if (fund && (!ParseWholeNumber(first, start) || start != 1.0))
+        return "its first row starts with " + first + ", where a fund file holds wealth starting at 1 (growth "
+               "factors or returns must be converted first)";
+    if (values < kFewestSetValues)
+        return "its first row holds " + std::to_string(values) + " values (months 0 to " + std::to_string(values - 1) +
+               "), fewer than the " + std::to_string(kFewestSetValues) + " of the shortest set (50 years)";
+    return std::string();
+}
 
 const char* const kNoFolder = "No folder selected";
 
@@ -189,12 +216,15 @@ void TImportAIRGForm::ImportButtonClick()
     // whole previous set until the new one replaces it whole, whatever stops the import midway.
     AtomicFileGroupClass group;
     std::string notCopied;
+    // The files copied, and whether each is a fund's.
+    std::vector<std::pair<std::string, bool>> copiedFiles;
     int copied = 0;
     for (const ImportRow& row : kImportRows) {
         std::string failure;
         bool saveFailed = false;
         if (ImportFile(group, row.key, row.systemName, failure, saveFailed)) {
             ++copied;
+            copiedFiles.emplace_back(TargetFolder + "/" + SetName + "_" + row.systemName + ".csv", &row >= &kImportRows[10]);
         } else if (saveFailed) {
             group.DiscardAll();
             RemoveSetFolderIfMade(TargetFolder, made);
@@ -215,13 +245,21 @@ void TImportAIRGForm::ImportButtonClick()
         ShowMessageBox(SetSaveFailureText(group.Failure()), "Error", MessageIcon::Error);
         return;
     }
-    if (notCopied.empty()) Information("File import completed.");
+    // Copied files that will not read as a set's are named now, not when the set is first opened.
+    std::string unlike;
+    for (const auto& [file, fund] : copiedFiles)
+        if (const std::string why = UnlikeASetFile(file, fund); !why.empty()) unlike += "\n" + file + ": " + why;
+    const std::string doubts =
+        unlike.empty() ? std::string() : "\n\nThese copied files do not look like a scenario set's files:" + unlike;
+    if (notCopied.empty() && doubts.empty()) Information("File import completed.");
+    else if (notCopied.empty())
+        ShowMessageBox("File import completed." + doubts, "Import completed", MessageIcon::Warning);
     else if (copied == 0)
         ShowMessageBox("These files were not copied:" + notCopied + "\nNothing was imported.", "Import incomplete",
                        MessageIcon::Warning);
     else
         ShowMessageBox("These files were not copied:" + notCopied + "\nThe set " + SetName +
-                           " was imported without them: it holds no file of their kind.",
+                           " was imported without them: it holds no file of their kind." + doubts,
                        "Import incomplete", MessageIcon::Warning);
 }
 

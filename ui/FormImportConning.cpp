@@ -46,6 +46,13 @@ QSpinBox* NewColumnSpinEdit(QWidget* parent, const std::string& name, int value)
     return spin;
 }
 
+std::string GroupedNumber(long long n)
+{
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
 QSpinBox* NewShapeSpinEdit(QWidget* parent, const char* name, int value)
 {
     auto* spin = new QSpinBox(parent);
@@ -54,6 +61,16 @@ QSpinBox* NewShapeSpinEdit(QWidget* parent, const char* name, int value)
     spin->setValue(value);
     spin->setEnabled(false);
     return spin;
+}
+
+// The one shape the import reads, as the window and its messages say it.
+std::string ShapeText(const ConningShape& shape)
+{
+    const long long rows = static_cast<long long>(shape.months) + 1;
+    const long long lines = static_cast<long long>(shape.scenarios) * rows + 1;
+    return "The file is read as one heading row, then " + GroupedNumber(shape.scenarios) + " scenarios of " +
+           GroupedNumber(rows) + " rows each (months 0 to " + GroupedNumber(shape.months) + "): " +
+           GroupedNumber(lines) + " lines in all.";
 }
 
 } // namespace
@@ -71,6 +88,8 @@ TImportConningForm::TImportConningForm(QWidget* owner)
     NumScenariosSpinEdit = NewShapeSpinEdit(this, "NumScenariosSpinEdit", 10000);
     Label47 = NewLabel(this, "Label47", "Scenario length in years:");
     SpinEdit22 = NewShapeSpinEdit(this, "SpinEdit22", 100);
+    ShapeLabel = NewLabel(this, "ShapeLabel", QString::fromStdString(ShapeText(Shape)));
+    ShapeLabel->setWordWrap(true);
     Label25 = NewLabel(this, "Label25", "Name for this set of scenarios");
     ScenarioSetNameEdit = new QLineEdit(this);
     ScenarioSetNameEdit->setObjectName("ScenarioSetNameEdit");
@@ -136,6 +155,7 @@ TImportConningForm::TImportConningForm(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(file);
     layout->addLayout(shape);
+    layout->addWidget(ShapeLabel);
     layout->addLayout(name);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -255,7 +275,8 @@ void TImportConningForm::ImportFile()
         return;
     }
     wait->Close();
-    if (!ok) ShowMessageBox(import.Message(), "Error", MessageIcon::Error);
+    // A file of another shape (a shorter one above all) is refused where it stops: the shape read is said.
+    if (!ok) ShowMessageBox(import.Message() + "\n" + ShapeText(Shape), "Error", MessageIcon::Error);
 }
 
 void TImportConningForm::HelpButtonClick()

@@ -44,6 +44,7 @@ public:
     QSpinBox* NumScenariosSpinEdit;
     QLabel* Label47;
     QSpinBox* SpinEdit22;
+    QLabel* ShapeLabel;   // the shape the file is read as, in words
     QLabel* Label25;
     QLineEdit* ScenarioSetNameEdit;
     QLabel* TreasuryRatesLabel;

@@ -59,6 +59,8 @@ TIntScenarioStatsForm::TIntScenarioStatsForm(QWidget* owner, std::unique_ptr<Sce
     setAttribute(Qt::WA_DeleteOnClose);
     BuildFrame();
     ScenarioSetNameLabel->setText(QString::fromStdString(ScenarioSet->name));
+    // Two sets open side by side are told apart by their captions.
+    setWindowTitle(windowTitle() + " - " + QString::fromStdString(ScenarioSet->name));
     UpdateActivePage();
     ConnectHandler(PageControl1, &QTabWidget::currentChanged, this, &TIntScenarioStatsForm::OnChangePage);
     ConnectHandler(HistoricalCheckBox, &QCheckBox::toggled, this, &TIntScenarioStatsForm::OnClickHistoricalCheckBox);
@@ -97,7 +99,8 @@ void TIntScenarioStatsForm::BuildFrame()
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
-    PageControl1->setUsesScrollButtons(false);
+    // Ten tabs in one row are wider than a small screen: the row scrolls.
+    PageControl1->setUsesScrollButtons(true);
     AddPages();
     PageControl1->setCurrentIndex(0);
 

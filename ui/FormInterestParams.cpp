@@ -5,6 +5,7 @@
 #include "ui/services/HandlerGuard.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
+#include "ui/services/BoundsQuestion.h"
 #include "ui/services/BusyScope.h"
 #include "ui/services/FileExistsQuestion.h"
 #include "ui/services/ModalDialogs.h"
@@ -27,6 +28,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 
@@ -159,7 +161,6 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     AbortButton->hide();
     AbortMemo->hide();
     PercentilesGrid->hide();
-    Chart1->hide();
 
     Generator = std::make_unique<DMR_ShortRate_IntGenerator>();
     if (!path.isEmpty()) {
@@ -192,6 +193,13 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     Series5 = Charts->Series5;
     Series6 = Charts->Series6;
     EnableControls();
+    // Until a command draws there, the lower half of the page says what it is for.
+    Chart1->chart()->setTitle("Sample Scenario and Probability Distribution draw their charts here");
+    savedCells.Remember(ValueCellTexts());
+    // The designed size, or what the filled pages need when the fonts ask for more.
+    const QSize least = layout->minimumSize();
+    if (least.width() > width() || least.height() > height())
+        setFixedSize(std::max(width(), least.width()), std::max(height(), least.height()));
     ConnectHandler(SaveAsButton, &QPushButton::clicked, this, &TParametersForm::SaveAsButtonClick);
     ConnectHandler(GenerateDBButton, &QPushButton::clicked, this, &TParametersForm::GenerateDBButtonClick);
     ConnectHandler(AbortButton, &QPushButton::clicked, this, &TParametersForm::AbortButtonClick);
@@ -444,7 +452,7 @@ std::vector<TParametersForm::TypedCell> TParametersForm::FundCells(const std::st
     return cells;
 }
 
-bool TParametersForm::ReadCells(const std::vector<TypedCell>& cells)
+bool TParametersForm::ReadCells(const std::vector<TypedCell>& cells, const char* work)
 {
     // Every cell first: one that is not a number stops the command before any value changes.
     std::vector<double> values;
@@ -460,6 +468,13 @@ bool TParametersForm::ReadCells(const std::vector<TypedCell>& cells)
         }
         values.push_back(*value);
     }
+    if (work) {
+        std::vector<ValueAtBound> beyond;
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            if (const ParameterClass* p = cells[k].list->Find(cells[k].parameter); p && IsBeyondBounds(*p, values[k]))
+                beyond.push_back(AtBound(cells[k].name, cells[k].grid->Cells(cells[k].col, cells[k].row), *p, values[k]));
+        if (!GoOnWithValuesAtBounds(beyond, work)) return false;
+    }
     for (std::size_t k = 0; k < cells.size(); ++k) {
         ParameterClass* p = cells[k].list->Find(cells[k].parameter);
         if (!p) continue;
@@ -474,7 +489,9 @@ bool TParametersForm::ReadBondFund(const std::string& fund) { return ReadCells(F
 
 bool TParametersForm::ReadEquityFund(const std::string& fund) { return ReadCells(FundCells(fund)); }
 
-bool TParametersForm::ReadAllGrids()
+bool TParametersForm::ReadAllGrids() { return ReadAllGridsBefore(nullptr); }
+
+bool TParametersForm::ReadAllGridsBefore(const char* work)
 {
     std::vector<TypedCell> cells;
     for (const RateCell& cell : kRateCells)
@@ -483,7 +500,7 @@ bool TParametersForm::ReadAllGrids()
         for (TypedCell& c : FundCells(fund.fund)) cells.push_back(std::move(c));
     for (const FundColumn& fund : kBondFunds)
         for (TypedCell& c : FundCells(fund.fund)) cells.push_back(std::move(c));
-    return ReadCells(cells);
+    return ReadCells(cells, work);
 }
 
 void TParametersForm::DisableControls()
@@ -588,7 +605,7 @@ bool TParametersForm::SaveParametersTo(const std::string& path)
 void TParametersForm::SaveAsButtonClick()
 {
     if (commandRunning) return;
-    if (!ReadAllGrids()) return;
+    if (!ReadAllGridsBefore("saving the parameters")) return;
     FileDialogRequest request;
     request.caption = "Save As";
     request.folder = QString::fromStdString(::WorkingFolder());
@@ -602,7 +619,20 @@ void TParametersForm::SaveAsButtonClick()
     if (!SaveParametersTo(path)) return;
     ParameterPath = path;
     SetCaption(path);
+    savedCells.Remember(ValueCellTexts());
 }
+
+QStringList TParametersForm::ValueCellTexts() const
+{
+    QStringList texts;
+    for (const RateCell& cell : kRateCells) texts << (this->*cell.grid)->Cells(cell.col, cell.row);
+    for (const TStringGrid* grid : {BondParmsGrid, EquityParmsGrid})
+        for (int col = 1; col < grid->columnCount(); ++col)
+            for (int row = 1; row < grid->rowCount(); ++row) texts << grid->Cells(col, row);
+    return texts;
+}
+
+bool TParametersForm::HasUnsavedEdits() const { return savedCells.Differ(ValueCellTexts()); }
 
 void TParametersForm::GenerateDBButtonClick()
 {
@@ -617,7 +647,7 @@ void TParametersForm::GenerateDBButtonClick()
                        "Information", MessageIcon::Information);
         return;
     }
-    if (!ReadAllGrids()) return;
+    if (!ReadAllGridsBefore("building the yield curve database")) return;
     Generator->LoadParameters();
     const std::string database = DatabaseNameFor(ParameterPath);
     if (!Confirmed("The yield curve database file will be named\n" + database +
@@ -629,6 +659,7 @@ void TParametersForm::GenerateDBButtonClick()
     // The file must hold exactly the values the database is built from; without it no build starts.
     if (!SaveParametersTo(ParameterPath)) return;
     SetCaption(ParameterPath);
+    savedCells.Remember(ValueCellTexts());
 
     Generator->scenarioProgress = progress.get();
     Generator->pathProgress = nullptr;
@@ -670,6 +701,15 @@ void TParametersForm::closeEvent(QCloseEvent* event)
     if (commandRunning || ChartCommandRunning()) {
         event->ignore();
         return;
+    }
+    if (HasUnsavedEdits()) {
+        const CloseChoice choice = AskBeforeClosing("parameter values");
+        if (choice == CloseChoice::Save) SaveAsButtonClick();
+        // A cancelled or failed save keeps the window, and the typing, open.
+        if (choice == CloseChoice::Stay || (choice == CloseChoice::Save && HasUnsavedEdits())) {
+            event->ignore();
+            return;
+        }
     }
     Generator.reset();
     RateParameters = nullptr;

@@ -4,6 +4,7 @@
 // button that ends the program); its charts show what the typed values imply before a build.
 #include "data/RandomStream.h"
 #include "ui/panels/ParameterChartsPanel.h"
+#include "ui/services/UnsavedEdits.h"
 
 #include <QWidget>
 
@@ -43,6 +44,9 @@ public:
     // False, with a message naming the cell and what was typed, when a cell is not a number: no value
     // is then changed and the command stops. A value beyond its bounds is clamped and its cell shows it.
     bool ReadAllGrids() override;
+    // ReadAllGrids, but before work ("saving the parameters") the user is first asked whether to go on with
+    // values beyond their bounds; No stops the command with nothing changed.
+    bool ReadAllGridsBefore(const char* work);
     bool ReadBondFund(const std::string& fund);
     bool ReadEquityFund(const std::string& fund);
     void DisableControls();
@@ -51,6 +55,9 @@ public:
     static std::string DatabaseNameFor(const std::string& parameterPath);
     // Whether the database build is under way.
     bool CommandRunning() const { return commandRunning; }
+    // Whether a value cell differs from what the file (or the built-in set) held when it was last opened
+    // or saved.
+    bool HasUnsavedEdits() const;
     // Whether a chart command is under way; like the build, it keeps the window (and the control panel)
     // from closing, since some of them let messages through while they use the generator.
     bool ChartCommandRunning() const { return Charts->CommandRunning(); }
@@ -142,7 +149,7 @@ protected:
 private:
     struct TypedCell;
     std::vector<TypedCell> FundCells(const std::string& fund) const;
-    bool ReadCells(const std::vector<TypedCell>& cells);
+    bool ReadCells(const std::vector<TypedCell>& cells, const char* work = nullptr);
     void BuildInterestRatePage();
     void BuildBondFundPage();
     void BuildEquityFundPage();
@@ -165,6 +172,9 @@ private:
 
     std::unique_ptr<QProgressBarAdapter> progress;
     std::unique_ptr<QLabelStatusAdapter> status;
+    // Every value cell's text, rate grids first, in a fixed order.
+    QStringList ValueCellTexts() const;
+    UnsavedEdits savedCells;
     bool commandRunning = false;
 };
 

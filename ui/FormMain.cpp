@@ -6,6 +6,7 @@
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "models/cir3/CIR3_ShortRate_IntGenerator.h"
+#include "ui/ProductName.h"
 #include "ui/services/Configuration.h"
 #include "ui/FormAboutBox.h"
 #include "ui/FormCurveFromStateVars.h"
@@ -58,7 +59,7 @@ TForm1::TForm1(QWidget* owner)
 {
     Form1 = this;
     setObjectName("Form1");
-    setWindowTitle("Stochastic generator of economic scenarios");
+    setWindowTitle(kProductName);
     BuildMenu();
     StatusPanel = new QLabel(this);
     StatusPanel->setObjectName("StatusPanel");

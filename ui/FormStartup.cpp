@@ -1,5 +1,6 @@
 #include "ui/FormStartup.h"
 
+#include "ui/ProductName.h"
 #include "data/UiSeams.h"
 #include "ui/services/Configuration.h"
 #include "ui/FormHelpBrowser.h"
@@ -47,8 +48,9 @@ TStartupForm::TStartupForm(QWidget* owner)
     setFixedSize(454, 351);
     if (!owner) setAttribute(Qt::WA_DeleteOnClose);
 
-    Label1 = new QLabel("Tarvelle Scenario Generator", this);
+    Label1 = new QLabel(kProductName, this);
     Label1->setObjectName("Label1");
+    Label1->setWordWrap(true);
     QFont big = Label1->font();
     big.setPixelSize(27);
     big.setBold(true);

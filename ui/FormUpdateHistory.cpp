@@ -258,7 +258,13 @@ void TUpdateHistoryForm::OnRequestCompleted(const QByteArray& body)
 
 void TUpdateHistoryForm::OnRequestError(const QString& errorText)
 {
-    Error(WithoutApiKey(errorText, QString::fromStdString(ApiKey)).toStdString());
+    // What failed, where, and which setting leads there: a refused connection alone names neither.
+    const QString text = QStringLiteral("The request to %1 failed: %2\nCheck the network connection and the "
+                                        "setting \"%3\" in the settings file %4 (the service's own address is %5).")
+                             .arg(QString::fromStdString(BaseUrl), errorText, kFredBaseUrlSetting, SettingsFile(),
+                                  kFredDefaultBaseUrl);
+    Error(WithoutApiKey(text, QString::fromStdString(ApiKey)).toStdString());
+    connectionFailureTold = true;
     RequestOk = false;
     RequestValue = 0.0;
 }
@@ -297,11 +303,12 @@ void TUpdateHistoryForm::GetYieldCurveButtonClick()
         }
         StatusLabel->setText("Retrieving...");
         ProcessPendingMessages();
+        connectionFailureTold = false;
         const bool ok = RetrieveCurve(month);
         StatusLabel->clear();
         ProcessPendingMessages();
         if (!ok) {
-            Error("An error occurred while retrieving from FRED.");
+            if (!connectionFailureTold) Error("An error occurred while retrieving from FRED.");
             Rates.fill(0.0);
             return;
         }
@@ -350,6 +357,7 @@ void TUpdateHistoryForm::UpdateButtonClick()
     }
     StatusLabel2->setText("Retrieving...");
     ProcessPendingMessages();
+    connectionFailureTold = false;
     if (RetrieveCurve(next)) {
         YieldCurveClass curve;
         curve.SetParYields(Rates.data());
@@ -363,7 +371,8 @@ void TUpdateHistoryForm::UpdateButtonClick()
             ShowLastDate(last);
         }
     } else {
-        Error("An error occurred while retrieving from FRED.  Database was not updated.");
+        Error(connectionFailureTold ? "Database was not updated."
+                                    : "An error occurred while retrieving from FRED.  Database was not updated.");
         ShowLastDate(last);
         ProcessPendingMessages();
     }

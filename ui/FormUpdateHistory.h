@@ -87,6 +87,8 @@ private:
     void ShowRates();
 
     bool commandRunning = false;
+    // A failed connection was told with its address; the command's own message then adds only the outcome.
+    bool connectionFailureTold = false;
     // The series and the observation date of the request under way, for its messages.
     std::string requestSeries;
     std::string requestObservation;

@@ -4,6 +4,7 @@
 #include "data/Matrix.h"
 #include "data/ParallelFor.h"
 #include "data/RandomStream.h"
+#include "data/TaskPool.h"
 #include "data/YieldCurve.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/DenseCurveGrid.h"
@@ -14,7 +15,6 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <stdexcept>
 
 using namespace dmr_generation;
@@ -259,9 +259,12 @@ bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int th
                                          ScenarioDestinationInterface& destination)
 {
     // Scenario s lives in place s % window from the start of its first phase until its second phase is
-    // done. The workers take the lowest second phase that is ready (its spread states chained and its
-    // block at most two beyond those handed over), else the next first phase the window allows; this
-    // thread chains the spread states in scenario order and hands the finished blocks over in order.
+    // done. The workers, tasks on the program's thread pool, take the lowest second phase that is ready (its
+    // spread states chained and its block at most two beyond those handed over), else the next first phase
+    // the window allows, and leave the pool's thread when there is none; this thread chains the spread
+    // states in scenario order, hands the finished blocks over in order and sends workers again as phases
+    // become ready. While no worker has reached a pool thread this thread takes phases itself, so the run
+    // finishes however busy the pool is.
     const int window = ScenariosUnderWay(blockSize, threads);
     const int blocks = (numScenarios - 1) / blockSize + 1;
     const std::size_t places = static_cast<std::size_t>(std::min(window, numScenarios));
@@ -273,7 +276,6 @@ bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int th
     std::vector<EndOfBlock> ends(static_cast<std::size_t>(blocks));
 
     std::mutex lock;
-    std::condition_variable workReady;   // the workers wait here for a phase to take
     std::condition_variable progressed;  // this thread waits here for phases to finish
     int firstTaken = 0;    // first phases of scenarios below this have been taken
     int chained = 0;       // spread states of scenarios below this are chained
@@ -283,11 +285,13 @@ bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int th
     int failedAt = numScenarios;   // the lowest scenario known to have failed
     bool stop = false;
     std::exception_ptr workerFailure;   // what no scenario's failure explains
+    int workersLive = 0;     // workers sent and not yet left
+    int workersAtWork = 0;   // workers that reached a pool thread and have not left
 
-    auto work = [&] {
-        std::unique_lock<std::mutex> guard(lock);
-        // Runs a phase without the lock. A scenario's own failure is kept in its outcome; anything else ends
-        // this worker and the run (false).
+    enum class Took { Nothing, APhase, Ended };
+    // Takes and runs one phase; called and returns with the lock held. A scenario's own failure is kept in
+    // its outcome; anything else ends the run (Ended).
+    auto takePhase = [&](std::unique_lock<std::mutex>& guard) {
         auto runUnlocked = [&](Outcome& out, auto&& phase) {
             guard.unlock();
             try {
@@ -303,62 +307,70 @@ bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int th
             guard.lock();
             return true;
         };
-        for (;;) {
-            if (stop) return;
-            const int s = secondTaken;
-            if (s < chained && s < failedAt && s / blockSize <= handedBack + 1) {
-                ++secondTaken;
-                Outcome& out = outcomes[place(s)];
-                if (!runUnlocked(out, [&] {
-                        SecondPhase(s, out, spreadStarts[place(s)], destination);
-                        destination.ScenarioDone(s);
-                    }))
-                    return;
-                if (out.error.empty()) {
-                    stage[place(s)] = SecondDone;
-                    if (s == completed) {
-                        while (completed < secondTaken && stage[place(completed)] == SecondDone) ++completed;
-                        workReady.notify_all();
-                        progressed.notify_one();
-                    }
-                } else {
-                    failedAt = std::min(failedAt, s);
+        if (stop) return Took::Nothing;
+        const int s = secondTaken;
+        if (s < chained && s < failedAt && s / blockSize <= handedBack + 1) {
+            ++secondTaken;
+            Outcome& out = outcomes[place(s)];
+            if (!runUnlocked(out, [&] {
+                    SecondPhase(s, out, spreadStarts[place(s)], destination);
+                    destination.ScenarioDone(s);
+                }))
+                return Took::Ended;
+            if (out.error.empty()) {
+                stage[place(s)] = SecondDone;
+                if (s == completed) {
+                    while (completed < secondTaken && stage[place(completed)] == SecondDone) ++completed;
                     progressed.notify_one();
                 }
-                continue;
+            } else {
+                failedAt = std::min(failedAt, s);
+                progressed.notify_one();
             }
-            const int f = firstTaken;
-            if (f < numScenarios && f < completed + window && f < failedAt) {
-                ++firstTaken;
-                stage[place(f)] = FirstUnderWay;
-                Outcome& out = outcomes[place(f)];
-                if (!runUnlocked(out, [&] {
-                        out.error.clear();
-                        FirstPhase(f, out, destination);
-                    }))
-                    return;
-                stage[place(f)] = FirstDone;
-                if (!out.error.empty()) failedAt = std::min(failedAt, f);
-                if (f == chained) progressed.notify_one();
-                continue;
-            }
-            workReady.wait(guard);
+            return Took::APhase;
         }
+        const int f = firstTaken;
+        if (f < numScenarios && f < completed + window && f < failedAt) {
+            ++firstTaken;
+            stage[place(f)] = FirstUnderWay;
+            Outcome& out = outcomes[place(f)];
+            if (!runUnlocked(out, [&] {
+                    out.error.clear();
+                    FirstPhase(f, out, destination);
+                }))
+                return Took::Ended;
+            stage[place(f)] = FirstDone;
+            if (!out.error.empty()) failedAt = std::min(failedAt, f);
+            if (f == chained) progressed.notify_one();
+            return Took::APhase;
+        }
+        return Took::Nothing;
     };
-
-    std::vector<std::thread> pool;
-    pool.reserve(static_cast<std::size_t>(threads));
-    try {
-        for (int w = 0; w < threads; ++w) pool.emplace_back(work);
-    } catch (...) {
-        // Fewer threads than asked for: the ones started do the work.
-    }
-    if (pool.empty()) return false;
-    // However this thread leaves, the workers stop taking phases and end before the run's state goes.
+    auto work = [&] {
+        std::unique_lock<std::mutex> guard(lock);
+        ++workersAtWork;
+        while (takePhase(guard) == Took::APhase) {
+        }
+        --workersAtWork;
+        --workersLive;
+        progressed.notify_one();
+    };
+    TaskTeamClass team(work);
+    // Called with the lock held whenever phases may have become ready: workers are sent only for work that
+    // is there, so none spins while the phases under way finish.
+    auto phaseReady = [&] {
+        const int s = secondTaken, f = firstTaken;
+        return (s < chained && s < failedAt && s / blockSize <= handedBack + 1) ||
+               (f < numScenarios && f < completed + window && f < failedAt);
+    };
+    auto sendWorkers = [&] {
+        if (stop || !phaseReady()) return;
+        for (; workersLive < threads; ++workersLive) team.Add(1);
+    };
+    // However this thread leaves, the workers stop taking phases and leave before the run's state goes.
     struct Workers {
-        std::vector<std::thread>& pool;
+        TaskTeamClass& team;
         std::mutex& lock;
-        std::condition_variable& workReady;
         bool& stop;
         ~Workers()
         {
@@ -366,12 +378,12 @@ bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int th
                 std::lock_guard<std::mutex> guard(lock);
                 stop = true;
             }
-            workReady.notify_all();
-            for (auto& t : pool) t.join();
+            team.Close();
         }
-    } workers{pool, lock, workReady, stop};
+    } workers{team, lock, stop};
 
     std::unique_lock<std::mutex> guard(lock);
+    sendWorkers();
     for (;;) {
         if (workerFailure) {
             const std::exception_ptr failure = workerFailure;
@@ -386,7 +398,7 @@ bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int th
             destination.BlockDone(first, blockEnd - first);
             guard.lock();
             ++handedBack;
-            workReady.notify_all();
+            sendWorkers();
             continue;
         }
         if (handedBack == blocks) break;
@@ -410,9 +422,11 @@ bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int th
             }
             guard.lock();
             chained = ready;
-            workReady.notify_all();
+            sendWorkers();
             continue;
         }
+        if (workersAtWork == 0 && takePhase(guard) != Took::Nothing) continue;
+        sendWorkers();
         progressed.wait(guard);
     }
     return true;

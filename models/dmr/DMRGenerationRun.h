@@ -1,5 +1,5 @@
 #pragma once
-// One run of the DMR scenario generation, in its named steps. Scenarios are simulated on worker threads;
+// One run of the DMR scenario generation, in its named steps. Scenarios are simulated on the program's thread pool;
 // within a scenario every draw is taken in the one order of the sequential algorithm, and the only thing one
 // scenario hands to the next (the bond funds' spread states) is chained in scenario order between the two
 // phases, so the scenarios are the same for every thread count and block size. The workers take the phases
@@ -89,8 +89,8 @@ private:
     void FinishBlock(int first, int count, const EndOfBlock& end);
     // The run on the calling thread alone, scenario after scenario.
     void RunInTurn(int numScenarios, int blockSize, ScenarioDestinationInterface& destination);
-    // The run on workers, with this thread chaining the spread states and handing the blocks over; false
-    // when no worker could be started.
+    // The run on workers of the program's thread pool, with this thread chaining the spread states and
+    // handing the blocks over (and taking phases itself while no worker has a thread); always true.
     bool RunOnWorkers(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination);
 
     DMR_ShortRate_IntGenerator& generator;

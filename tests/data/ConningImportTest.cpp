@@ -35,7 +35,7 @@ std::string Field(double v)
     return text;
 }
 
-// A heading row of "H0" .. "H95", then scenarios x (months + 1) rows, then extra rows a reader must ignore.
+// A heading row of "H0" .. "H95", then scenarios x (months + 1) rows, then extra rows that do not belong.
 std::string ConningText(int scenarios, int months, int extraRows = 0)
 {
     std::string text;
@@ -110,7 +110,7 @@ struct Import {
 TEST(ConningImport, FilesEqualThoseTheSetWriterMakesFromTheSameScenarios)
 {
     Import import;
-    WriteFileBytes(import.source, ConningText(3, 12, 5));
+    WriteFileBytes(import.source, ConningText(3, 12));
     ASSERT_TRUE(import.Run("Import 2023")) << import.message;
     EXPECT_EQ(import.scenariosTold, (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(import.savingTold);
@@ -132,7 +132,7 @@ TEST(ConningImport, FilesEqualThoseTheSetWriterMakesFromTheSameScenarios)
     EXPECT_EQ(std::count(money.begin(), money.end(), '\n'), 3);
 }
 
-TEST(ConningImport, ChosenColumnsAndNonNumbersAreReadAsTheUserSetThem)
+TEST(ConningImport, ChosenColumnsAreReadAsTheUserSetThem)
 {
     Import import;
     std::string text = "a,b,c,d\r\n";
@@ -140,12 +140,61 @@ TEST(ConningImport, ChosenColumnsAndNonNumbersAreReadAsTheUserSetThem)
     WriteFileBytes(import.source, text);
     import.shape = {1, 2};
     import.columns.rate.fill(0);
-    import.columns.rate[9] = 1;      // no number: 0
-    import.columns.fund.fill(2);     // 0.01 + a quoted 0.02
+    import.columns.fund.fill(2);     // 0.01 + a quoted 0.02; the text in column 1 is not chosen
     ASSERT_TRUE(import.Run("S")) << import.message;
     EXPECT_EQ(ReadFileBytes(import.work.File("S/S_3mo.csv")), "0.0500,0.0500,0.0500\r\n");
-    EXPECT_EQ(ReadFileBytes(import.work.File("S/S_30yr.csv")), "0.0000,0.0000,0.0000\r\n");
     EXPECT_EQ(ReadFileBytes(import.work.File("S/S_Aggressive equity.csv")), "1.0000,1.0300,1.0609\r\n");
+}
+
+TEST(ConningImport, AChosenFieldThatIsNotADecimalNumberOrAnExtraRowRefusesTheFile)
+{
+    const std::string full = ConningText(3, 12);
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"text", WithField(full, 7, 36, "abc"), "Line 7 of "},
+        {"an empty field", WithField(full, 7, 36, ""), "Line 7 of "},
+        {"trailing text", WithField(full, 7, 36, "0.05abc"), "Line 7 of "},
+        {"hexadecimal", WithField(full, 7, 36, "0x1A"), "Line 7 of "},
+        {"n/a", WithField(full, 7, 36, "n/a"), "Line 7 of "},
+        {"a comma decimal", WithField(full, 7, 36, "\"0,05\""), "Line 7 of "},
+        {"a blank before", WithField(full, 7, 36, " 0.05"), "Line 7 of "},
+        {"nan", WithField(full, 7, 36, "nan"), "Line 7 of "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Import import;
+        WriteFileBytes(import.source, ConningText(3, 12));
+        ASSERT_TRUE(import.Run("S"));
+        const auto before = FolderBytes(import.work.File("S"));
+        WriteFileBytes(import.source, c.text);
+        EXPECT_FALSE(import.Run("S"));
+        EXPECT_EQ(import.message.rfind(c.message, 0), 0u) << import.message;
+        EXPECT_NE(import.message.find("column 36 (the 3mo rate) holds \""), std::string::npos) << import.message;
+        EXPECT_FALSE(import.savingTold);
+        EXPECT_EQ(FolderBytes(import.work.File("S")), before);
+    }
+    // A fund's income return, in the last scenario.
+    Import import;
+    WriteFileBytes(import.source, WithField(full, 39, 73, "-"));
+    EXPECT_FALSE(import.Run("S"));
+    EXPECT_EQ(import.message.rfind("Line 39 of ", 0), 0u) << import.message;
+    EXPECT_NE(import.message.find("column 73 (the Money market income return) holds \"-\""), std::string::npos)
+        << import.message;
+    EXPECT_EQ(FileNamesIn(import.work.Path()), std::vector<std::string>{"conning.csv"});
+
+    // Rows beyond the shape's last scenario: a file of another shape.
+    for (const int extra : {1, 5}) {
+        Import more;
+        WriteFileBytes(more.source, ConningText(3, 12, extra));
+        EXPECT_FALSE(more.Run("S"));
+        EXPECT_EQ(more.message.rfind("Line 41 of ", 0), 0u) << more.message;
+        EXPECT_NE(more.message.find("more rows than 3 scenarios of 12 months hold"), std::string::npos) << more.message;
+        EXPECT_FALSE(more.savingTold);
+        EXPECT_EQ(FileNamesIn(more.work.Path()), std::vector<std::string>{"conning.csv"});
+    }
 }
 
 TEST(ConningImport, AnImportThatStopsLeavesTheFolderAsItWas)
@@ -171,14 +220,14 @@ TEST(ConningImport, AnImportThatStopsLeavesTheFolderAsItWas)
         {"a column of -1", full, -1, "has no column -1."},
         {"an empty file", "", 0, "is empty."},
         // Values the set's files cannot hold, or that the set reader would take for something else.
-        {"nan as a rate", WithField(full, 5, 36, "nan"), 0, ": the 3mo rate in column 36 is nan;", "Line 5 of "},
+        {"nan as a rate", WithField(full, 5, 36, "nan"), 0, ": column 36 (the 3mo rate) holds \"nan\"", "Line 5 of "},
         {"a rate of 1e30", WithField(full, 9, 40, "1e30"), 0, "the 3yr rate in column 40 is 1e+30;"},
         {"a first rate that prints as 1", WithField(full, 2, 37, "0.99996"), 0,
          "the 6mo rate in column 37 starts the set's rate file at 1.0000"},
         {"a return of -100%", WithField(WithField(full, 17, 72, "-1"), 17, 73, "0"), 0,
          ": the return -1 in columns 72 and 73 takes the Money market wealth of scenario 2 to 0;", "Line 17 of "},
-        {"an infinite return", WithField(full, 30, 84, "inf"), 0,
-         "the return inf in columns 84 and 85 takes the Diversified equity wealth of scenario 3 to inf;"},
+        {"a return too large", WithField(full, 30, 84, "1e300"), 0,
+         "the return 1e+300 in columns 84 and 85 takes the Diversified equity wealth of scenario 3 to 1.01369e+300;"},
     };
     for (const auto& c : cases) {
         for (const bool earlier : {false, true}) {

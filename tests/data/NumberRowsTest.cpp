@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <vector>
@@ -165,4 +166,49 @@ TEST(LineBlockReader, HandsOutTheLinesThatReadCSVRowReads)
         EXPECT_FALSE(folder.Next(lines));
         EXPECT_TRUE(folder.Failed());
     }
+}
+
+TEST(NumberRows, TheFixturesFieldsReadAsParseDoubleReadsThem)
+{
+    for (const char* name : {"airg_2005_excerpt/UST_10y_first10x10.csv", "airg_2005_excerpt/US_first10x10.csv",
+                             "historical curves.csv", "history_2023-10_to_2024-03.csv"}) {
+        SCOPED_TRACE(name);
+        std::istringstream in(ReadFileBytes(FixturePath(name)));
+        std::string line;
+        int compared = 0;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::vector<std::string> fields;
+            SplitCSVLine(line, fields);
+            std::vector<double> values(fields.size());
+            ASSERT_EQ(ParseNumberRow(line, values.data(), static_cast<int>(fields.size())), static_cast<int>(fields.size()));
+            for (std::size_t i = 0; i < fields.size(); ++i, ++compared) {
+                const double expected = ParseDouble(fields[i].c_str());
+                ASSERT_EQ(std::memcmp(&values[i], &expected, sizeof expected), 0) << line << " field " << i;
+            }
+        }
+        EXPECT_GT(compared, 50);
+    }
+}
+
+TEST(LineBlockReader, KeptBlocksLinesStayValidForAsManyCalls)
+{
+    TempFolder dir;
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + ",0.5\r\n";
+    WriteFileBytes(dir.File("a.csv"), text);
+    LineBlockReaderClass reader(100, 3);
+    ASSERT_TRUE(reader.Open(dir.File("a.csv")));
+    std::vector<std::pair<int, std::vector<std::string_view>>> calls;   // the first line's number, the lines
+    std::vector<std::string_view> lines;
+    int next = 0;
+    while (reader.Next(lines)) {
+        calls.emplace_back(next, lines);
+        next += static_cast<int>(lines.size());
+        // The lines of this call and of the two before are still those handed out.
+        for (std::size_t c = calls.size() >= 3 ? calls.size() - 3 : 0; c < calls.size(); ++c)
+            for (std::size_t k = 0; k < calls[c].second.size(); ++k)
+                ASSERT_EQ(calls[c].second[k], "line " + std::to_string(calls[c].first + static_cast<int>(k)) + ",0.5");
+    }
+    EXPECT_EQ(next, 2000);
 }

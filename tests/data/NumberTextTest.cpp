@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -109,5 +112,89 @@ TEST(NumberText, FixedDigitsEqualToCharsEverywhereIncludingNearTies)
             ASSERT_EQ(std::string(mine, static_cast<std::size_t>(end - mine)), std::string(exact, static_cast<std::size_t>(r.ptr - exact))) << v << " " << decimals;
             ASSERT_EQ(FormatFixed(v, decimals), std::string(exact, r.ptr));
         }
+    }
+}
+
+namespace {
+
+// Bits, so that -0.0 and 0.0 differ and a NaN equals itself.
+std::uint64_t Bits(double v)
+{
+    std::uint64_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// Decimal texts of every shape a reader meets: the files' "%.4f", long and short fractions, many digits,
+// exponents, signs, leading zeros, a point at either end, and texts that are not numbers.
+std::string RandomNumberText(std::mt19937_64& random)
+{
+    static const char* const odd[] = {"", "-", ".", "-.", "+", "1e", "1e+", "0x1p3", "nan", "inf", "-inf", "n/a",
+                                      "0,05", "0.05abc", " 1", "1 ", "1..2", "--1", "1e400", "-1e-400", "4.9e-324",
+                                      "1.7976931348623157e308", "9007199254740993", "0.30000000000000004"};
+    const std::uint64_t kind = random() % 8;
+    if (kind == 0) return odd[random() % std::size(odd)];
+    std::string text;
+    if (random() % 3 == 0) text += '-';
+    else if (kind == 1 && random() % 4 == 0) text += '+';
+    const int whole = static_cast<int>(random() % (kind == 2 ? 20 : 4));
+    for (int i = 0; i < whole; ++i) text += static_cast<char>('0' + random() % 10);
+    if (random() % 6) {
+        text += '.';
+        const int decimals = static_cast<int>(kind == 3 ? random() % 25 : 1 + random() % 8);
+        for (int i = 0; i < decimals; ++i) text += static_cast<char>('0' + random() % 10);
+    }
+    if (kind == 4) text += "e" + std::to_string(static_cast<int>(random() % 700) - 350);
+    return text;
+}
+
+} // namespace
+
+TEST(NumberText, FastDecimalReadersGiveParseDoublesBitsOnRandomTexts)
+{
+    std::mt19937_64 random(20261214);
+    int plain = 0, decimal = 0;
+    for (int n = 0; n < 200000; ++n) {
+        const std::string text = RandomNumberText(random);
+        SCOPED_TRACE("\"" + text + "\"");
+        std::size_t used = 0;
+        const double reference = ParseDouble(text.c_str(), &used);
+        double value = -7.0;
+        if (ParsePlainDecimal(text, value)) {
+            ++plain;
+            ASSERT_EQ(used, text.size());
+            ASSERT_EQ(Bits(value), Bits(reference));
+        } else {
+            ASSERT_EQ(value, -7.0);
+        }
+        // What strtod reads whole, made of nothing but digits, signs, a point and an exponent mark.
+        const bool whole = !text.empty() && used == text.size() &&
+                           text.find_first_not_of("0123456789+-.eE") == std::string::npos;
+        value = -7.0;
+        ASSERT_EQ(ParseDecimalText(text, value), whole);
+        if (whole) {
+            ++decimal;
+            ASSERT_EQ(Bits(value), Bits(reference));
+        }
+    }
+    // Both roads were taken often enough to mean something.
+    EXPECT_GT(plain, 50000);
+    EXPECT_GT(decimal, plain);
+}
+
+TEST(NumberText, DecimalTextIsANumberFromItsFirstCharacterToItsLast)
+{
+    const struct {
+        const char* text;
+        bool number;
+    } cases[] = {{"0.05", true},  {"-0.05", true},   {"+0.05", true},  {"5.", true},      {".5", true},
+                 {"1e-3", true},  {"1E+3", true},    {"1e999", true},  {"", false},       {" 0.05", false},
+                 {"0.05 ", false}, {"0.05abc", false}, {"0,05", false}, {"0x10", false},   {"nan", false},
+                 {"inf", false},  {"n/a", false},    {".", false},     {"-", false},      {"1e", false},
+                 {"e5", false},   {"1.2.3", false},  {"--1", false},   {"\"0.05\"", false}};
+    for (const auto& c : cases) {
+        double value = -7.0;
+        EXPECT_EQ(ParseDecimalText(c.text, value), c.number) << c.text;
+        if (c.number) EXPECT_EQ(Bits(value), Bits(ParseDouble(c.text))) << c.text;
     }
 }

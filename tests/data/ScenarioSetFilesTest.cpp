@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -128,7 +131,8 @@ TEST(ScenarioSetFiles, WrittenSetsReadBackRoundedToFourDecimals)
     ScenarioSetClass funds;
     ASSERT_TRUE(funds.ReadFundScenarios(folder));
     EXPECT_EQ(funds.fundNames, (std::vector<std::string>{"Money market", "International"}));
-    EXPECT_EQ(boxes.shown.size(), 8u) << "the eight funds the set has no file of";
+    ASSERT_EQ(boxes.shown.size(), 1u) << "one box for the eight funds the set has no file of";
+    EXPECT_EQ(std::count(boxes.shown[0].text.begin(), boxes.shown[0].text.end(), '\n'), 7);
     EXPECT_EQ(funds.numScenarios, 3);
     EXPECT_EQ(funds.numPeriods, 24);
     EXPECT_TRUE(funds.readFund.empty());
@@ -212,7 +216,7 @@ TEST(ScenarioSetFiles, AMissingMaturityShowsTheLastNameTriedThenTheFolderError)
     EXPECT_EQ(set.scenarios[0]->rate[5][1], RateUnits(0, 5, 1) / 10000.0);
 }
 
-TEST(ScenarioSetFiles, ASetWithoutFundsShowsTenMissingFilesAndReadsNoFund)
+TEST(ScenarioSetFiles, ASetWithoutFundsShowsOneBoxListingTheTenMissingFilesAndReadsNoFund)
 {
     TempFolder dir;
     const std::string folder = SetFolder(dir);
@@ -220,12 +224,33 @@ TEST(ScenarioSetFiles, ASetWithoutFundsShowsTenMissingFilesAndReadsNoFund)
     ScenarioSetClass set;
     ScriptedMessageBoxes boxes;
     EXPECT_TRUE(set.ReadFundScenarios(folder));
-    ASSERT_EQ(boxes.shown.size(), 10u);
-    EXPECT_EQ(boxes.shown[0].text, folder + "/S_Money market.csv was not found.");
-    EXPECT_EQ(boxes.shown[9].text, folder + "/S_Aggressive equity.csv was not found.");
-    for (const RecordedMessage& m : boxes.shown) EXPECT_EQ(m.caption, "Missing file");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    std::string expected;
+    for (const std::string& fund : ScenarioSetClass::fundTypeNames)
+        expected += (expected.empty() ? "" : "\n") + folder + "/S_" + fund + ".csv was not found.";
+    EXPECT_EQ(boxes.shown[0].text, expected);
+    EXPECT_EQ(boxes.shown[0].caption, "Missing file");
     EXPECT_TRUE(set.fundNames.empty());
     EXPECT_TRUE(set.fundScenarios.empty());
+}
+
+TEST(ScenarioSetFiles, ASetOfSevenFundsShowsOneBoxNamingTheThreeMissing)
+{
+    TempFolder dir;
+    const std::string folder = SetFolder(dir);
+    const std::vector<std::string> allFunds(std::begin(ScenarioSetClass::fundTypeNames), std::end(ScenarioSetClass::fundTypeNames));
+    ASSERT_TRUE(MakeSet(2, 3, allFunds)->WriteScenarios(folder));
+    const std::vector<std::string> gone = {"Corp bond 1-5", "Long corp bond", "International"};
+    for (const std::string& fund : gone) std::filesystem::remove(folder + "/S_" + fund + ".csv");
+    ScenarioSetClass set;
+    ScriptedMessageBoxes boxes;
+    EXPECT_TRUE(set.ReadFundScenarios(folder));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Missing file");
+    EXPECT_EQ(boxes.shown[0].text, folder + "/S_Corp bond 1-5.csv was not found.\n" + folder +
+                                       "/S_Long corp bond.csv was not found.\n" + folder +
+                                       "/S_International.csv was not found.");
+    EXPECT_EQ(set.fundNames.size(), 7u);
 }
 
 TEST(ScenarioSetFiles, ABlankLineEndsAFile)
@@ -408,9 +433,11 @@ TEST(ScenarioSetFiles, WriteScenariosReplacesNothingWhenAFileCannotBeWritten)
 
 TEST(ScenarioSetFiles, FilesAndValuesAreTheSameForEveryThreadCount)
 {
-    auto set = MakeSet(300, 30, {"International"});
-    for (int s = 0; s < 300; ++s)
-        for (int t = 0; t <= 30; ++t) set->scenarios[s]->rate[4][t] = std::sin(s * 31.0 + t) * 0.05;
+    // Files of more than a megabyte, so the readers parse several blocks at once.
+    constexpr int kScenarios = 1500, kMonths = 120;
+    auto set = MakeSet(kScenarios, kMonths, {"International"});
+    for (int s = 0; s < kScenarios; ++s)
+        for (int t = 0; t <= kMonths; ++t) set->scenarios[s]->rate[4][t] = std::sin(s * 31.0 + t) * 0.05;
     TempFolder dirOne, dirMany;
     const std::string one = SetFolder(dirOne), many = SetFolder(dirMany);
     set->fileThreads = 1;
@@ -418,20 +445,45 @@ TEST(ScenarioSetFiles, FilesAndValuesAreTheSameForEveryThreadCount)
     set->fileThreads = 8;
     ASSERT_TRUE(set->WriteScenarios(many));
     for (const std::string& file : FileNamesIn(one)) EXPECT_EQ(ReadFileBytes(one + "/" + file), ReadFileBytes(many + "/" + file)) << file;
+    ASSERT_GT(std::filesystem::file_size(one + "/" + set->name + "_5yr.csv"), 1u << 20);
 
-    ScenarioSetClass a, b;
-    a.fileThreads = 1;
-    b.fileThreads = 8;
     ScriptedMessageBoxes boxes;
+    ScenarioSetClass a;
+    a.fileThreads = 1;
     ASSERT_TRUE(a.ReadInterestScenarios(one));
-    ASSERT_TRUE(b.ReadInterestScenarios(one));
     ASSERT_TRUE(a.ReadFundScenarios(one));
-    ASSERT_TRUE(b.ReadFundScenarios(one));
-    for (int s = 0; s < 300; ++s) {
-        for (int i = 0; i < 10; ++i)
-            for (int t = 0; t <= 30; ++t) ASSERT_EQ(a.scenarios[s]->rate[i][t], b.scenarios[s]->rate[i][t]);
-        for (int t = 0; t <= 30; ++t)
-            ASSERT_EQ(a.fundScenarios.at("International")[s]->periodReturn[t], b.fundScenarios.at("International")[s]->periodReturn[t]);
+    for (int threads : {2, 8, 0}) {
+        SCOPED_TRACE(threads);
+        ScenarioSetClass b;
+        b.fileThreads = threads;
+        ASSERT_TRUE(b.ReadInterestScenarios(one));
+        ASSERT_TRUE(b.ReadFundScenarios(one));
+        ASSERT_EQ(b.numScenarios, kScenarios);
+        for (int s = 0; s < kScenarios; ++s) {
+            for (int i = 0; i < 10; ++i)
+                ASSERT_EQ(std::memcmp(a.scenarios[s]->rate[i], b.scenarios[s]->rate[i], sizeof(double) * (kMonths + 1)), 0);
+            ASSERT_EQ(std::memcmp(a.fundScenarios.at("International")[s]->periodReturn,
+                                  b.fundScenarios.at("International")[s]->periodReturn, sizeof(double) * (kMonths + 1)),
+                      0);
+        }
+    }
+
+    // Bad lines in two later blocks: the lowest is told whatever thread parses it first.
+    const std::string rateFile = one + "/" + set->name + "_5yr.csv";
+    std::string bytes = ReadFileBytes(rateFile);
+    auto spoil = [&](int line) {
+        std::size_t at = 0;
+        for (int l = 1; l < line; ++l) at = bytes.find("\r\n", at) + 2;
+        bytes.replace(at, 6, "x.0000");
+    };
+    spoil(1490);
+    spoil(1100);
+    WriteFileBytes(rateFile, bytes);
+    for (int threads : {1, 2, 8}) {
+        ScenarioSetClass c;
+        c.fileThreads = threads;
+        EXPECT_FALSE(c.ReadScenarioFile(rateFile));
+        EXPECT_NE(c.lastReadProblem.find(", line 1100: value 1 (\"x.0000\")"), std::string::npos) << c.lastReadProblem;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "models/cir3/CIR3_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetRequest.h"
 #include "models/ScenarioSetStream.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

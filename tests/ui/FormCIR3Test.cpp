@@ -524,7 +524,12 @@ TEST(CIR3Window, AGenerationWritesTenRateFilesIntoTheWorkingFolderItself)
     w.EnterPage(1);
     ScriptedMessageBoxes boxes;
     w.Generate("Run1");
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    // The end is told: the window's only sign that the set was written.
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Information");
+    EXPECT_EQ(boxes.shown[0].text, "The scenario set \"Run1\" was written: 1000 scenarios of 30 years, in the files "
+                                   "Run1_*.csv of the working folder " + w.panel.Folder() + ".");
+    boxes.shown.clear();
 
     std::vector<std::string> expected = RateFiles("Run1");
     expected.push_back("cir3.param");
@@ -549,7 +554,8 @@ TEST(CIR3Window, AGenerationWritesTenRateFilesIntoTheWorkingFolderItself)
     const std::string first = ReadFileBytes(w.panel.File("Run1_2yr.csv"));
     w.form->InitialCurveStringGrid->SetCells(1, 8, "0.06");
     w.Generate("Run1");
-    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u) << "only the written set's message, no question";
+    EXPECT_EQ(boxes.shown[0].caption, "Information");
     EXPECT_NE(ReadFileBytes(w.panel.File("Run1_2yr.csv")), first);
     EXPECT_EQ(FileNamesIn(w.panel.Folder()), expected);
 }
@@ -572,7 +578,8 @@ TEST(CIR3Window, ATypedValueReachesTheGenerationOnlyAfterSave)
     w.form->SaveButtonClick();
     w.EnterPage(1);
     w.Generate("Saved");
-    EXPECT_EQ(boxes.shown.size(), 1u);   // the "File exists" question
+    ASSERT_EQ(boxes.shown.size(), 2u);   // the "File exists" question, the written set
+    EXPECT_EQ(boxes.shown[0].caption, "File exists");
     for (const char* maturity : {"3mo", "10yr"}) {
         SCOPED_TRACE(maturity);
         const std::string before = ReadFileBytes(w.panel.File(std::string("Before_") + maturity + ".csv"));
@@ -787,7 +794,9 @@ TEST(CIR3Window, WhileACommandRunsNothingElseStartsAndNothingCloses)
         if (generating) w.Generate("Run1");
         else w.EnterPage(2);
         EXPECT_TRUE(looked);
-        EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+        // Only the end of the generation is told.
+        EXPECT_EQ(boxes.shown.size(), generating ? 1u : 0u);
+        for (const RecordedMessage& m : boxes.shown) EXPECT_EQ(m.text.rfind("The scenario set \"Run1\" was written", 0), 0u);
         EXPECT_TRUE(dialogs.saveRequests.empty());
         EXPECT_TRUE(dialogs.openRequests.empty());
         EXPECT_FALSE(fs::exists(w.panel.File("Second_3mo.csv")));
@@ -808,6 +817,38 @@ TEST(CIR3Window, WhileACommandRunsNothingElseStartsAndNothingCloses)
         EXPECT_FALSE(f.HistoricalCurves);
         EXPECT_EQ(f.Parameters, nullptr);
     }
+}
+
+// A typed parameter not saved is asked about on close: Cancel keeps the window and the typing, Yes saves
+// it to the chosen file and closes, No closes without writing; a window whose values were saved closes at
+// once.
+TEST(CIR3Window, ClosingWithUnsavedParametersAsksToSaveDiscardOrStay)
+{
+    for (const MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::Yes, MessageAnswer::No}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        CIR3Window w;
+        w.form->show();
+        const std::string before = ReadFileBytes(w.path);
+        w.Type("RW vol 1", "0.0200");
+        ScriptedDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        boxes.QueueAnswer(answer);
+        if (answer == MessageAnswer::Yes) {
+            dialogs.QueueSaveFile(QString::fromStdString(w.panel.File("saved.param")));
+        }
+        EXPECT_EQ(w.form->close(), answer != MessageAnswer::Cancel);
+        ASSERT_GE(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Unsaved changes");
+        EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::YesNoCancel);
+        EXPECT_EQ(fs::exists(w.panel.File("saved.param")), answer == MessageAnswer::Yes);
+        EXPECT_EQ(ReadFileBytes(w.path), before);
+        if (answer == MessageAnswer::Cancel) EXPECT_EQ(w.form->ParmsStringGrid->Cells(1, 3), "0.0200");
+    }
+    CIR3Window untouched;
+    untouched.form->show();
+    ScriptedMessageBoxes none;
+    EXPECT_TRUE(untouched.form->close());
+    EXPECT_TRUE(none.shown.empty());
 }
 
 // A starting rate that is not a number in the "C" locale is refused naming the row and what was typed, and
@@ -839,8 +880,14 @@ TEST(CIR3Window, StartingRatesThatAreNotNumbersAreRefusedAndClampedOnesShowTheVa
     w.form->InitialCurveStringGrid->SetCells(1, 2, "-0.5");
     w.form->NumScenariosSpinEdit->setValue(1000);
     ScriptedMessageBoxes boxes;
+    // Asked first (row, typed, used); Yes goes on with the bounds, and the written set is told.
+    boxes.QueueAnswer(MessageAnswer::Yes);
     w.Generate("Clamped");
-    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].caption, "Values beyond their bounds");
+    EXPECT_NE(boxes.shown[0].text.find("3mo: typed 0.5, used 0.2000"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("6mo: typed -0.5, used -0.0100"), std::string::npos) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown[1].text.rfind("The scenario set \"Clamped\" was written", 0), 0u);
     EXPECT_EQ(w.Curve(1), "0.2000");
     EXPECT_EQ(w.Curve(2), "-0.0100");
     EXPECT_DOUBLE_EQ(w.form->FitMeasure->generator->stateVariables->GetValue("3 month rate"), 0.2);

@@ -14,10 +14,13 @@
 #include <QChartView>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QValueAxis>
@@ -103,6 +106,15 @@ QStringList BarLabels(const TFundScenarioStatsForm& form)
     return {};
 }
 
+// The names the legend shows, in its order.
+std::vector<QString> VisibleLegendNames(const QChartView* view)
+{
+    std::vector<QString> names;
+    for (QLegendMarker* marker : view->chart()->legend()->markers())
+        if (marker->isVisible()) names.push_back(marker->label());
+    return names;
+}
+
 QValueAxis* ValueAxis(const QChartView* view, Qt::Orientation orientation)
 {
     for (QAbstractAxis* axis : view->chart()->axes(orientation))
@@ -127,7 +139,7 @@ std::array<QLineSeries*, 7> PercentileLines(const TFundScenarioStatsForm& form)
 TEST(FundScenarioStatsFrame, ShowsTheSetTheFundListAndThePages)
 {
     TFundScenarioStatsForm form(nullptr, SteadySet(2, 24));
-    EXPECT_EQ(form.windowTitle(), "Fund scenario statistics");
+    EXPECT_EQ(form.windowTitle(), "Fund scenario statistics - Hand made");
     EXPECT_EQ(form.Label4->text(), "Scenario set:");
     EXPECT_EQ(form.ScenarioSetNameLabel->text(), "Hand made");
     EXPECT_EQ(form.Label1->text(), "Select whch funds to show:");
@@ -152,14 +164,14 @@ TEST(FundScenarioStatsFrame, ShowsTheSetTheFundListAndThePages)
     EXPECT_EQ(form.DistributionChart->chart()->title(), "Distribution of cumulative returns");
     const QStringList labels = BarLabels(form);
     ASSERT_EQ(labels.size(), 120);
-    EXPECT_EQ(labels.first(), "-1.0");
-    EXPECT_EQ(labels.last(), "10.9");
-    // The scale under the bars puts bar b at b x 0.1 - 1.0.
+    EXPECT_EQ(labels.first(), "-1.00");
+    EXPECT_EQ(labels.last(), "4.95");
+    // The scale under the bars reads the logarithm: bar b at -1.0 + b x 0.05.
     QValueAxis* scale = ValueAxis(form.DistributionChart, Qt::Horizontal);
     ASSERT_NE(scale, nullptr);
-    EXPECT_EQ(scale->titleText(), "Log of cumulative wealth (1 = 0% return, 2 = 28.7% cumulative return)");
-    EXPECT_NEAR(scale->min(), -1.05, 1e-12);
-    EXPECT_NEAR(scale->max(), 10.95, 1e-12);
+    EXPECT_EQ(scale->titleText(), "Log of cumulative wealth (0 = 0.0% return, 1 = 171.8% cumulative return)");
+    EXPECT_NEAR(scale->min(), -1.025, 1e-12);
+    EXPECT_NEAR(scale->max(), 4.975, 1e-12);
     QValueAxis* frequency = ValueAxis(form.DistributionChart, Qt::Vertical);
     ASSERT_NE(frequency, nullptr);
     EXPECT_EQ(frequency->titleText(), "Frequency");
@@ -235,6 +247,7 @@ TEST(FundScenarioStatsSelection, AThirdTickUnticksTheLastInListOrder)
 TEST(FundScenarioStatsSelection, OneFundLeavesTheSecondSetEmpty)
 {
     TFundScenarioStatsForm form(nullptr, SteadySet(4, 24));
+    form.show();   // legend entries are visible only in a shown chart
     Tick(form, 0);
     EXPECT_EQ(form.FundCount, 1);
     EXPECT_EQ(form.SecondFundScenarios, nullptr);
@@ -242,16 +255,22 @@ TEST(FundScenarioStatsSelection, OneFundLeavesTheSecondSetEmpty)
     EXPECT_EQ(form.Series2->count(), 0);
     Tick(form, 6);
     EXPECT_EQ(form.Series2->count(), 120);
+    EXPECT_EQ(form.Series2->label(), "Diversified equity");
     Tick(form, 6, false);
     EXPECT_EQ(form.Series2->count(), 0);
-    EXPECT_EQ(form.Series2->label(), "Diversified equity");
+    // The legend and the titles follow the ticks: no entry for the fund no longer drawn.
+    EXPECT_EQ(form.Series2->label(), "");
+    EXPECT_EQ(VisibleLegendNames(form.DistributionChart), (std::vector<QString>{"Money market"}));
     Tick(form, 0, false);
     EXPECT_EQ(form.FundCount, 0);
     EXPECT_EQ(form.FirstFundScenarios, nullptr);
     EXPECT_EQ(form.Series1->count(), 0);
+    EXPECT_TRUE(VisibleLegendNames(form.DistributionChart).empty());
+    form.PageControl1->setCurrentIndex(2);
+    EXPECT_EQ(form.DispersionChart->chart()->title(), "");
 }
 
-// Bins of 0.05 in ln-wealth from -1.0, clamped to 0 .. 119; bar b stands at the label b x 0.1 - 1.0.
+// Bins of 0.05 in ln-wealth from -1.0, clamped to 0 .. 119; bar b stands at the label -1.0 + b x 0.05.
 TEST(FundScenarioStatsDistribution, BinsTheLogOfTheWealth)
 {
     const struct {
@@ -259,15 +278,15 @@ TEST(FundScenarioStatsDistribution, BinsTheLogOfTheWealth)
         int bin;
         const char* label;
     } cases[] = {
-        {1.0, 20, "1.0"},      // ln 0
-        {2.0, 33, "2.3"},      // ln 0.693: (1.693) / 0.05 = 33.9
-        {0.4, 1, "-0.9"},      // ln -0.916: 1.67
-        {0.3, 0, "-1.0"},      // ln -1.20, below the first bin
-        {200.0, 119, "10.9"},  // ln 5.30, above the last bin
-        {0.0, 0, "-1.0"},      // ln -inf
-        {-1.0, 0, "-1.0"},     // no logarithm
-        {kNaN, 0, "-1.0"},
-        {kInf, 119, "10.9"},
+        {1.0, 20, "0.00"},     // ln 0
+        {2.0, 33, "0.65"},     // ln 0.693: (1.693) / 0.05 = 33.9
+        {0.4, 1, "-0.95"},     // ln -0.916: 1.67
+        {0.3, 0, "-1.00"},     // ln -1.20, below the first bin
+        {200.0, 119, "4.95"},  // ln 5.30, above the last bin
+        {0.0, 0, "-1.00"},     // ln -inf
+        {-1.0, 0, "-1.00"},    // no logarithm
+        {kNaN, 0, "-1.00"},
+        {kInf, 119, "4.95"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wealth);
@@ -299,20 +318,64 @@ TEST(FundScenarioStatsDistribution, TheYearChoosesTheMonth)
     EXPECT_EQ(FilledBins(form.Series2), (std::vector<std::pair<int, double>>{{92, 5.0}}));
 }
 
-TEST(FundScenarioStatsDistribution, FrequencyAxisIsAFifthOfTheScenarios)
+// The frequency axis reaches above the highest bar, of either fund, to a round number with round ticks
+// (a fixed fifth of the scenarios cut off a money-market fund whose scenarios all share one bar).
+TEST(FundScenarioStatsDistribution, FrequencyAxisFitsTheHighestBar)
 {
-    const struct {
-        int scenarios;
-        double max;
-    } cases[] = {{10000, 2000.0}, {1000, 200.0}, {9, 1.0}, {4, 0.0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.scenarios);
-        TFundScenarioStatsForm form(nullptr, SteadySet(c.scenarios, 12, {"Money market"}));
+    for (const int scenarios : {10000, 1000, 9, 4, 1}) {
+        SCOPED_TRACE(scenarios);
+        // The first fund spread over two bars, the second all in one: the second's bar is the highest.
+        TFundScenarioStatsForm form(nullptr, FundSet(scenarios, 12, {"Money market", "International"},
+                                                     [](const std::string& fund, int s, int t) {
+                                                         if (t == 0) return 1.0;
+                                                         return fund == "Money market" ? (s % 2 ? 1.0 : 2.0) : 1.3;
+                                                     }));
         Tick(form, 0);
-        EXPECT_EQ(ValueAxis(form.DistributionChart, Qt::Vertical)->max(), c.max);
-        double total = 0.0;
-        for (double count : Bars(form.Series1)) total += count;
-        EXPECT_EQ(total, c.scenarios);
+        Tick(form, 7);
+        double highest = 0.0;
+        for (QBarSet* set : {form.Series1, form.Series2})
+            for (double count : Bars(set)) highest = std::max(highest, count);
+        EXPECT_EQ(highest, scenarios);
+        QValueAxis* axis = ValueAxis(form.DistributionChart, Qt::Vertical);
+        EXPECT_GT(axis->max(), highest);
+        EXPECT_LE(axis->max(), 2.0 * std::max(highest, 1.0) + 1.0);
+        const double step = axis->tickInterval();
+        EXPECT_GE(step, 1.0);
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+        EXPECT_TRUE(std::abs(mantissa - 1.0) < 1e-9 || std::abs(mantissa - 2.0) < 1e-9 || std::abs(mantissa - 5.0) < 1e-9)
+            << step;
+        EXPECT_NEAR(std::fmod(axis->max(), step), 0.0, 1e-9);
+    }
+}
+
+// The axis title's own examples ("x = p% return") against the bars: a fund whose wealth is 1 + p% lies in
+// the bar that the scale puts at x, and p is e^x - 1.
+TEST(FundScenarioStatsDistribution, BarsStandWhereTheAxisTitleSays)
+{
+    TFundScenarioStatsForm form(nullptr, SteadySet(2, 12));
+    const QString title = ValueAxis(form.DistributionChart, Qt::Horizontal)->titleText();
+    const QRegularExpression example("(-?[0-9.]+) = ([0-9.]+)% ");
+    std::vector<std::pair<double, double>> examples;
+    for (auto it = example.globalMatch(title); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        examples.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+    }
+    ASSERT_EQ(examples.size(), 2u) << title.toStdString();
+    for (const auto& [x, percent] : examples) {
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(percent, 100.0 * (std::exp(x) - 1.0), 0.05);
+        const double wealth = 1.0 + percent / 100.0;
+        TFundScenarioStatsForm drawn(nullptr, FundSet(3, 12, {"Money market"}, [&](const std::string&, int, int t) {
+                                         return t == 12 ? wealth : 1.0;
+                                     }));
+        Tick(drawn, 0);
+        const auto filled = FilledBins(drawn.Series1);
+        ASSERT_EQ(filled.size(), 1u);
+        // Where the scale puts the middle of that bar: 120 bars side by side across the scale's range.
+        QValueAxis* scale = ValueAxis(drawn.DistributionChart, Qt::Horizontal);
+        const double width = (scale->max() - scale->min()) / 120.0;
+        const double middle = scale->min() + (filled[0].first + 0.5) * width;
+        EXPECT_LE(std::abs(middle - x), width) << "the bar stands at " << middle;
     }
 }
 
@@ -422,7 +485,7 @@ TEST(FundScenarioStatsShortSets, YearAndHorizonsFollowTheSetsLength)
         for (int h = 0; h < 10; ++h) {
             SCOPED_TRACE(h);
             const bool filled = h < c.filledHorizons;
-            EXPECT_EQ(form.DispersionStringGrid->Cells(h + 1, 6).isEmpty(), !filled);
+            EXPECT_EQ(form.DispersionStringGrid->Cells(h + 1, 6) == "n/a", !filled);
             EXPECT_FALSE(form.DispersionStringGrid->Cells(h + 1, 0).isEmpty());
         }
         form.PageControl1->setCurrentIndex(2);
@@ -501,7 +564,9 @@ TEST(FundScenarioStatsMenu, OpensThePickedSetWithTheFundsItHolds)
     panel.Panel().Investmentfundscenarios1->trigger();
     QPointer<TFundScenarioStatsForm> form = FundScenarioStatsForm;
     ASSERT_FALSE(form.isNull());
-    EXPECT_EQ(boxes.shown.size(), 3u);   // one per missing fund file, from the reader
+    ASSERT_EQ(boxes.shown.size(), 1u);   // one box naming the three missing fund files, from the reader
+    for (const char* fund : {"Corp bond 1-5", "Corp bond 5-10", "High yield bond"})
+        EXPECT_NE(boxes.shown[0].text.find(std::string("Imported_") + fund + ".csv was not found."), std::string::npos);
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->ScenarioSetNameLabel->text(), "Imported");
     EXPECT_EQ(form->ScenarioSet->numScenarios, 4);

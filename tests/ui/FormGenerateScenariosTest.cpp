@@ -229,18 +229,38 @@ TEST(GenerationWindow, TypedRatesThatAreNotNumbersAreRefusedAndClampedOnesShowTh
         EXPECT_EQ(FileNamesIn(w.panel.Folder()), before);
         w.form->InitialCurveStringGrid->SetCells(1, c.row, shown);
     }
+    // Beyond the bounds: asked before anything is generated; No leaves the typing and generates nothing,
+    // Yes goes on with the bound, which the cell then shows. (4.24 is a percentage typed for a fraction.)
     const struct {
         int row;
         const char* typed;
+        const char* label;
         const char* shown;
-    } clamped[] = {{8, "0.5", "0.2000"}, {1, "-0.3", "-0.0100"}};
-    for (const auto& c : clamped) {
-        SCOPED_TRACE(c.typed);
-        w.form->InitialCurveStringGrid->SetCells(1, c.row, c.typed);
-        ScriptedMessageBoxes boxes;
-        w.Generate("");   // stops at the name, after the rates were read
-        EXPECT_EQ(w.Column(c.row), c.shown);
-    }
+    } clamped[] = {{8, "4.24", "10yr", "0.2000"}, {8, "0.5", "10yr", "0.2000"}, {1, "-0.3", "3mo", "-0.0100"}};
+    for (const auto& c : clamped)
+        for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+            SCOPED_TRACE(std::string(c.typed) + (answer == MessageAnswer::Yes ? " Yes" : " No"));
+            const QString shown = w.form->InitialCurveStringGrid->Cells(1, c.row);
+            w.form->InitialCurveStringGrid->SetCells(1, c.row, c.typed);
+            ScriptedMessageBoxes boxes;
+            boxes.QueueAnswer(answer);
+            w.Generate("");   // with Yes, stops at the name, after the rates were read
+            ASSERT_GE(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].caption, "Values beyond their bounds");
+            EXPECT_NE(boxes.shown[0].text.find(std::string(c.label) + ": typed " + c.typed + ", used " + c.shown),
+                      std::string::npos)
+                << boxes.shown[0].text;
+            if (answer == MessageAnswer::No) {
+                EXPECT_EQ(boxes.shown.size(), 1u) << "nothing after the question";
+                EXPECT_EQ(w.Column(c.row), c.typed);
+            } else {
+                ASSERT_EQ(boxes.shown.size(), 2u);
+                EXPECT_EQ(boxes.shown[1].text, "Need to provide a name for the scenario set");
+                EXPECT_EQ(w.Column(c.row), c.shown);
+            }
+            w.form->InitialCurveStringGrid->SetCells(1, c.row, shown);
+        }
+    EXPECT_EQ(FileNamesIn(w.panel.Folder()), before);
 }
 
 TEST(GenerationWindow, TheNameIsAskedForBeforeTheDatabaseAndNothingIsWritten)
@@ -463,4 +483,27 @@ TEST(GenerationWindow, TheMenuOpensANewModalWindowEachTimeInTheMiddleOfTheScreen
     EXPECT_EQ(dialogs.modalTitles, (std::vector<QString>{"Generate scenarios", "Generate scenarios"}));
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_NE(opened[0], opened[1]);
+}
+
+// A working folder that is not there is said as the window opens (not found out at Generate), naming the
+// folder and where to choose another; the window opens all the same.
+TEST(GenerationWindow, AMissingWorkingFolderIsSaidWhenTheWindowOpens)
+{
+    TempFolder parent;
+    const std::string gone = parent.File("gone");
+    ControlPanelInFolder panel(gone);
+    ScriptedMessageBoxes boxes;
+    TFormGenerateScen form(&panel.Panel());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Working folder");
+    EXPECT_EQ(boxes.shown[0].icon, MessageIcon::Warning);
+    EXPECT_NE(boxes.shown[0].text.find("The working folder " + gone + " cannot be used: it does not exist."),
+              std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_NE(boxes.shown[0].text.find("File | Set working folder..."), std::string::npos);
+
+    ControlPanelInFolder present;
+    ScriptedMessageBoxes none;
+    TFormGenerateScen usable(&present.Panel());
+    EXPECT_TRUE(none.shown.empty());
 }

@@ -1,7 +1,9 @@
 // The AIRG import as a user drives it: a folder of another generator's files becomes a set of the working
 // folder, copied byte for byte, and nothing is created or replaced that the user did not ask for.
 #include "UiTestSupport.h"
+#include "support/FaultInjectingFileSystem.h"
 #include "data/AtomicSave.h"
+#include "data/SaveFileSystem.h"
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
@@ -32,22 +34,24 @@ const std::string kSuffix = "_first10x10";
 // other fifteen keys (rates as decimals, funds as wealth from 1), all named key + suffix + ".csv".
 struct AirgFolder {
     TempFolder folder;
-    explicit AirgFolder(const std::string& suffix = kSuffix)
+    // With values other than 10, every file is made up with that many values a row.
+    explicit AirgFolder(const std::string& suffix = kSuffix, int values = 10)
     {
         int k = 0;
         for (const auto& row : TImportAIRGForm::kImportRows) {
             const std::string key = row.key;
             const std::string path = folder.File(key + suffix + ".csv");
-            if (key == "UST_10y") fs::copy_file(FixturePath("airg_2005_excerpt/UST_10y_first10x10.csv"), path);
-            else if (key == "US") fs::copy_file(FixturePath("airg_2005_excerpt/US_first10x10.csv"), path);
-            else WriteFileBytes(path, MadeUp(key.rfind("UST_", 0) == 0, ++k));
+            if (key == "UST_10y" && values == 10)
+                fs::copy_file(FixturePath("airg_2005_excerpt/UST_10y_first10x10.csv"), path);
+            else if (key == "US" && values == 10) fs::copy_file(FixturePath("airg_2005_excerpt/US_first10x10.csv"), path);
+            else WriteFileBytes(path, MadeUp(key.rfind("UST_", 0) == 0, ++k, values));
         }
     }
-    static std::string MadeUp(bool rate, int k)
+    static std::string MadeUp(bool rate, int k, int values = 10)
     {
         std::string text;
         for (int s = 0; s < 10; ++s) {
-            for (int t = 0; t < 10; ++t) {
+            for (int t = 0; t < values; ++t) {
                 char value[32];
                 if (rate) std::snprintf(value, sizeof value, "%.6f", 0.02 + 0.001 * k + 0.0001 * (s + t));
                 else std::snprintf(value, sizeof value, t == 0 ? "1" : "%.6f", 1.0 + 0.001 * k * t + 0.0005 * s);
@@ -62,6 +66,9 @@ struct AirgFolder {
         return folder.File(std::string(key) + suffix + ".csv");
     }
 };
+
+// The final message of an import that copied every file: the completion, and any doubts after it.
+bool Completed(const std::string& text) { return text.rfind("File import completed.", 0) == 0; }
 
 struct ImportWindow {
     explicit ImportWindow(const std::string& workingFolder = std::string()) : panel(workingFolder) {}
@@ -124,7 +131,7 @@ TEST(ImportAIRG, SeventeenFilesAreCopiedByteForByteAndReadBackAsASet)
     w.Import(kSuffix, "S");
 
     ASSERT_EQ(w.boxes.shown.size(), 1u);
-    EXPECT_EQ(w.boxes.shown[0].text, "File import completed.");
+    EXPECT_TRUE(Completed(w.boxes.shown[0].text)) << w.boxes.shown[0].text;
     std::vector<std::string> after = before;
     after.push_back("S");
     std::sort(after.begin(), after.end());
@@ -147,7 +154,8 @@ TEST(ImportAIRG, SeventeenFilesAreCopiedByteForByteAndReadBackAsASet)
     EXPECT_EQ(funds.fundNames, (std::vector<std::string>{"Money market", "Intermediate govt", "Long corp bond",
                                                           "Diversified equity", "International",
                                                           "Intermediate risk equity", "Aggressive equity"}));
-    EXPECT_EQ(w.boxes.shown.size(), 3u);
+    ASSERT_EQ(w.boxes.shown.size(), 1u) << "one box naming the three funds AIRG lacks";
+    EXPECT_EQ(w.boxes.shown[0].caption, "Missing file");
 }
 
 TEST(ImportAIRG, AnEarlierImportOfTheNameIsOverwrittenWithoutAQuestion)
@@ -159,7 +167,7 @@ TEST(ImportAIRG, AnEarlierImportOfTheNameIsOverwrittenWithoutAQuestion)
     WriteFileBytes(source.File("MONEY"), "1,1.5\n");
     w.Import(kSuffix, "S");
     ASSERT_EQ(w.boxes.shown.size(), 2u);
-    EXPECT_EQ(w.boxes.shown[1].text, "File import completed.");
+    EXPECT_TRUE(Completed(w.boxes.shown[1].text)) << w.boxes.shown[1].text;
     EXPECT_EQ(ReadFileBytes(w.Target("S", "Money market")), "1,1.5\n");
 }
 
@@ -186,7 +194,7 @@ TEST(ImportAIRG, OverAnotherSetOfTheNameTheUserIsAskedFirst)
             EXPECT_EQ(ReadFileBytes(w.Target("S", "3mo")), "generated\r\n");
         } else {
             ASSERT_EQ(w.boxes.shown.size(), 2u);
-            EXPECT_EQ(w.boxes.shown[1].text, "File import completed.");
+            EXPECT_TRUE(Completed(w.boxes.shown[1].text)) << w.boxes.shown[1].text;
             EXPECT_EQ(ReadFileBytes(w.Target("S", "3mo")), ReadFileBytes(source.File("UST_3m")));
             EXPECT_EQ(FileNamesIn(w.panel.File("S")).size(), 18u);
         }
@@ -202,7 +210,7 @@ TEST(ImportAIRG, TheSuffixNamesTheFilesOrTheMissingOnesAreListed)
         w.Choose(source.folder.Path());
         w.Import("", "S");
         ASSERT_EQ(w.boxes.shown.size(), 1u);
-        EXPECT_EQ(w.boxes.shown[0].text, "File import completed.");
+        EXPECT_TRUE(Completed(w.boxes.shown[0].text)) << w.boxes.shown[0].text;
         EXPECT_EQ(ReadFileBytes(w.Target("S", "International")), ReadFileBytes(source.File("INT", "")));
     }
     {
@@ -213,7 +221,7 @@ TEST(ImportAIRG, TheSuffixNamesTheFilesOrTheMissingOnesAreListed)
         w.Import("_other", "S");
         ASSERT_EQ(w.boxes.shown.size(), 1u);
         const std::string& text = w.boxes.shown[0].text;
-        EXPECT_NE(text, "File import completed.");
+        EXPECT_FALSE(Completed(text));
         for (const auto& row : TImportAIRGForm::kImportRows)
             EXPECT_NE(text.find(source.File(row.key, "_other")), std::string::npos) << row.key;
         EXPECT_FALSE(fs::exists(w.panel.File("S")));
@@ -234,9 +242,12 @@ TEST(ImportAIRG, TheSuffixNamesTheFilesOrTheMissingOnesAreListed)
         w.Import(kSuffix, "S");
         ASSERT_EQ(w.boxes.shown.size(), 1u);
         EXPECT_EQ(w.boxes.shown[0].caption, "Import incomplete");
-        EXPECT_EQ(w.boxes.shown[0].text, "These files were not copied:\n" + source.File("SMALL") +
-                                             ": not found\nThe set S was imported without them: it holds no file "
-                                             "of their kind.");
+        EXPECT_EQ(w.boxes.shown[0].text.rfind("These files were not copied:\n" + source.File("SMALL") +
+                                                  ": not found\nThe set S was imported without them: it holds no "
+                                                  "file of their kind.\n\nThese copied files do not look like",
+                                              0),
+                  0u)
+            << w.boxes.shown[0].text;
         EXPECT_EQ(FileNamesIn(w.panel.File("S")).size(), 16u);
         EXPECT_FALSE(fs::exists(w.Target("S", "Intermediate risk equity")));
         for (const auto& row : TImportAIRGForm::kImportRows)
@@ -327,20 +338,35 @@ TEST(ImportAIRG, TheMenuItemOpensANewWindowEachTime)
 
 namespace {
 
-// The commit's hook for the kill test: refuse the folder exchange when asked, end the process with SIGKILL
-// at the n-th step, count the steps.
+// The commit's file system for the kill test: refuse the folder exchange when asked, end the process with
+// SIGKILL at the n-th step of the commit, count the steps.
 bool refuseExchange = false;
 int killAtCall = 0;
 int hookCalls = 0;
-std::vector<GroupCommitStep> stepsSeen;
+std::vector<SaveStep> stepsSeen;
 
-int KillingHook(GroupCommitStep step)
+int CommitStep(SaveStep step)
 {
+    if (step == SaveStep::FileInPlace || step == SaveStep::Recover) return 0;
     ++hookCalls;
     stepsSeen.push_back(step);
     if (killAtCall == hookCalls) ::raise(SIGKILL);
-    return refuseExchange && step == GroupCommitStep::Exchange ? EINVAL : 0;
+    return refuseExchange && step == SaveStep::Exchange ? EINVAL : 0;
 }
+
+class KillingFileSystem : public SaveFileSystem {
+public:
+    int Rename(const std::string& from, const std::string& to, unsigned flags, SaveStep step) override
+    {
+        if (const int e = CommitStep(step)) return e;
+        return SaveFileSystem::Rename(from, to, flags, step);
+    }
+    int RemoveFile(const std::string& path, SaveStep step) override
+    {
+        if (const int e = CommitStep(step)) return e;
+        return SaveFileSystem::RemoveFile(path, step);
+    }
+};
 
 class HookGuard {
 public:
@@ -350,14 +376,17 @@ public:
         killAtCall = killAt;
         hookCalls = 0;
         stepsSeen.clear();
-        SetGroupCommitHook(KillingHook);
+        UseSaveFileSystem(&fileSystem);
     }
     ~HookGuard()
     {
-        SetGroupCommitHook(nullptr);
+        UseSaveFileSystem(nullptr);
         refuseExchange = false;
         killAtCall = 0;
     }
+
+private:
+    KillingFileSystem fileSystem;
 };
 
 // Every file of folder with its bytes.
@@ -469,4 +498,39 @@ TEST(ImportAIRG, AFailedSaveKeepsTheEarlierSetAndSaysWhatTheFolderHolds)
     EXPECT_NE(text.find("is as it was"), std::string::npos) << text;
     EXPECT_EQ(Contents(fixture.w.panel.File("S")), fixture.before);
     EXPECT_EQ(FileNamesIn(fixture.w.panel.Folder()), fixture.working);
+}
+
+// Files copied as they are but not as a set holds them (wealth not from 1, fewer months than the shortest
+// set) are named in the final message; a folder of set-like files ends with the plain completion.
+TEST(ImportAIRG, CopiedFilesThatDoNotLookLikeASetsAreNamedInTheFinalMessage)
+{
+    {
+        SCOPED_TRACE("every file of 601 values, funds from 1");
+        AirgFolder source(kSuffix, 601);
+        ImportWindow w;
+        w.Choose(source.folder.Path());
+        w.Import(kSuffix, "S");
+        ASSERT_EQ(w.boxes.shown.size(), 1u);
+        EXPECT_EQ(w.boxes.shown[0].text, "File import completed.");
+    }
+    {
+        SCOPED_TRACE("growth factors in one fund, 10 months in one rate");
+        AirgFolder source(kSuffix, 601);
+        std::string factors = AirgFolder::MadeUp(false, 3, 601);
+        factors[0] = '0';   // "0,1.003,..." : a return, not a wealth from 1
+        WriteFileBytes(source.File("MONEY"), factors);
+        WriteFileBytes(source.File("UST_3m"), AirgFolder::MadeUp(true, 1, 10));
+        ImportWindow w;
+        w.Choose(source.folder.Path());
+        w.Import(kSuffix, "S");
+        ASSERT_EQ(w.boxes.shown.size(), 1u);
+        const std::string& text = w.boxes.shown[0].text;
+        EXPECT_TRUE(Completed(text)) << text;
+        EXPECT_EQ(w.boxes.shown[0].icon, MessageIcon::Warning);
+        EXPECT_NE(text.find(w.Target("S", "Money market") + ": its first row starts with 0,"), std::string::npos) << text;
+        EXPECT_NE(text.find(w.Target("S", "3mo") + ": its first row holds 10 values"), std::string::npos) << text;
+        EXPECT_EQ(text.find(w.Target("S", "6mo")), std::string::npos) << text;
+        EXPECT_EQ(text.find(w.Target("S", "International")), std::string::npos) << text;
+        EXPECT_EQ(FileNamesIn(w.panel.File("S")).size(), 17u) << "the files are copied all the same";
+    }
 }

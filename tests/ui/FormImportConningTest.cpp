@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -186,7 +187,10 @@ TEST(ImportConning, AShortFileNamesTheRowClosesTheWaitWindowAndWritesNothing)
     w.Import("S");
     ASSERT_EQ(w.boxes.shown.size(), 1u);
     EXPECT_EQ(w.boxes.shown[0].caption, "Error");
-    EXPECT_EQ(w.boxes.shown[0].text, "The file " + w.source + " ends before line 40 (scenario 3, month 12).");
+    // The shape the file was read as is said beside where it stopped.
+    EXPECT_EQ(w.boxes.shown[0].text, "The file " + w.source + " ends before line 40 (scenario 3, month 12).\n"
+                                     "The file is read as one heading row, then 3 scenarios of 13 rows each "
+                                     "(months 0 to 12): 40 lines in all.");
     ASSERT_FALSE(w.waits.calls.empty());
     EXPECT_EQ(w.waits.calls.back(), "close");
     EXPECT_EQ(FileNamesIn(w.panel.Folder()), before);
@@ -206,7 +210,7 @@ TEST(ImportConning, WhileAnImportPumpsNeitherItsWindowNorTheControlPanelCloses)
         bool running = false;
     } seen;
     bool asked = false;
-    SetProcessPendingMessagesHook([&] {
+    std::optional<ReplacedMessagePump> pump(std::in_place, [&] {
         if (asked) return;
         asked = true;
         seen.running = LongCommandRunning();
@@ -215,7 +219,7 @@ TEST(ImportConning, WhileAnImportPumpsNeitherItsWindowNorTheControlPanelCloses)
         seen.formClosed = w.form->close();
     });
     w.Import("S");
-    SetProcessPendingMessagesHook(nullptr);
+    pump.reset();
     EXPECT_TRUE(asked);
     EXPECT_TRUE(seen.running);
     EXPECT_FALSE(seen.importEnabled);

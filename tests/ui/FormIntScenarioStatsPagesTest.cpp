@@ -41,7 +41,8 @@ TEST(IntScenarioStatsSlopeChart, DrawsTheFirst1000ScenariosAndTheHistoryWhenAske
         window.SetHistory(ConsecutiveMonths(200001, 6), [](int k) { return ParCurve(Rates(0.01 * k, 0.0, 0.02)); });
         window.ShowPage(4);
         TIntScenarioStatsForm& form = *window;
-        EXPECT_EQ(form.SlopeChart->chart()->title(), "1-yr rate vs. 20-year rate");
+        EXPECT_EQ(form.SlopeChart->chart()->title(),
+                  "1-yr rate vs. 20-year rate at month 12, the set's last (it is shorter than 50 years)");
         EXPECT_EQ(form.Series1->count(), std::min(n, 1000));
         const std::vector<QPointF> points = PointsOf(form.Series1);
         EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](auto& a, auto& b) { return a.x() < b.x(); }));
@@ -60,7 +61,8 @@ TEST(IntScenarioStatsSlopeChart, DrawsTheFirst1000ScenariosAndTheHistoryWhenAske
     }
 }
 
-// The distances read month 600 of the first 1,000 scenarios, whatever the set's length.
+// The distances read month 600 of the first 1,000 scenarios, or the last month of a shorter set (as the
+// chart does); without history there is nothing to measure either way.
 TEST(IntScenarioStatsSlopeChart, DistanceMeasures)
 {
     // Model points (0.01 s, 0.02 s) at month 600 for s = 0 .. 4.
@@ -74,19 +76,25 @@ TEST(IntScenarioStatsSlopeChart, DistanceMeasures)
         EXPECT_EQ(window->SlopeErrorLabel->text(), DistanceText("0.0000", "0.0000"));
     }
     {
-        SCOPED_TRACE("a 30-year set puts every model point at (0, 0)");
+        SCOPED_TRACE("a 30-year set is measured at its month 360, the chart's");
         StatsWindow window(MakeSet(5, 360, model));
         window.SetHistory(ConsecutiveMonths(200001, 3), [](int k) { return ParCurve(Rates(0.03 * (k + 1), 0, 0.04 * (k + 1))); });
         window.ShowPage(4);
-        // History (0.03, 0.04) and (0.06, 0.08) lie 0.05 and 0.1 from (0, 0); the third month is the last.
-        EXPECT_EQ(window->SlopeErrorLabel->text(), DistanceText("7.5000", "5.0000"));
-        EXPECT_NEAR(window->SlopeDistributionDistance(true), 7.5, 1e-12);
+        // Every model point at (0.05, 0.05); history (0.03, 0.04) and (0.06, 0.08) lie sqrt(0.0005) and
+        // sqrt(0.001) from it; the third month is the last.
+        const double near = std::sqrt(0.0005), far = std::sqrt(0.001);
+        EXPECT_NEAR(window->SlopeDistributionDistance(true), 100.0 * (near + far) / 2.0, 1e-12);
+        EXPECT_NEAR(window->SlopeDistributionDistance(false), 100.0 * near, 1e-12);
+        EXPECT_EQ(window->SlopeErrorLabel->text(), DistanceText("2.6992", "2.2361"));
+        EXPECT_EQ(window->SlopeChart->chart()->title(),
+                  "1-yr rate vs. 20-year rate at month 360, the set's last (it is shorter than 50 years)");
     }
     {
-        SCOPED_TRACE("no history: nothing to average one way, 1000.0 the other");
+        SCOPED_TRACE("no history: n/a both ways, never the 1000-per-point stand-in");
         StatsWindow window(MakeSet(5, 600, model));
         window.ShowPage(4);
-        EXPECT_EQ(window->SlopeErrorLabel->text(), DistanceText("n/a", "100000.0000"));
+        EXPECT_EQ(window->SlopeErrorLabel->text(),
+                  DistanceText("n/a", "n/a") + "\n\r (no history in the working folder)");
     }
 }
 
@@ -132,7 +140,8 @@ TEST(IntScenarioStatsLowForLong, CountsEachScenarioInTheRowsItMeets)
         {"1% for ten years, then 3%", 360, [](int t) { return t <= 120 ? 0.01 : 0.03; },
          {"100.0%", "100.0%", "0.0%", "100.0%", "0.0%"}},
         {"a 20-year set", 240, [](int) { return 0.015; }, {"100.0%", "0.0%", "n/a", "100.0%", "n/a"}},
-        {"a 5-year set", 60, [](int) { return 0.01; }, {"0.0%", "n/a", "n/a", "n/a", "n/a"}},
+        // Ten years cannot be told from five: n/a, not 0.0%.
+        {"a 5-year set", 60, [](int) { return 0.01; }, {"n/a", "n/a", "n/a", "n/a", "n/a"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

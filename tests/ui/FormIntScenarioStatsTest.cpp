@@ -47,7 +47,7 @@ TEST(IntScenarioStatsFrame, ShowsTheSetItsPagesAndMaturities)
 {
     StatsWindow window(FlatSet(2, 12, 0.03));
     TIntScenarioStatsForm& form = *window;
-    EXPECT_EQ(form.windowTitle(), "Interest rate scenario statistics");
+    EXPECT_EQ(form.windowTitle(), "Interest rate scenario statistics - Hand made");
     EXPECT_EQ(form.Label1->text(), "Scenario set:");
     EXPECT_EQ(form.ScenarioSetNameLabel->text(), "Hand made");
     EXPECT_EQ(form.HistoricalCheckBox->text(), "Show historical");
@@ -86,7 +86,8 @@ TEST(IntScenarioStatsFrame, EachPageSetsItsControlsAndIsBuiltWhenShown)
         EXPECT_EQ(form.MaturityRadioGroup->isEnabled(), p.maturityEnabled);
     }
     // What each page shows once built.
-    EXPECT_EQ(form.DistributionChart->chart()->title(), "3mo rate Distribution after 50 years");
+    EXPECT_EQ(form.DistributionChart->chart()->title(),
+              "3mo rate Distribution at month 400, the set's last (it is shorter than 50 years)");
     EXPECT_EQ(form.DispersionStringGrid->Cells(1, 0), "1 years");
     EXPECT_EQ(form.Series12->count(), 34);
     EXPECT_EQ(form.Series1->count(), 3);
@@ -104,7 +105,8 @@ TEST(IntScenarioStatsFrame, MaturityAndCheckBoxRebuildThePageOnShow)
     EXPECT_EQ(form.DistributionStringGrid->Cells(1, 1), "0.0100");
     window.SelectMaturity(7);
     EXPECT_EQ(form.DistributionStringGrid->Cells(1, 1), "0.0800");
-    EXPECT_EQ(form.SCurveChart->chart()->title(), "S-Curve, Historial vs. Model for 10yr rate");
+    EXPECT_EQ(form.SCurveChart->chart()->title(), "S-Curve, Historial vs. Model for 10yr rate at month 12, the set's "
+                                                  "last (it is shorter than 50 years)");
 
     window.ShowPage(1);
     window.SetHistory(ConsecutiveMonths(200001, 3), [](int) { return FlatCurve(0.05); });
@@ -156,8 +158,8 @@ TEST(IntScenarioStatsDistributionTable, PercentilesOfTheScenariosFollowThePercen
                                     "Min", "Fit error"}));
     EXPECT_EQ(grid->Cells(1, 0), "Scenarios");
     EXPECT_EQ(grid->Cells(2, 0), "Historical");
-    // An empty history: no history column, no fit error, no historical curve.
-    EXPECT_EQ(Column(grid, 2, 1, 11), std::vector<QString>(11, QString()));
+    // An empty history: n/a in the history column and for the fit error, no historical curve.
+    EXPECT_EQ(Column(grid, 2, 1, 11), std::vector<QString>(11, "n/a"));
     EXPECT_EQ(grid->Cells(1, 12), "n/a");
     EXPECT_EQ(form.Series6->count(), 0);
     // The S-curve draws levels 0.99 .. 0.01 in ascending x.
@@ -233,12 +235,13 @@ TEST(IntScenarioStatsDistributionChart, BinsTheRateAtMonth600)
 
 TEST(IntScenarioStatsDistributionChart, LabelsScaleAndTheShortSet)
 {
-    // A 30-year set reads 0.0 at month 600 for every scenario: all in bin 4.
+    // A 30-year set is drawn at its last month, 360, and the title says so: all in the bar of 0.05, bin 14.
     StatsWindow window(FlatSet(100, 360, 0.05));
     window.ShowPage(1);
     TIntScenarioStatsForm& form = *window;
-    EXPECT_EQ(form.Series3->at(4), 100.0);
-    EXPECT_EQ(form.DistributionChart->chart()->title(), "3mo rate Distribution after 50 years");
+    EXPECT_EQ(form.Series3->at(14), 100.0);
+    EXPECT_EQ(form.DistributionChart->chart()->title(),
+              "3mo rate Distribution at month 360, the set's last (it is shorter than 50 years)");
     auto* axis = qobject_cast<QBarCategoryAxis*>(form.DistributionChart->chart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     const QStringList labels = axis->categories();
@@ -248,10 +251,11 @@ TEST(IntScenarioStatsDistributionChart, LabelsScaleAndTheShortSet)
     EXPECT_EQ(labels[54], "0.250");
     EXPECT_EQ(labels[55], "0.255");
     EXPECT_EQ(axis->max(), "0.250");
-    // 1.2 x the largest count, as a whole number.
+    // Above the largest count (100), up to the next round tick (20).
     auto* counts = qobject_cast<QValueAxis*>(form.DistributionChart->chart()->axes(Qt::Vertical).value(0));
     ASSERT_NE(counts, nullptr);
     EXPECT_EQ(counts->max(), 120.0);
+    EXPECT_EQ(counts->tickInterval(), 20.0);
     EXPECT_EQ(counts->titleText(), "Frequency");
 }
 
@@ -277,9 +281,10 @@ TEST(IntScenarioStatsDistributionChart, HistoryBarsCountTheLoopsMonthsTimesTheWh
         window.ShowPage(1);
         EXPECT_EQ(window->Series4->at(12), c.bars);
         EXPECT_EQ(Sum(window->Series4), c.bars);
-        // The axis follows the scenarios only.
-        EXPECT_EQ(qobject_cast<QValueAxis*>(window->DistributionChart->chart()->axes(Qt::Vertical).value(0))->max(),
-                  static_cast<int>(1.2 * c.scenarios));
+        // The axis fits the highest bar, the scenarios' or the history's.
+        EXPECT_GT(qobject_cast<QValueAxis*>(window->DistributionChart->chart()->axes(Qt::Vertical).value(0))->max(),
+                  std::max<double>(c.scenarios, c.bars));
+        EXPECT_EQ(window->Series4->label(), "Historical");
     }
 }
 
@@ -418,8 +423,8 @@ TEST(IntScenarioStatsUndefined, AnEmptyHistoryAndATwentyYearSetShowNoNaN)
     WalkEveryPage(window);
     ExpectNothingUndefinedShown(*window);
     TIntScenarioStatsForm& form = *window;
-    EXPECT_EQ(form.SlopeErrorLabel->text(),
-              "Slope distribution distance measures:\n\r Historical to model n/a\n\r Model to historical 100000.0000");
+    EXPECT_EQ(form.SlopeErrorLabel->text(), "Slope distribution distance measures:\n\r Historical to model n/a\n\r "
+                                            "Model to historical n/a\n\r (no history in the working folder)");
     EXPECT_EQ(form.ShapesStringGrid->Cells(1, 1), "n/a");
     EXPECT_EQ(form.ShapesStringGrid->Cells(2, 1), "n/a");
     EXPECT_EQ(Column(form.LLStringGrid, 1, 1, 5),

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
 #include "data/AtomicSave.h"
 #include "data/NumberText.h"
+#include "data/Parameter.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
 #include "ui/FormGenerateScenarios.h"
@@ -12,8 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -58,7 +61,11 @@ TEST(ParameterEditor, ANewSetShowsTheBuiltInValuesWithAnEmptyCaption)
     TParametersForm& f = *e.form;
     EXPECT_TRUE(f.windowTitle().isEmpty());
     EXPECT_TRUE(f.ParameterPath.empty());
-    EXPECT_EQ(f.size(), QSize(893, 660));
+    // 893 x 660 as designed, a little wider when the pages' content needs it (never cut off).
+    EXPECT_GE(f.width(), 893);
+    EXPECT_LE(f.width(), 893 + 16);
+    EXPECT_EQ(f.height(), 660);
+    EXPECT_GE(f.width(), f.layout()->minimumSize().width());
     EXPECT_EQ(f.PageControl1->count(), 3);
     EXPECT_EQ(f.PageControl1->tabText(0), "Interest rates");
     EXPECT_EQ(f.PageControl1->tabText(1), "Bond funds");
@@ -70,9 +77,11 @@ TEST(ParameterEditor, ANewSetShowsTheBuiltInValuesWithAnEmptyCaption)
     EXPECT_EQ(f.AbortButton->text(), "Abort");
     EXPECT_EQ(f.AbortMemo->toPlainText(), "Clicking Abort will\nexit the program,\nclosing all open\nwindows.");
     for (QWidget* hidden : {static_cast<QWidget*>(f.AbortButton), static_cast<QWidget*>(f.AbortMemo),
-                            static_cast<QWidget*>(f.PercentilesGrid), static_cast<QWidget*>(f.Chart1),
-                            static_cast<QWidget*>(f.CalculatingLabel)})
+                            static_cast<QWidget*>(f.PercentilesGrid), static_cast<QWidget*>(f.CalculatingLabel)})
         EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+    // The lower half says what it is for until a command draws there.
+    EXPECT_FALSE(f.Chart1->isHidden());
+    EXPECT_EQ(f.Chart1->chart()->title(), "Sample Scenario and Probability Distribution draw their charts here");
     for (QPushButton* b : {f.ShortRateDistButton, f.CurrentMeanDistButton, f.VolMultDistButton, f.ShortRateScenButton,
                            f.CurrentMeanScenButton, f.VolMultScenButton, f.BondScenarioButton,
                            f.UpdateEquityChartsButton})
@@ -597,4 +606,92 @@ TEST(ParameterEditor, ValueCellsTakeTypingAndHeadingsDoNot)
     for (const auto& [col, row] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}})
         EXPECT_FALSE(grid.item(row, col)->flags() & Qt::ItemIsEditable) << col << "," << row;
     EXPECT_FALSE(e.form->PercentilesGrid->item(1, 1)->flags() & Qt::ItemIsEditable);
+}
+
+// Closing with typing not saved asks: Yes saves (a cancelled save keeps the window), No closes without
+// saving, Cancel keeps the window and the typing. Unchanged cells, or cells saved since, close at once.
+TEST(ParameterEditor, ClosingWithUnsavedEditsAsksToSaveDiscardOrStay)
+{
+    struct Case {
+        const char* name;
+        MessageAnswer answer;
+        bool saveChosen;   // when saving: a file is chosen in the dialog (else it is cancelled)
+        bool closes;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"save", MessageAnswer::Yes, true, true, true},
+        {"save, dialog cancelled", MessageAnswer::Yes, false, false, false},
+        {"discard", MessageAnswer::No, false, true, false},
+        {"stay", MessageAnswer::Cancel, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e("set.param");
+        const std::string before = ReadFileBytes(e.panel.File("set.param"));
+        e.form->show();
+        e.form->CurrentMeanParmsGrid->SetCells(1, 1, "0.06");
+        ScriptedDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        boxes.QueueAnswer(c.answer);
+        if (c.answer == MessageAnswer::Yes) {
+            dialogs.QueueSaveFile(c.saveChosen ? std::optional<QString>(QString::fromStdString(e.panel.File("set.param")))
+                                               : std::nullopt);
+            boxes.QueueAnswer(MessageAnswer::Yes);   // replacing the file
+        }
+        EXPECT_EQ(e.form->close(), c.closes);
+        ASSERT_GE(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Unsaved changes");
+        EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::YesNoCancel);
+        EXPECT_EQ(ReadFileBytes(e.panel.File("set.param")) != before, c.saved);
+        if (!c.closes) EXPECT_EQ(e.form->CurrentMeanParmsGrid->Cells(1, 1), "0.06") << "the typing stays";
+    }
+    {
+        SCOPED_TRACE("nothing changed, or changed and saved");
+        Editor e("set.param");
+        e.form->show();
+        ScriptedMessageBoxes boxes;
+        EXPECT_TRUE(e.form->close());
+        Editor saved("set.param");
+        saved.form->show();
+        saved.form->CurrentMeanParmsGrid->SetCells(1, 1, "0.06");
+        ScriptedDialogs dialogs;
+        dialogs.QueueSaveFile(QString::fromStdString(saved.panel.File("other.param")));
+        saved.form->SaveAsButtonClick();
+        EXPECT_TRUE(saved.form->close());
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+}
+
+// A typed value beyond its bounds is said before the save (where, what was typed, what would be used);
+// No saves nothing and leaves the typing as it is, Yes saves the bound.
+TEST(ParameterEditor, AValueBeyondItsBoundsIsAskedAboutBeforeSaving)
+{
+    for (const MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        SCOPED_TRACE(answer == MessageAnswer::Yes ? "Yes" : "No");
+        Editor e;
+        ScriptedDialogs dialogs;
+        ScriptedMessageBoxes boxes;
+        e.form->CurrentMeanParmsGrid->SetCells(1, 1, "999");
+        boxes.QueueAnswer(answer);
+        if (answer == MessageAnswer::Yes) dialogs.QueueSaveFile(QString::fromStdString(e.panel.File("new.param")));
+        e.form->SaveAsButtonClick();
+        ASSERT_GE(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Values beyond their bounds");
+        EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::YesNo);
+        const ParameterClass* bounds = e.form->RateParameters->Find("Ult. mean rev. point");
+        ASSERT_NE(bounds, nullptr);
+        const std::string used = FormatFixed(bounds->max, 4);
+        EXPECT_NE(boxes.shown[0].text.find("Ult. mean rev. point: typed 999, used " + used), std::string::npos)
+            << boxes.shown[0].text;
+        if (answer == MessageAnswer::No) {
+            EXPECT_TRUE(dialogs.saveRequests.empty()) << "stopped before the file dialog";
+            EXPECT_EQ(e.form->CurrentMeanParmsGrid->Cells(1, 1), "999");
+        } else {
+            EXPECT_EQ(e.form->CurrentMeanParmsGrid->Cells(1, 1).toStdString(), used);
+            DMR_ShortRate_IntGenerator reread;
+            reread.ReadParameters(e.panel.File("new.param"));
+            EXPECT_DOUBLE_EQ(reread.parameters->GetValue("Ult. mean rev. point"), bounds->max);
+        }
+    }
 }

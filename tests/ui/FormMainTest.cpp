@@ -486,8 +486,8 @@ TEST(MainPanel, FundCommandTakesTheFundsThatWereFound)
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->name, "Mixed");
     EXPECT_EQ(set->fundNames, (std::vector<std::string>{"Money market", "Aggressive equity"}));
-    EXPECT_EQ(boxes.shown.size(), 8u);
-    ASSERT_EQ(set->fundScenarios.at("Money market").size(), 2u);
+    ASSERT_EQ(boxes.shown.size(), 1u) << "one box for the eight missing fund files";
+    EXPECT_EQ(boxes.shown[0].caption, "Missing file");
     EXPECT_NEAR(set->fundScenarios.at("Money market")[0]->periodReturn[2], -0.1, 1e-12);
 }
 

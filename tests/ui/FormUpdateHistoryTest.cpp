@@ -329,11 +329,19 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
         if (c.firstBox) expected.push_back("Error");
         expected.push_back("Error");
         ASSERT_EQ(setup.Captions(), expected);
-        EXPECT_EQ(setup.boxes.shown.back().text, updateFailed);
+        // A failed request is told once with its address and the setting to check; the outcome follows. A
+        // value the service answered but the file cannot hold is told as it was.
+        const bool requestFailed = c.firstBox && c.firstBox->rfind("The service answered", 0) != 0;
+        EXPECT_EQ(setup.boxes.shown.back().text, requestFailed ? "Database was not updated." : updateFailed);
         if (c.firstBox) {
-            EXPECT_FALSE(setup.boxes.shown.front().text.empty());
-            if (!c.firstBox->empty()) {
-                EXPECT_EQ(setup.boxes.shown.front().text, *c.firstBox);
+            const std::string& told = setup.boxes.shown.front().text;
+            EXPECT_FALSE(told.empty());
+            if (requestFailed) {
+                EXPECT_EQ(told.rfind("The request to " + form->BaseUrl + " failed: ", 0), 0u) << told;
+                EXPECT_NE(told.find("the setting \"FRED base URL\""), std::string::npos) << told;
+                if (!c.firstBox->empty()) EXPECT_NE(told.find(*c.firstBox), std::string::npos) << told;
+            } else {
+                EXPECT_EQ(told, *c.firstBox);
             }
         }
         setup.ExpectKeyNeverShown(*form);
@@ -368,8 +376,12 @@ TEST(UpdateHistoryWindow, TheNetworkLayersReasonIsShownWithoutTheKey)
     form->OnRequestError("Error transferring https://h/fred/series/observations?api_key=" + kKey +
                          "&series_id=DGS1 - server closed the connection");
     ASSERT_EQ(setup.Captions(), std::vector<std::string>{"Error"});
-    EXPECT_EQ(setup.boxes.shown[0].text, "Error transferring https://h/fred/series/observations?api_key=(API key)"
-                                         "&series_id=DGS1 - server closed the connection");
+    const std::string& told = setup.boxes.shown[0].text;
+    EXPECT_NE(told.find("failed: Error transferring https://h/fred/series/observations?api_key=(API key)"
+                        "&series_id=DGS1 - server closed the connection\n"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find(kKey.toStdString()), std::string::npos);
     EXPECT_FALSE(form->RequestOk);
     EXPECT_EQ(form->RequestValue, 0.0);
 }

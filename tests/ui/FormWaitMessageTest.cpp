@@ -7,16 +7,6 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Restores the program's pump when a test has replaced it.
-struct PumpRecorder {
-    explicit PumpRecorder(std::function<void()> hook) { SetProcessPendingMessagesHook(std::move(hook)); }
-    ~PumpRecorder() { InstallQtMessagePump(); }
-};
-
-} // namespace
-
 TEST(WaitMessageForm, IsThePlainWindowUntilTheFirstMessage)
 {
     TWaitMessageForm form(nullptr);
@@ -30,7 +20,7 @@ TEST(WaitMessageForm, EachTextIsShownAndDrawnBeforeTheCallerGoesOn)
     TWaitMessageForm form(nullptr);
     form.show();
     std::vector<QString> seenWhenPumped;
-    PumpRecorder pump([&] { seenWhenPumped.push_back(form.MessageLabel->text()); });
+    ReplacedMessagePump pump([&] { seenWhenPumped.push_back(form.MessageLabel->text()); });
     form.SetMessage("Reading /w/S/S_3mo.csv");
     form.SetMessage("Reading /w/S/S_6mo.csv");
     EXPECT_EQ(seenWhenPumped, (std::vector<QString>{"Reading /w/S/S_3mo.csv", "Reading /w/S/S_6mo.csv"}));

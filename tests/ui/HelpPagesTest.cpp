@@ -1,9 +1,13 @@
 // The user guide as shipped: pages the help window can show, links that lead somewhere, and a word on
 // every command the menu offers.
 #include "UiTestSupport.h"
+#include "ui/FormAboutBox.h"
 #include "ui/FormMain.h"
+#include "ui/FormStartup.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -46,7 +51,7 @@ void CollectEnabledCaptions(const QList<QAction*>& actions, QStringList& caption
 
 TEST(HelpPages, AreUtf8WithACharsetAndEveryLinkLeadsSomewhere)
 {
-    const QRegularExpression href("href=\"([^\"]*)\"");
+    const QRegularExpression href("(?:href|src)=\"([^\"]*)\"");
     for (const char* page : kPages) {
         SCOPED_TRACE(page);
         const QString text = PageText(page);
@@ -65,7 +70,9 @@ TEST(HelpPages, AreUtf8WithACharsetAndEveryLinkLeadsSomewhere)
             }
             const fs::path target = fs::path(kHelpFolder) / link.path().toStdString();
             EXPECT_TRUE(fs::is_regular_file(target));
-            EXPECT_EQ(fs::weakly_canonical(target).parent_path(), fs::weakly_canonical(kHelpFolder));
+            // Inside the help folder, which is all the program ships of it.
+            const std::string inside = fs::weakly_canonical(target).string();
+            EXPECT_EQ(inside.rfind(fs::weakly_canonical(kHelpFolder).string() + "/", 0), 0u);
         }
     }
 }
@@ -81,4 +88,40 @@ TEST(HelpPages, TheGuideNamesEveryCommandTheMenuOffers)
         SCOPED_TRACE(caption.toStdString());
         EXPECT_TRUE(index.contains(caption.toHtmlEscaped()));
     }
+}
+
+// The guide shows every window: each picture the screenshot script draws is on a page, and each picture a
+// page shows is there. The window no menu command reaches is said to be so.
+TEST(HelpPages, ShowEachWindowAndSayTheCIR3WindowHasNoMenuCommand)
+{
+    const QString text = PageText("Index.htm");
+    const QRegularExpression image("<img src=\"screenshots/([^\"]+)\"");
+    std::set<std::string> shown;
+    for (auto match = image.globalMatch(text); match.hasNext();) shown.insert(match.next().captured(1).toStdString());
+    std::set<std::string> drawn;
+    for (const auto& entry : fs::directory_iterator(kHelpFolder + "/screenshots"))
+        if (entry.path().extension() == ".png") drawn.insert(entry.path().filename().string());
+    EXPECT_EQ(shown, drawn);
+    for (const char* window : {"control-panel.png", "generate-scenarios.png", "parameters-interest-rates.png",
+                               "interest-rate-statistics-distribution-chart.png",
+                               "fund-statistics-distribution-chart.png", "cir3.png", "import-airg.png",
+                               "import-conning.png", "update-historical-data.png"})
+        EXPECT_TRUE(shown.count(window)) << window;
+    EXPECT_TRUE(text.contains("The CIR3 window has no visible menu command"));
+}
+
+// One product name: the control panel's caption, the start-up and about windows and the guide's heading.
+TEST(HelpPages, OneProductNameEverywhere)
+{
+    ControlPanelInFolder panel;
+    const QString name = panel.Panel().windowTitle();
+    EXPECT_EQ(name, "Stochastic generator of economic scenarios");
+    EXPECT_TRUE(PageText("Index.htm").contains("<h1>" + name + ": user guide</h1>"));
+    TStartupForm startup(&panel.Panel());
+    EXPECT_EQ(startup.Label1->text(), name);
+    TAboutBox about(&panel.Panel());
+    EXPECT_EQ(about.Memo1->toPlainText().section('\n', 0, 0), name);
+    EXPECT_FALSE(about.Memo1->toPlainText().contains("Tarvelle"));
+    const std::string readme = ReadFileBytes(std::string(GEN_HELP_SOURCE_DIR) + "/../README.md");
+    EXPECT_EQ(readme.rfind("# " + name.toStdString() + "\n", 0), 0u);
 }

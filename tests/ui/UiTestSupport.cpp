@@ -6,6 +6,7 @@
 #include "ui/FormSelectScenarios.h"
 #include "ui/GeneratorApplication.h"
 #include "ui/services/QtSeams.h"
+#include "data/UiSeams.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -228,3 +229,7 @@ double Editor::Fund(const char* fund, const char* name) const
 {
     return form->Generator->funds.at(fund)->parameters->GetValue(name);
 }
+
+ReplacedMessagePump::ReplacedMessagePump(std::function<void()> hook) { SetProcessPendingMessagesHook(std::move(hook)); }
+
+ReplacedMessagePump::~ReplacedMessagePump() { InstallQtMessagePump(); }

@@ -77,6 +77,16 @@ private:
     std::deque<std::function<void(QDialog&)>> modals;
 };
 
+// Runs hook in place of the program's message pump for its lifetime, then puts the program's pump back, so
+// that the tests after it (in any order) pump as the program does.
+class ReplacedMessagePump {
+public:
+    explicit ReplacedMessagePump(std::function<void()> hook);
+    ~ReplacedMessagePump();
+    ReplacedMessagePump(const ReplacedMessagePump&) = delete;
+    ReplacedMessagePump& operator=(const ReplacedMessagePump&) = delete;
+};
+
 // Whether window becomes the application's active window within a few seconds, pumping messages while it
 // waits; with activate, it is shown and asked to become active first.
 bool BecomesActive(QWidget& window, bool activate = true);

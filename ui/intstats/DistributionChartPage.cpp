@@ -15,6 +15,8 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBins = 56;
@@ -47,12 +49,15 @@ TDistributionChartPage::TDistributionChartPage()
         AddBarSets(distribution, {"Scenarios", "Historical"}, labels, {"Series3", "Series4"});
     Series3 = sets[0];
     Series4 = sets[1];
+    Series3->setColor(ModelColour());
+    ShowAsHistory(Series4);
     // The axis ends at 0.25: the last bin, which gathers everything above, lies beyond it.
     QBarCategoryAxis* bins = CategoryAxisOf(distribution);
     bins->setRange(labels.first(), labels[kBins - 2]);
     // Fifty-five labels do not fit side by side: a scale of rates under the bars reads better.
-    AddValueScaleToCategories(distribution, kLowestBin, kBinWidth, 0.05);
+    AddValueScaleToCategories(distribution, kLowestBin, kBinWidth, 0.05)->setTitleText("rate");
     SetYAxis(distribution, 0.0, 1.0, "Frequency")->setLabelFormat("%.0f");
+    ShowLegendBelow(distribution);
     auto* page = new QVBoxLayout(this);
     page->addWidget(DistributionChart);
 }
@@ -62,22 +67,37 @@ void TDistributionChartPage::Show(const IntStatsInput& in)
     const int i = in.maturity;
     const std::string seriesName = in.MaturitySeries();
     QChart* chart = DistributionChart->chart();
-    chart->setTitle(QString::fromStdString(seriesName) + " Distribution after 50 years");
+    const int m = in.HorizonMonth();
+    chart->setTitle(QString::fromStdString(seriesName) +
+                    (m == 600 ? QString(" Distribution after 50 years") : " Distribution" + in.HorizonNote()));
 
-    // Month 600 whatever the set's length: a shorter set reads 0.0 there for every scenario.
     std::vector<double> counts(kBins, 0.0);
-    for (const auto& scenario : in.set.scenarios) counts[DistributionBin(scenario->GetValue(seriesName, 600))] += 1.0;
+    for (const auto& scenario : in.set.scenarios) counts[DistributionBin(scenario->GetValue(seriesName, m))] += 1.0;
     FillBarSet(Series3, counts);
-    int maxCount = 0;
-    for (double c : counts) maxCount = static_cast<int>(Max(maxCount, 1.2 * c));
-    SetYAxis(chart, 0.0, maxCount, "Frequency")->setLabelFormat("%.0f");
 
     std::vector<double> history;
-    if (in.showHistorical && !in.history.Empty()) {
-        history.assign(kBins, 0.0);
-        for (const YieldCurveClass* curve : in.HistoricalMonthCurves()) history[DistributionBin(curve->GetParYield(i))] += 1.0;
-        const int scale = in.set.numScenarios / in.history.Count();
-        for (double& c : history) c *= scale;
+    ShowAsHistory(Series4);
+    if (in.showHistorical) {
+        const int months = in.history.Count();
+        // Each month counts as many times as the set has scenarios per month of history, a whole number:
+        // a set of fewer scenarios than the history has months gets no bars, and the legend says why.
+        const int scale = months > 0 ? in.set.numScenarios / months : 0;
+        if (months == 0)
+            Series4->setLabel("Historical: none, the working folder has no history");
+        else if (scale == 0)
+            Series4->setLabel(QString("Historical: left out, the set's %1 scenarios are fewer than the history's %2 "
+                                      "months")
+                                  .arg(in.set.numScenarios)
+                                  .arg(months));
+        else {
+            history.assign(kBins, 0.0);
+            for (const YieldCurveClass* curve : in.HistoricalMonthCurves()) history[DistributionBin(curve->GetParYield(i))] += 1.0;
+            for (double& c : history) c *= scale;
+        }
     }
     FillBarSet(Series4, history);
+    double highest = 0.0;
+    for (const std::vector<double>* bars : {&counts, &history})
+        for (double c : *bars) highest = std::max(highest, c);
+    SetCountAxis(chart, highest, "Frequency");
 }

@@ -51,8 +51,10 @@ TDistributionTablePage::TDistributionTablePage()
     SetYAxis(sCurve, 0.0, 1.0, "percentile");
     Series6 = AddLineSeries(sCurve, "Historical");
     Series6->setObjectName("Series6");
+    ShowAsHistory(Series6);
     Series7 = AddLineSeries(sCurve, "Projected");
     Series7->setObjectName("Series7");
+    Series7->setColor(ModelColour());
     sCurve->legend()->setAlignment(Qt::AlignBottom);
     sCurve->legend()->show();
     auto* page = new QHBoxLayout(this);
@@ -69,7 +71,7 @@ void TDistributionTablePage::Show(const IntStatsInput& in)
     SetLevelLabels(grid);
 
     const int n = set.numScenarios;
-    const int m = std::min(set.numPeriods, 600);
+    const int m = in.HorizonMonth();
     std::vector<double> values(static_cast<std::size_t>(n));
     for (int s = 0; s < n; ++s) values[s] = set.scenarios[s]->GetSeries(seriesName)[m];
     SortAscending(values.data(), n);
@@ -86,7 +88,7 @@ void TDistributionTablePage::Show(const IntStatsInput& in)
     double H[11];
     for (int j = 0; j <= 10; ++j) {
         H[j] = Percentile(history.data(), months, ScenarioSetClass::percentileLevels[j]);
-        grid->SetCells(2, j + 1, months > 0 ? FixedText(H[j], 4) : QString());
+        grid->SetCells(2, j + 1, months > 0 ? FixedText(H[j], 4) : kNotAvailable);
     }
 
     double sum = 0.0;
@@ -96,7 +98,8 @@ void TDistributionTablePage::Show(const IntStatsInput& in)
     }
     grid->SetCells(1, 12, months > 0 ? FixedText(100.0 * sum, 4) : kNotAvailable);
 
-    SCurveChart->chart()->setTitle(QString("S-Curve, Historial vs. Model for %1").arg(QString::fromStdString(seriesName)));
+    SCurveChart->chart()->setTitle(
+        QString("S-Curve, Historial vs. Model for %1").arg(QString::fromStdString(seriesName)) + in.HorizonNote());
     std::vector<QPointF> historical, projected;
     for (int j = 1; j <= 9; ++j) {
         historical.emplace_back(H[j], ScenarioSetClass::percentileLevels[j]);

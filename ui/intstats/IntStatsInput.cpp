@@ -3,6 +3,17 @@
 #include "data/HistoricalCurves.h"
 #include "data/ScenarioSet.h"
 
+#include <algorithm>
+
+int IntStatsInput::HorizonMonth() const { return std::min(set.numPeriods, 600); }
+
+QString IntStatsInput::HorizonNote() const
+{
+    const int m = HorizonMonth();
+    if (m == 600) return QString();
+    return QString(" at month %1, the set's last (it is shorter than 50 years)").arg(m);
+}
+
 std::string IntStatsInput::MaturitySeries() const { return ScenarioSetClass::maturityLabels[maturity] + " rate"; }
 
 QString IntStatsInput::MaturityLabel() const { return QString::fromStdString(ScenarioSetClass::maturityLabels[maturity]); }

@@ -47,10 +47,11 @@ void TLowForLongPage::Show(const IntStatsInput& in)
     const ScenarioSetClass& set = in.set;
     const int n = set.numScenarios;
     const int last = set.numPeriods;
-    const double f = set.FractionWithRunAtOrBelow(kTwentyYear, 0.02, 120);
-    // The geometric averages need months 120 and 360; a shorter set has no value for them.
+    // Ten years of low rates, and the geometric averages, need months 120 and 360; a shorter set has no
+    // value for them (its run of ten years could never be complete).
     const bool has10 = last >= 120;
     const bool has30 = last >= 360;
+    const double f = has10 ? set.FractionWithRunAtOrBelow(kTwentyYear, 0.02, 120) : std::nan("");
     int below1450 = 0, below1950 = 0, below1750 = 0, below2250 = 0;
     for (const auto& scenario : set.scenarios) {
         if (has10) {

@@ -59,10 +59,14 @@ TSlopeChartPage::TSlopeChartPage()
     SetYAxis(chart, -0.02, 0.26, "20-yr rate", 15);
     Series1 = AddScatterSeries(chart, "Scenarios", 2.0);
     Series1->setObjectName("Series1");
+    Series1->setColor(ModelColour());
+    Series1->setBorderColor(ModelColour());
     Series2 = AddScatterSeries(chart, "Historical", 2.0);
     Series2->setObjectName("Series2");
+    ShowAsHistory(Series2);
     Series5 = AddLineSeries(chart, "Equal rates");
     Series5->setObjectName("Series5");
+    ShowLegendBelow(chart);
     Panel4 = new QWidget(this);
     Panel4->setObjectName("Panel4");
     SlopeErrorLabel = NewLabel(Panel4, "SlopeErrorLabel", QString());
@@ -77,8 +81,9 @@ void TSlopeChartPage::Show(const IntStatsInput& in)
 {
     const ScenarioSetClass& set = in.set;
     const int c = std::min(set.numScenarios, kModelPoints);
-    const int m = std::min(set.numPeriods, 600);
+    const int m = in.HorizonMonth();
     QChart* chart = SlopeChart->chart();
+    chart->setTitle("1-yr rate vs. 20-year rate" + in.HorizonNote());
 
     const double lo = XAxisOf(chart)->min();
     const double hi = XAxisOf(chart)->max();
@@ -98,20 +103,25 @@ void TSlopeChartPage::Show(const IntStatsInput& in)
             history.emplace_back(curve->GetParYield(2), curve->GetParYield(8));
     ReplacePointsInXOrder(Series2, std::move(history));
 
-    const double d1 = SlopeDistributionDistance(in, true);
-    const double d2 = SlopeDistributionDistance(in, false);
-    SlopeErrorLabel->setText("Slope distribution distance measures:\n\r Historical to model " + FixedText(d1, 4) +
-                             "\n\r Model to historical " + FixedText(d2, 4));
+    // Without history there is nothing to measure either way (the model side would read the 1000 that
+    // stands for "no point").
+    const bool noHistory = in.history.Empty();
+    const QString d1 = noHistory ? kNotAvailable : FixedText(SlopeDistributionDistance(in, true), 4);
+    const QString d2 = noHistory ? kNotAvailable : FixedText(SlopeDistributionDistance(in, false), 4);
+    SlopeErrorLabel->setText("Slope distribution distance measures:\n\r Historical to model " + d1 +
+                             "\n\r Model to historical " + d2 +
+                             (noHistory ? QString("\n\r (no history in the working folder)") : QString()));
 }
 
 double TSlopeChartPage::SlopeDistributionDistance(const IntStatsInput& in, bool historicalToModel)
 {
-    // Month 600 whatever the set's length: a shorter set puts every model point at (0, 0).
+    // The month the chart shows: 600, or the last of a shorter set.
     std::vector<RatePoint> model;
     const int c = std::min(in.set.numScenarios, kModelPoints);
+    const int m = in.HorizonMonth();
     for (int s = 0; s < c; ++s) {
         const IntScenarioClass& scenario = *in.set.scenarios[s];
-        model.push_back({scenario.GetValue(kOneYear, 600), scenario.GetValue(kTwentyYear, 600)});
+        model.push_back({scenario.GetValue(kOneYear, m), scenario.GetValue(kTwentyYear, m)});
     }
     std::vector<RatePoint> history;
     for (const YieldCurveClass* curve : in.HistoricalMonthCurves())

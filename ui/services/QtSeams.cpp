@@ -26,14 +26,18 @@ QMessageBox::Icon QtIcon(MessageIcon icon)
 MessageAnswer ShowQtMessageBox(const std::string& text, const std::string& caption, MessageIcon icon,
                                MessageButtons buttons)
 {
-    const bool question = buttons == MessageButtons::YesNo;
+    QMessageBox::StandardButtons shown = QMessageBox::Ok;
+    if (buttons == MessageButtons::YesNo) shown = QMessageBox::Yes | QMessageBox::No;
+    if (buttons == MessageButtons::YesNoCancel) shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     ReturnFocusToWindowInUse focus;
-    QMessageBox box(QtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text),
-                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, focus.Owner());
-    if (question) box.setEscapeButton(QMessageBox::No);
-    int answer = box.exec();
-    if (!question) return MessageAnswer::Ok;
-    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    QMessageBox box(QtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), shown, focus.Owner());
+    if (buttons == MessageButtons::YesNo) box.setEscapeButton(QMessageBox::No);
+    if (buttons == MessageButtons::YesNoCancel) box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    if (answer == QMessageBox::Yes) return MessageAnswer::Yes;
+    if (answer == QMessageBox::Cancel) return MessageAnswer::Cancel;
+    return MessageAnswer::No;
 }
 
 class QtWaitWindow : public WaitWindowInterface {

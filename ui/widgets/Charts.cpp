@@ -298,3 +298,36 @@ QBarSet* ShowBinnedBars(QChart* chart, const QString& name, double firstX, doubl
     chart->addAxis(scale, Qt::AlignBottom);
     return set;
 }
+
+// The first colour of the charts' theme, which history already had where it was drawn first.
+QColor HistoryColour() { return QColor(0x20, 0x9f, 0xdf); }
+
+// The theme's second colour.
+QColor ModelColour() { return QColor(0x99, 0xca, 0x53); }
+
+void ShowAsHistory(QXYSeries* series)
+{
+    series->setName("Historical");
+    series->setColor(HistoryColour());
+    if (auto* scatter = qobject_cast<QScatterSeries*>(series)) scatter->setBorderColor(HistoryColour());
+}
+
+void ShowAsHistory(QBarSet* set)
+{
+    set->setLabel("Historical");
+    set->setColor(HistoryColour());
+    set->setBorderColor(HistoryColour());
+}
+
+QValueAxis* SetCountAxis(QChart* chart, double top, const QString& title)
+{
+    const double highest = std::max(top, 1.0);
+    QValueAxis* axis = SetYAxis(chart, 0.0, highest * 1.1, title);
+    SetRoundTicks(axis);
+    // A tenth above the highest bar, up to the next round tick; counts are whole, so are the ticks.
+    const double step = std::max(1.0, axis->tickInterval());
+    axis->setMax(std::ceil(highest * 1.1 / step) * step);
+    SetTickInterval(axis, step);
+    axis->setLabelFormat("%.0f");
+    return axis;
+}

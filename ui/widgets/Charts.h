@@ -2,6 +2,7 @@
 // Chart helpers every window uses: a chart view, value axes with ranges set by code (never from the data),
 // line series attached to those axes, and bar histograms over a category axis.
 #include <QString>
+#include <QColor>
 #include <QStringList>
 
 #include <vector>
@@ -100,3 +101,14 @@ void LeaveOutOfLegend(QChart* chart, QAbstractSeries* series);
 // them). Replaces what the chart held.
 QBarSet* ShowBinnedBars(QChart* chart, const QString& name, double firstX, double step, int bins,
                         const QString& xTitle, double yMin, double yMax, const QString& yTitle);
+
+// History looks the same in every chart: one colour, and the legend entry "Historical" (or the reason
+// given, when its bars or points are left out).
+QColor HistoryColour();
+// The scenarios' colour where history is drawn beside them.
+QColor ModelColour();
+void ShowAsHistory(QXYSeries* series);
+void ShowAsHistory(QBarSet* set);
+
+// The vertical axis of counts from 0 to a round number above the highest count (top), with round ticks.
+QValueAxis* SetCountAxis(QChart* chart, double top, const QString& title);

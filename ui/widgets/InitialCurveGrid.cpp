@@ -5,6 +5,7 @@
 #include "data/UiSeams.h"
 #include "data/ScenarioSet.h"
 #include "data/YieldCurve.h"
+#include "ui/services/BoundsQuestion.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/MonthSpinEdit.h"
 #include "ui/widgets/StringGrid.h"
@@ -14,6 +15,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,15 @@ bool ReadStartingRates(TStringGrid& grid, std::array<double, 10>& rates, const P
         ShowMessageBox(problem + "\nNothing was generated.", "Information", MessageIcon::Information);
         return false;
     }
+    // A rate beyond its bounds (4.24 typed for 4.24 %) is asked about before anything is generated.
+    std::vector<ValueAtBound> beyond;
+    for (int i = 0; i < 10; ++i) {
+        const ParameterClass* bounds = variables.Find(names[static_cast<std::size_t>(i)]);
+        const double typed = rates[static_cast<std::size_t>(i)];
+        if (bounds && IsBeyondBounds(*bounds, typed))
+            beyond.push_back(AtBound(grid.Cells(0, i + 1).toStdString(), grid.Cells(1, i + 1), *bounds, typed));
+    }
+    if (!GoOnWithValuesAtBounds(beyond, "generating the scenarios")) return false;
     ShowStartingRatesUsed(grid, rates, variables, names);
     return true;
 }

@@ -36,6 +36,7 @@ void ShowStartingRatesUsed(TStringGrid& grid, std::array<double, 10>& rates, con
                            const std::array<const char*, 10>& names);
 
 // ReadInitialCurveRates, then ShowStartingRatesUsed; false with an "Information" box naming the row and what was
-// typed ("... Nothing was generated.") when a cell is not a number.
+// typed ("... Nothing was generated.") when a cell is not a number, and false when rates beyond their bounds
+// were listed (row, typed, used) and the user chose to stop.
 bool ReadStartingRates(TStringGrid& grid, std::array<double, 10>& rates, const ParameterListClass& variables,
                        const std::array<const char*, 10>& names);

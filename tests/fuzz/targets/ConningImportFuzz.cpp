@@ -7,6 +7,7 @@
 #include "data/ConningImport.h"
 #include "data/ScenarioSet.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,6 +117,65 @@ void CheckSetFile(const std::string& name, const std::string& bytes, int scenari
                                                 std::to_string(scenarios) + " scenarios");
 }
 
+// A decimal number from the first character to the last, by the grammar alone: a sign, digits with at
+// most one point (one digit at least), an exponent with digits.
+bool IsDecimalText(const std::string& text)
+{
+    std::size_t i = 0, digits = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') ++i;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++digits;
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t exponent = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    return i == text.size();
+}
+
+// What an import that succeeded must have found in the file: the heading and exactly the shape's rows
+// before the end (or the first empty line), and in every row without quotes a decimal number in every
+// chosen field.
+void CheckTheFileWasWhole(const std::string& bytes, ConningShape shape, const ConningColumns& columns)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        std::size_t end = bytes.find('\n', at);
+        std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? bytes.size() : end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) break;
+        lines.push_back(line);
+    }
+    const std::size_t rows = 1 + static_cast<std::size_t>(shape.scenarios) * static_cast<std::size_t>(shape.months + 1);
+    FUZZ_CHECK(kTarget, lines.size() == rows, "an import succeeded on a file of " + std::to_string(lines.size()) +
+                                                  " rows where the shape holds " + std::to_string(rows));
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        if (lines[l].find('"') != std::string::npos) continue;
+        std::vector<std::string> fields;
+        std::size_t p = 0;
+        while (p < lines[l].size()) {
+            std::size_t comma = lines[l].find(',', p);
+            if (comma == std::string::npos) comma = lines[l].size();
+            fields.push_back(lines[l].substr(p, comma - p));
+            p = comma + 1;
+        }
+        for (int k = 0; k < 10; ++k)
+            for (const int column : {columns.rate[static_cast<std::size_t>(k)], columns.fund[static_cast<std::size_t>(k)],
+                                     columns.fund[static_cast<std::size_t>(k)] + 1}) {
+                const bool number = column >= 0 && static_cast<std::size_t>(column) < fields.size() &&
+                                    IsDecimalText(fields[static_cast<std::size_t>(column)]);
+                FUZZ_CHECK(kTarget, number, "an import succeeded with line " + std::to_string(l + 1) + " column " +
+                                                std::to_string(column) + " not a decimal number");
+            }
+    }
+}
+
 } // namespace
 
 // Byte 0: bit 0 two or three scenarios, bits 1-2 one to four months, bits 3-4 the columns (ColumnsFor),
@@ -160,6 +220,7 @@ void FuzzConningImport(const std::uint8_t* data, std::size_t size)
         return;
     }
     FUZZ_CHECK(kTarget, savingTold && scenariosTold == shape.scenarios, "an import succeeded without reading every scenario");
+    CheckTheFileWasWhole(std::string(reinterpret_cast<const char*>(data) + skip, size - skip), shape, columns);
     const std::vector<std::string> names = SetFileNames();
     std::map<std::string, std::string> expected;
     expected[kSetName] = "<folder>";

@@ -112,7 +112,7 @@ TEST(DMRGenerateScenarios, SameSetForAnyThreadCountAcrossBlocks)
     // equity reseed of every scenario.
     auto grid = LinearGrid();
     auto one = Generate(*grid, 230, 13, 1);
-    for (int threads : {3, 8}) {
+    for (int threads : {2, 3, 8}) {
         auto many = Generate(*grid, 230, 13, threads);
         ExpectSameScenarios(*one, *many, 230);
     }

@@ -1,0 +1,203 @@
+// Draws the user guide's pictures: each window of the program as it opens on the shipped default working
+// folder (history, default parameter set and database) and a small generated scenario set, drawn offscreen
+// from the program's own window classes. Writes one PNG per window into the given folder; run by
+// scripts/make-screenshots.
+#include "data/ScenarioSet.h"
+#include "data/UiSeams.h"
+#include "models/ScenarioSetRequest.h"
+#include "models/cir3/CIR3_ShortRate_IntGenerator.h"
+#include "ui/FormCIR3.h"
+#include "ui/FormAboutBox.h"
+#include "ui/FormCurveFromStateVars.h"
+#include "ui/FormEmailSupport.h"
+#include "ui/FormFundScenarioStats.h"
+#include "ui/FormGenerateScenarios.h"
+#include "ui/FormHelpBrowser.h"
+#include "ui/FormHistCurves.h"
+#include "ui/FormImportAIRG.h"
+#include "ui/FormImportConning.h"
+#include "ui/FormIntScenarioStats.h"
+#include "ui/FormInterestParams.h"
+#include "ui/FormMain.h"
+#include "ui/FormMeasureFit.h"
+#include "ui/FormSelectScenarios.h"
+#include "ui/FormStartup.h"
+#include "ui/FormUpdateHistory.h"
+#include "ui/GeneratorApplication.h"
+#include "ui/services/QtSeams.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QPixmap>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSetName = "Example";
+
+void Save(QWidget& window, const QString& folder, const char* name)
+{
+    window.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QString path = folder + "/" + name + ".png";
+    if (!window.grab().save(path)) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    else std::printf("%s\n", qPrintable(path));
+}
+
+void SavePage(QWidget& window, QTabWidget& pages, int page, const QString& folder, const char* name)
+{
+    pages.setCurrentIndex(page);
+    Save(window, folder, name);
+}
+
+std::unique_ptr<ScenarioSetClass> ReadSet(const std::string& folder, bool funds)
+{
+    auto set = std::make_unique<ScenarioSetClass>();
+    const bool read = funds ? set->ReadFundScenarios(folder) : set->ReadInterestScenarios(folder);
+    if (!read) return nullptr;
+    set->name = kSetName;
+    return set;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <resources folder> <help folder> <out folder>\n", argv[0]);
+        return 2;
+    }
+    GeneratorApplication app(argc, argv);
+    PinNumberLocale();
+    // Messages go to standard error (no box waits for a person); the program's own pump and working folder.
+    InstallQtMessagePump();
+    InstallControlPanelWorkingFolder();
+    const std::string resources = argv[1];
+    const std::string help = QDir(argv[2]).absolutePath().toStdString();
+    const QString out = QDir(argv[3]).absolutePath();
+    QDir().mkpath(out);
+
+    // A private configuration and working folder: the user's own are never read or written.
+    QTemporaryDir settings;
+    QTemporaryDir working;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    {
+        QSettings store("Kestrane", "Generator");
+        store.setValue("Working Folder", working.path());
+        store.setValue("Show startup screen", "No");
+    }
+    const std::string folder = working.path().toStdString();
+    for (const char* name : {"historical curves.csv", "Default.param", "Default.curves"})
+        fs::copy_file(resources + "/" + name, folder + "/" + name);
+
+    TForm1 panel;
+    SelectScenariosForm = new TSelectScenariosForm(&panel);
+    Save(panel, out, "control-panel");
+
+    ScenarioSetRequest request;
+    request.databasePath = folder + "/Default.curves";
+    request.startingRates = {0.0450, 0.0440, 0.0420, 0.0400, 0.0395, 0.0400, 0.0410, 0.0425, 0.0460, 0.0465};
+    request.numScenarios = 1000;
+    request.numYears = 50;
+    request.workingFolder = folder;
+    request.setName = kSetName;
+    const ScenarioSetOutcome outcome = GenerateScenarioSet(request, nullptr, nullptr);
+    if (!outcome.written) {
+        std::fprintf(stderr, "%s\n", outcome.message.c_str());
+        return 1;
+    }
+
+    {
+        TFormGenerateScen window(&panel);
+        window.ScenarioNameEdit->setText(kSetName);
+        Save(window, out, "generate-scenarios");
+    }
+    {
+        TParametersForm window(&panel, QString::fromStdString(folder + "/Default.param"));
+        window.ShortRateDistButton->click();
+        SavePage(window, *window.PageControl1, 0, out, "parameters-interest-rates");
+        SavePage(window, *window.PageControl1, 1, out, "parameters-bond-funds");
+        SavePage(window, *window.PageControl1, 2, out, "parameters-equity-funds");
+    }
+    {
+        TCurveFromStateVarsForm window(&panel, folder + "/Default.param");
+        Save(window, out, "curve-from-state-variables");
+    }
+    {
+        THistoricalCurvesForm window(&panel, folder + "/Default.curves");
+        Save(window, out, "fit-historical-curve");
+    }
+    {
+        TMeasureFitForm window(&panel, QString::fromStdString(folder + "/Default.curves"));
+        window.show();
+        window.Calculate();
+        Save(window, out, "goodness-of-fit");
+    }
+    if (auto set = ReadSet(folder + "/" + kSetName, false)) {
+        TIntScenarioStatsForm window(&panel, std::move(set));
+        const char* const pages[10] = {"distribution-table", "distribution-chart", "dispersion-table",
+                                       "dispersion-chart", "slope-chart", "curve-shapes", "low-for-long",
+                                       "volatility", "consistency", "scenario-paths"};
+        for (int page = 0; page < 10; ++page)
+            SavePage(window, *window.PageControl1, page, out,
+                     ("interest-rate-statistics-" + std::string(pages[page])).c_str());
+    }
+    if (auto set = ReadSet(folder + "/" + kSetName, true)) {
+        TFundScenarioStatsForm window(&panel, std::move(set));
+        window.show();
+        for (int item : {0, 6}) window.CheckListBox1->item(item)->setCheckState(Qt::Checked);
+        window.YearSpinEdit->setValue(10);
+        SavePage(window, *window.PageControl1, 0, out, "fund-statistics-distribution-chart");
+        SavePage(window, *window.PageControl1, 1, out, "fund-statistics-dispersion-table");
+        SavePage(window, *window.PageControl1, 2, out, "fund-statistics-dispersion-chart");
+    }
+    {
+        CIR3_ShortRate_IntGenerator defaults;
+        defaults.parameters->WriteFile(folder + "/CIR3.param");
+        TCIR3Form window(&panel, QString::fromStdString(folder + "/CIR3.param"));
+        Save(window, out, "cir3");
+    }
+    {
+        TUpdateHistoryForm window(&panel);
+        Save(window, out, "update-historical-data");
+    }
+    {
+        TImportAIRGForm window(&panel);
+        Save(window, out, "import-airg");
+    }
+    {
+        TImportConningForm window(&panel);
+        Save(window, out, "import-conning");
+    }
+    {
+        TStartupForm window(&panel);
+        Save(window, out, "startup");
+    }
+    {
+        TAboutBox window(&panel);
+        Save(window, out, "about");
+    }
+    {
+        TEmailSupportForm window(&panel);
+        Save(window, out, "email-support");
+    }
+    {
+        THelpForm window(&panel, "Index.htm", help);
+        Save(window, out, "help");
+    }
+    return 0;
+}
