@@ -331,14 +331,15 @@ TEST(CurveFromStateWindow, TheWindowIsServedBetweenBlocksOfPathsUnderTheWaitCurs
     w.form->show();
     w.form->Generator->databaseSettings.paths = 3 * DMRStateCurvesClass::kBlockPaths;
     int served = 0, waiting = 0, labelled = 0;
-    SetProcessPendingMessagesHook([&] {
-        ++served;
-        const QCursor* cursor = QApplication::overrideCursor();
-        waiting += cursor && cursor->shape() == Qt::WaitCursor;
-        labelled += w.form->CalculatingLabel->isVisible();
-    });
-    w.form->OnClickUpdateButton();
-    SetProcessPendingMessagesHook(nullptr);
+    {
+        ReplacedMessagePump pump([&] {
+            ++served;
+            const QCursor* cursor = QApplication::overrideCursor();
+            waiting += cursor && cursor->shape() == Qt::WaitCursor;
+            labelled += w.form->CalculatingLabel->isVisible();
+        });
+        w.form->OnClickUpdateButton();
+    }
     EXPECT_GE(served, 4) << "before the paths and after each block of them";
     EXPECT_EQ(waiting, served);
     EXPECT_EQ(labelled, served);

@@ -5,6 +5,7 @@
 #include "data/ParameterList.h"
 #include "data/UiSeams.h"
 #include "models/cir3/CIR3_ShortRate_IntGenerator.h"
+#include "ui/services/QtSeams.h"
 #include "ui/FormCIR3.h"
 #include "ui/FormImportConning.h"
 #include "ui/FormMain.h"
@@ -32,7 +33,8 @@ public:
     {
         SetProcessPendingMessagesHook([] { throw std::runtime_error(kFailure); });
     }
-    ~ThrowingPump() { SetProcessPendingMessagesHook(nullptr); }
+    // The real pump again, which the window tests after this one rely on.
+    ~ThrowingPump() { InstallQtMessagePump(); }
     ThrowingPump(const ThrowingPump&) = delete;
     ThrowingPump& operator=(const ThrowingPump&) = delete;
 };
