@@ -38,9 +38,8 @@ ExpectedFutureValueLines ExpectedFutureValues(const ScenarioSetClass& set, int M
                 double* mmRow = zcRow + months;
                 double w = 1.0;
                 for (int t = 1; t <= M; ++t) {
-                    YieldCurveClass C = scenario.CurveAt(t);
-                    zcRow[t - 1] = std::pow(1.0 + C.SpotRateAt((M - t) / 12.0), (t - M) / 12.0) / P0;
-                    w *= std::pow(1.0 + C.SpotRateAt(1.0 / 12.0), 1.0 / 12.0);
+                    zcRow[t - 1] = std::pow(1.0 + scenario.SpotRateAt(t, (M - t) / 12.0), (t - M) / 12.0) / P0;
+                    w *= std::pow(1.0 + scenario.SpotRateAt(t, 1.0 / 12.0), 1.0 / 12.0);
                     mmRow[t - 1] = w;
                 }
             }

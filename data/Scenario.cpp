@@ -109,6 +109,14 @@ double IntScenarioClass::ParYieldAtNode(int t, int i) const
     return a + 0.0 * (b - a);
 }
 
+double IntScenarioClass::SpotRateAt(int t, double years) const
+{
+    if (t < 0 || t >= numPoints) throw std::out_of_range("A curve was asked for a point outside the scenario.");
+    double r[numRates];
+    for (int i = 0; i < numRates; ++i) r[i] = rate[i][t];
+    return spotRates ? RateBetweenNodes(r, years) : SpotRateAtFromParYields(r, years);
+}
+
 void IntScenarioClass::ConvertSpotToParYields()
 {
     if (!spotRates) return;

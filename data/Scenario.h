@@ -90,6 +90,8 @@ public:
     // node i instead of building the curve (for bond rates: two of them). std::out_of_range for t as
     // CurveAt, and for i outside 0 .. 9.
     double ParYieldAtNode(int t, int i) const;
+    // CurveAt(t).SpotRateAt(years) to the last bit, without building the whole curve.
+    double SpotRateAt(int t, double years) const;
     // Replaces spot rates by the par yields of the same curves (the 0.25- and 0.5-year points stay as
     // they are); nothing happens when the scenario already holds bond rates.
     void ConvertSpotToParYields();

@@ -131,9 +131,7 @@ double YieldCurveClass::GetSpotRate(int i)
     return spotRate[i];
 }
 
-namespace {
-
-double RateAt(const double r[10], double years)
+double RateBetweenNodes(const double r[10], double years)
 {
     if (years < 0.25) return r[0];
     if (!(years < 30.0)) return r[9];
@@ -148,17 +146,49 @@ double RateAt(const double r[10], double years)
     return Between(r[8], r[9], (years - 20) / 10);
 }
 
-} // namespace
+double SpotRateAtFromParYields(const double par[10], double years)
+{
+    // The nodes RateBetweenNodes reads: the first or the last alone outside 0.25 .. 30 years (and for a
+    // NaN), else the two around years.
+    int lo = 0, hi = 0;
+    if (years >= 0.25 && years < 30.0) {
+        hi = 1;
+        while (!(years < MaturityYears[hi])) ++hi;
+        lo = hi - 1;
+    } else if (!(years < 0.25)) {
+        lo = hi = 9;
+    }
+    double g[61];
+    SpreadOverHalfYearGrid(par, g);
+    double h[61];
+    h[0] = g[0] * 0.5;
+    h[1] = g[1] * 0.5;
+    // The bootstrap of SpotRatesFromParYields, step for step, as far as the last node read.
+    double sum = 1.0 / (1.0 + h[1]);
+    const int first = kStandardPoints[lo], last = kStandardPoints[hi];
+    for (int k = 2; k <= last; ++k) {
+        double c = g[k] * 0.5;
+        double d = (1.0 - c * sum) / (1.0 + c);
+        if (k == first || k == last) h[k] = d > 0.0 ? std::pow(1.0 / d, 1.0 / k) - 1.0 : 0.0;
+        sum += d;
+    }
+    double spot[10] = {};
+    for (int i : {lo, hi}) {
+        double x = 1.0 + h[kStandardPoints[i]];
+        spot[i] = x * x - 1.0;
+    }
+    return RateBetweenNodes(spot, years);
+}
 
 double YieldCurveClass::ParYieldAt(double years) const
 {
-    return RateAt(parYield, years);
+    return RateBetweenNodes(parYield, years);
 }
 
 double YieldCurveClass::SpotRateAt(double years)
 {
     if (!spotValid) SpotFromPar();
-    return RateAt(spotRate, years);
+    return RateBetweenNodes(spotRate, years);
 }
 
 void YieldCurveClass::ShiftSpotRates(const double delta[10])

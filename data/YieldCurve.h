@@ -47,3 +47,9 @@ void SpreadOverHalfYearGrid(const double v[10], double g[61]);
 void ParYieldsFromSpotRates(const double spot[10], double par[10]);
 // Spot rates bootstrapped from par yields (the same arithmetic as SpotFromPar).
 void SpotRatesFromParYields(const double par[10], double spot[10]);
+// The rate at years between the ten nodes' rates r, as a curve reads its par yields or spot rates.
+double RateBetweenNodes(const double r[10], double years);
+// The spot rate at years of the curve through these par yields, the same bits as a curve set with
+// SetParYields(par) then asked SpotRateAt(years). The bootstrap stops at the last node that rate reads and
+// takes the power for the one or two nodes it reads only, so a rate costs a fraction of a whole curve.
+double SpotRateAtFromParYields(const double par[10], double years);

@@ -16,14 +16,18 @@ namespace {
 
 constexpr int kMonths = DMR_ShortRate_IntGenerator::kCurveMonths;
 constexpr int kSums = kMonths + 1;
+static_assert(kMonths % 2 == 0, "a block's draws must be whole polar pairs");
 
-// The draws of one block of paths, three normals a month as the model takes them.
+// The draws of one block of paths, three normals a month as the model takes them; pairs holds the block's
+// polar pairs until the block's thread makes them into normals.
 struct BlockDraws {
+    std::vector<PolarPair> pairs;
     std::vector<double> za, zm, zc;
 };
 
-// Hands out the blocks' draws in stream order: a block's draws are made (by whichever thread asks first)
-// only after those of every block before it, so the stream is read exactly as one thread reads it.
+// Hands out the blocks' draws in stream order: a block's polar pairs are picked (by whichever thread asks
+// first) only after those of every block before it, so the stream is read exactly as one thread reads it;
+// the thread that takes the block makes the normals, the costly half, on its own.
 class OrderedDraws {
 public:
     OrderedDraws(const DMR_ShortRate_IntGenerator& model, int paths, int blocks, BufferRecyclerClass<BlockDraws>& buffers)
@@ -35,31 +39,51 @@ public:
 
     std::unique_ptr<BlockDraws> Take(int block)
     {
-        std::lock_guard<std::mutex> guard(lock);
-        while (drawn <= block) {
-            made[static_cast<std::size_t>(drawn)] = Draw(drawn);
-            ++drawn;
+        std::unique_ptr<BlockDraws> d;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            while (drawn <= block) {
+                made[static_cast<std::size_t>(drawn)] = PickPairs(drawn);
+                ++drawn;
+            }
+            d = std::move(made[static_cast<std::size_t>(block)]);
         }
-        return std::move(made[static_cast<std::size_t>(block)]);
+        MakeNormals(*d);
+        return d;
     }
 
 private:
-    std::unique_ptr<BlockDraws> Draw(int block)
+    // A block holds whole months of three normals and 360 months a path, so an even number of normals:
+    // no normal is kept over from one block to the next.
+    std::unique_ptr<BlockDraws> PickPairs(int block)
     {
         const int count = std::min(DMRStateCurvesClass::kBlockPaths, paths - block * DMRStateCurvesClass::kBlockPaths);
         std::unique_ptr<BlockDraws> d = buffers.Get();
-        const std::size_t n = static_cast<std::size_t>(count) * kMonths;
-        d->za.resize(n);
-        d->zm.resize(n);
-        d->zc.resize(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const double za = random.Normal();
-            const double zb = random.Normal();
-            d->zc[k] = random.Normal();
-            d->za[k] = za;
-            d->zm[k] = rho * za + independent * zb;
-        }
+        d->pairs.resize(static_cast<std::size_t>(count) * kMonths * 3 / 2);
+        random.NextPolarPairs(d->pairs.data(), d->pairs.size());
         return d;
+    }
+
+    // The normals in stream order: za, zb, zc of month 0, then of month 1, and so on.
+    void MakeNormals(BlockDraws& d) const
+    {
+        const std::size_t n = d.pairs.size() * 2 / 3;
+        d.za.resize(n);
+        d.zm.resize(n);
+        d.zc.resize(n);
+        const PolarPair* pair = d.pairs.data();
+        for (std::size_t k = 0; k + 1 < n; k += 2, pair += 3) {
+            // Two months from three pairs: (za, zb) (zc, za') (zb', zc').
+            double z[6];
+            NormalsOfPolarPair(pair[0], z[0], z[1]);
+            NormalsOfPolarPair(pair[1], z[2], z[3]);
+            NormalsOfPolarPair(pair[2], z[4], z[5]);
+            for (std::size_t j = 0; j < 2; ++j) {
+                d.za[k + j] = z[3 * j];
+                d.zm[k + j] = rho * z[3 * j] + independent * z[3 * j + 1];
+                d.zc[k + j] = z[3 * j + 2];
+            }
+        }
     }
 
     BufferRecyclerClass<BlockDraws>& buffers;

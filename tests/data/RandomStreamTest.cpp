@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <vector>
 
 TEST(RandomStream, EngineIsTheStandardMersenneTwister)
 {
@@ -48,4 +50,22 @@ TEST(RandomStream, NormalDrawsHaveUnitVariance)
     }
     EXPECT_NEAR(sum / n, 0.0, 0.01);
     EXPECT_NEAR(sum2 / n, 1.0, 0.01);
+}
+
+// Pairs picked ahead and made into normals later give the very normals of the stream read one at a time,
+// and the stream goes on from the same place; a stream keeping a normal cannot hand out pairs.
+TEST(RandomStream, PolarPairsMadeIntoNormalsAreTheStreamsNormals)
+{
+    RandomStreamClass oneByOne(123), paired(123);
+    std::vector<PolarPair> pairs(5000);
+    paired.NextPolarPairs(pairs.data(), pairs.size());
+    for (const PolarPair& pair : pairs) {
+        double first, second;
+        NormalsOfPolarPair(pair, first, second);
+        EXPECT_EQ(first, oneByOne.Normal());
+        EXPECT_EQ(second, oneByOne.Normal());
+    }
+    EXPECT_FALSE(paired.HasKept());
+    EXPECT_EQ(paired.Normal(), oneByOne.Normal());
+    EXPECT_THROW(paired.NextPolarPairs(pairs.data(), 1), std::logic_error);
 }
