@@ -1,5 +1,6 @@
 #include "data/AtomicSave.h"
 #include "data/CSV.h"
+#include "support/CommitStepFileSystem.h"
 #include "support/FaultInjectingFileSystem.h"
 #include "support/KilledSave.h"
 #include "support/TestSupport.h"
@@ -288,72 +289,14 @@ bool SaveSet(const std::string& folder, const std::string& kind, SaveFailure* fa
     return ok;
 }
 
-// The commit's file system for the tests: refuse the exchange when asked, fail chosen steps, or end the
-// process with SIGKILL at the n-th step of a commit.
-bool refuseExchange = false;
-int killAtCall = 0;
-int failAtCall = 0;   // with EIO
-int calls = 0;
-std::map<SaveStep, int> failSteps;
-
-std::vector<SaveStep> seen;
-
-// 0, or the errno the step fails with (it is then not done).
-int CommitStep(SaveStep step)
-{
-    if (step == SaveStep::FileInPlace || step == SaveStep::Recover) return 0;
-    ++calls;
-    seen.push_back(step);
-    if (killAtCall == calls) ::raise(SIGKILL);
-    if (failAtCall == calls) return EIO;
-    if (refuseExchange && step == SaveStep::Exchange) return EINVAL;
-    auto it = failSteps.find(step);
-    return it == failSteps.end() ? 0 : it->second;
-}
-
-class CommitStepFileSystem : public SaveFileSystem {
-public:
-    int Rename(const std::string& from, const std::string& to, unsigned flags, SaveStep step) override
-    {
-        if (const int e = CommitStep(step)) return e;
-        return SaveFileSystem::Rename(from, to, flags, step);
-    }
-    int RemoveFile(const std::string& path, SaveStep step) override
-    {
-        if (const int e = CommitStep(step)) return e;
-        return SaveFileSystem::RemoveFile(path, step);
-    }
-};
-
-class HookGuard {
-public:
-    HookGuard(bool refuse, std::map<SaveStep, int> fail = {})
-    {
-        refuseExchange = refuse;
-        failSteps = std::move(fail);
-        killAtCall = failAtCall = calls = 0;
-        seen.clear();
-        UseSaveFileSystem(&fileSystem);
-    }
-    ~HookGuard()
-    {
-        UseSaveFileSystem(nullptr);
-        refuseExchange = false;
-        failSteps.clear();
-    }
-
-private:
-    CommitStepFileSystem fileSystem;
-};
-
 // Saves the "new" set into folder in a child process that the commit hook kills at step killAt.
 void SaveKilledAtStep(const std::string& folder, bool refuseExchange, int killAt)
 {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        HookGuard hook(refuseExchange);
-        killAtCall = killAt;
+        CommitStepFileSystem hook(refuseExchange);
+        hook.killAtStep = killAt;
         SaveSet(folder, "new");
         _exit(3);
     }
@@ -374,9 +317,10 @@ TEST(AtomicSaveGroup, AKillAtAnyStepOfTheCommitLeavesOneWholeSet)
         std::vector<int> killPoints;
         {
             SetFolderFixture fixture;
-            HookGuard hook(refuse);
+            CommitStepFileSystem hook(refuse);
             ASSERT_TRUE(SaveSet(fixture.folder, "new"));
             EXPECT_EQ(fixture.SetIn(fixture.folder), "new");
+            const std::vector<SaveStep>& seen = hook.Seen();
             for (std::size_t k = 0; k < seen.size(); ++k)
                 if (k == 0 || k + 1 == seen.size() || seen[k - 1] != seen[k] || seen[k + 1] != seen[k])
                     killPoints.push_back(static_cast<int>(k) + 1);
@@ -421,10 +365,11 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
     std::vector<int> killPoints;
     {
         SetFolderFixture fixture("W");
-        HookGuard hook(false);
+        CommitStepFileSystem hook(false);
         ASSERT_TRUE(SaveSet(fixture.folder, "new"));
         EXPECT_EQ(fixture.SetIn(fixture.folder), "new");
         EXPECT_TRUE(fixture.Leftovers().empty());
+        const std::vector<SaveStep>& seen = hook.Seen();
         for (std::size_t k = 0; k < seen.size(); ++k)
             if (k == 0 || k + 1 == seen.size() || seen[k - 1] != seen[k] || seen[k + 1] != seen[k])
                 killPoints.push_back(static_cast<int>(k) + 1);
@@ -442,7 +387,7 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
         // The next save undoes or finishes the killed one: a failing one leaves a whole set behind.
         SaveFailure failure;
         {
-            HookGuard hook(false, {{SaveStep::SetAside, EIO}});
+            CommitStepFileSystem hook(false, {{SaveStep::SetAside, EIO}});
             EXPECT_FALSE(SaveSet(fixture.folder, "newer", &failure));
         }
         const std::string after = fixture.SetIn(fixture.folder);
@@ -475,7 +420,7 @@ TEST(AtomicSaveGroup, AFailedCommitKeepsThePreviousSetAndTellsWhereItIs)
         SetFolderFixture fixture;
         SaveFailure failure;
         {
-            HookGuard hook(c.refuse, c.fail);
+            CommitStepFileSystem hook(c.refuse, c.fail);
             EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
         }
         EXPECT_FALSE(failure.replaced);
@@ -512,12 +457,12 @@ TEST(AtomicSaveGroup, AFailureWhileSettingFilesAsideInsideAFolderPutsThemBack)
         SetFolderFixture fixture("W");
         SaveFailure failure;
         {
-            HookGuard hook(false, putBackFails ? std::map<SaveStep, int>{{SaveStep::PutBack, EIO}}
+            CommitStepFileSystem hook(false, putBackFails ? std::map<SaveStep, int>{{SaveStep::PutBack, EIO}}
                                                : std::map<SaveStep, int>{});
-            failAtCall = 4;   // the fourth file to go aside: three have moved
+            hook.failAtStep = 4;   // the fourth file to go aside: three have moved
             EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), SaveStep::SetAside), 4);
-            EXPECT_EQ(std::count(seen.begin(), seen.end(), SaveStep::PutBack), 3);
+            EXPECT_EQ(std::count(hook.Seen().begin(), hook.Seen().end(), SaveStep::SetAside), 4);
+            EXPECT_EQ(std::count(hook.Seen().begin(), hook.Seen().end(), SaveStep::PutBack), 3);
         }
         EXPECT_FALSE(failure.replaced);
         EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
@@ -537,7 +482,7 @@ TEST(AtomicSaveGroup, AFailureWhileSettingFilesAsideInsideAFolderPutsThemBack)
         EXPECT_EQ(SaveFailureMessage(failure).find("unchanged"), std::string::npos) << "the box must not say unchanged";
         // The next save puts the three back first: even failing itself, it leaves the whole previous set.
         {
-            HookGuard hook(false, {{SaveStep::SetAside, EIO}});
+            CommitStepFileSystem hook(false, {{SaveStep::SetAside, EIO}});
             EXPECT_FALSE(SaveSet(fixture.folder, "newer"));
         }
         EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
@@ -553,7 +498,7 @@ TEST(AtomicSaveGroup, AUserFileThatCannotBeMovedBackIsToldAndRecoveredByTheNextS
     SetFolderFixture fixture;
     SaveFailure failure;
     {
-        HookGuard hook(false, {{SaveStep::MoveKept, EIO}});
+        CommitStepFileSystem hook(false, {{SaveStep::MoveKept, EIO}});
         EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
     }
     EXPECT_TRUE(failure.replaced) << "the new set is in place all the same";

@@ -1,6 +1,7 @@
 // The AIRG import as a user drives it: a folder of another generator's files becomes a set of the working
 // folder, copied byte for byte, and nothing is created or replaced that the user did not ask for.
 #include "UiTestSupport.h"
+#include "support/CommitStepFileSystem.h"
 #include "support/FaultInjectingFileSystem.h"
 #include "data/AtomicSave.h"
 #include "data/SaveFileSystem.h"
@@ -338,57 +339,6 @@ TEST(ImportAIRG, TheMenuItemOpensANewWindowEachTime)
 
 namespace {
 
-// The commit's file system for the kill test: refuse the folder exchange when asked, end the process with
-// SIGKILL at the n-th step of the commit, count the steps.
-bool refuseExchange = false;
-int killAtCall = 0;
-int hookCalls = 0;
-std::vector<SaveStep> stepsSeen;
-
-int CommitStep(SaveStep step)
-{
-    if (step == SaveStep::FileInPlace || step == SaveStep::Recover) return 0;
-    ++hookCalls;
-    stepsSeen.push_back(step);
-    if (killAtCall == hookCalls) ::raise(SIGKILL);
-    return refuseExchange && step == SaveStep::Exchange ? EINVAL : 0;
-}
-
-class KillingFileSystem : public SaveFileSystem {
-public:
-    int Rename(const std::string& from, const std::string& to, unsigned flags, SaveStep step) override
-    {
-        if (const int e = CommitStep(step)) return e;
-        return SaveFileSystem::Rename(from, to, flags, step);
-    }
-    int RemoveFile(const std::string& path, SaveStep step) override
-    {
-        if (const int e = CommitStep(step)) return e;
-        return SaveFileSystem::RemoveFile(path, step);
-    }
-};
-
-class HookGuard {
-public:
-    HookGuard(bool refuse, int killAt)
-    {
-        refuseExchange = refuse;
-        killAtCall = killAt;
-        hookCalls = 0;
-        stepsSeen.clear();
-        UseSaveFileSystem(&fileSystem);
-    }
-    ~HookGuard()
-    {
-        UseSaveFileSystem(nullptr);
-        refuseExchange = false;
-        killAtCall = 0;
-    }
-
-private:
-    KillingFileSystem fileSystem;
-};
-
 // Every file of folder with its bytes.
 std::map<std::string, std::string> Contents(const std::string& folder)
 {
@@ -436,12 +386,13 @@ TEST(ImportAIRG, AKillMidwayLeavesTheWholePreviousSetOrTheWholeNewOne)
         int steps = 0;
         {
             ReplacedImport dry;
-            HookGuard hook(refuse, 0);
+            CommitStepFileSystem hook(refuse);
             dry.w.Import(kSuffix, "S");
-            steps = hookCalls;
+            steps = static_cast<int>(hook.Seen().size());
             ASSERT_EQ(Contents(dry.w.panel.File("S")), dry.after);
-            for (std::size_t k = 0; k < stepsSeen.size(); ++k)
-                if (k == 0 || stepsSeen[k] != stepsSeen[k - 1] || k + 1 == stepsSeen.size())
+            const std::vector<SaveStep>& seen = hook.Seen();
+            for (std::size_t k = 0; k < seen.size(); ++k)
+                if (k == 0 || seen[k] != seen[k - 1] || k + 1 == seen.size())
                     killPoints.push_back(static_cast<int>(k) + 1);
         }
         // The exchange (or setting aside and putting in place), and the removal of the previous files.
@@ -453,7 +404,8 @@ TEST(ImportAIRG, AKillMidwayLeavesTheWholePreviousSetOrTheWholeNewOne)
             const pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                HookGuard hook(refuse, killAt);
+                CommitStepFileSystem hook(refuse);
+                hook.killAtStep = killAt;
                 fixture.w.Import(kSuffix, "S");
                 _exit(3);
             }
