@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const std::string folder = GEN_HISTORY_FOLDER;
     SetWorkingFolderProvider([folder] { return folder; });
-    std::printf("working folder %s, %u hardware threads (every window computes on one)\n", folder.c_str(),
+    std::printf("working folder %s, %u hardware threads (the curve-from-state window computes on all of them, the other two on one)\n", folder.c_str(),
                 std::thread::hardware_concurrency());
     std::printf("%-40s %10s %10s\n", "", "wall s", "cpu s");
 
