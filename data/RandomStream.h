@@ -20,10 +20,19 @@ inline void NormalsOfPolarPair(const PolarPair& pair, double& first, double& sec
     second = pair.v2 * f;
 }
 
+// x rounded to the nearest double, the value static_cast<double>(x) gives, without the branch on the top
+// bit that the unsigned conversion takes where the processor has no instruction for it (a coin toss for
+// random bits, so mispredicted half the time): both halves are exact doubles, and their sum is rounded once.
+inline double NearestDouble(std::uint64_t x)
+{
+    return static_cast<double>(static_cast<std::int64_t>(x >> 32)) * 4294967296.0 +
+           static_cast<double>(static_cast<std::int64_t>(x & 0xffffffffu));
+}
+
 // One engine output times 2^-64 (the output rounded to double first); can be exactly 1.0.
 inline double UniformDraw(std::mt19937_64& engine)
 {
-    return static_cast<double>(engine()) * 0x1.0p-64 + 0.0;
+    return NearestDouble(engine()) * 0x1.0p-64 + 0.0;
 }
 
 class RandomStreamClass {

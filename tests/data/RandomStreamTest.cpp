@@ -69,3 +69,22 @@ TEST(RandomStream, PolarPairsMadeIntoNormalsAreTheStreamsNormals)
     EXPECT_EQ(paired.Normal(), oneByOne.Normal());
     EXPECT_THROW(paired.NextPolarPairs(pairs.data(), 1), std::logic_error);
 }
+
+// The branch-free conversion rounds as the built-in one does: at the ends, at 2^53 where doubles start to
+// skip integers, at halfway cases rounding to even both ways, and for a run of engine outputs.
+TEST(RandomStream, NearestDoubleIsTheBuiltInConversion)
+{
+    const std::uint64_t top = ~0ULL;
+    std::vector<std::uint64_t> values = {0, 1, (1ULL << 32) - 1, 1ULL << 32, (1ULL << 53) - 1, 1ULL << 53,
+                                         (1ULL << 53) + 1, (1ULL << 53) + 3, (1ULL << 63) - 1, 1ULL << 63,
+                                         (1ULL << 63) + 1024, (1ULL << 63) + 1025, (1ULL << 63) + 3072,
+                                         top - 1024, top - 1023, top - 2047, top};
+    std::mt19937_64 engine(17);
+    for (int i = 0; i < 100000; ++i) {
+        const std::uint64_t x = engine();
+        values.push_back(x);
+        values.push_back((x & ~0x7ffULL) | 0x400ULL);   // halfway between two doubles above 2^63
+        values.push_back((x >> 1 & ~0x3ffULL) | 0x200ULL);   // halfway, between 2^62 and 2^63
+    }
+    for (std::uint64_t x : values) EXPECT_EQ(NearestDouble(x), static_cast<double>(x)) << x;
+}
