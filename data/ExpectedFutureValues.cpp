@@ -36,11 +36,21 @@ ExpectedFutureValueLines ExpectedFutureValues(const ScenarioSetClass& set, int M
                 const IntScenarioClass& scenario = *set.scenarios[start + k];
                 double* zcRow = buffer->data() + 2 * static_cast<std::size_t>(k) * months;
                 double* mmRow = zcRow + months;
-                double w = 1.0;
-                for (int t = 1; t <= M; ++t) {
+                // The bond's spot rates four months at a time with the bootstraps side by side, the last
+                // months alone.
+                int t = 1;
+                for (; t + 3 <= M; t += 4) {
+                    double years[4], spot[4];
+                    for (int j = 0; j < 4; ++j) years[j] = (M - (t + j)) / 12.0;
+                    scenario.FourSpotRatesAt(t, years, spot);
+                    for (int j = 0; j < 4; ++j) zcRow[t + j - 1] = std::pow(1.0 + spot[j], (t + j - M) / 12.0) / P0;
+                }
+                for (; t <= M; ++t)
                     zcRow[t - 1] = std::pow(1.0 + scenario.SpotRateAt(t, (M - t) / 12.0), (t - M) / 12.0) / P0;
-                    w *= std::pow(1.0 + scenario.SpotRateAt(t, 1.0 / 12.0), 1.0 / 12.0);
-                    mmRow[t - 1] = w;
+                double w = 1.0;
+                for (int u = 1; u <= M; ++u) {
+                    w *= std::pow(1.0 + scenario.SpotRateAt(u, 1.0 / 12.0), 1.0 / 12.0);
+                    mmRow[u - 1] = w;
                 }
             }
             values[static_cast<std::size_t>(block)] = std::move(buffer);

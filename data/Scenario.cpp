@@ -117,6 +117,19 @@ double IntScenarioClass::SpotRateAt(int t, double years) const
     return spotRates ? RateBetweenNodes(r, years) : SpotRateAtFromParYields(r, years);
 }
 
+void IntScenarioClass::FourSpotRatesAt(int t, const double years[4], double rates[4]) const
+{
+    if (t < 0 || t + 3 >= numPoints) throw std::out_of_range("A curve was asked for a point outside the scenario.");
+    double r[4][numRates];
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < numRates; ++i) r[j][i] = rate[i][t + j];
+    if (spotRates) {
+        for (int j = 0; j < 4; ++j) rates[j] = RateBetweenNodes(r[j], years[j]);
+    } else {
+        FourSpotRatesAtFromParYields(r, years, rates);
+    }
+}
+
 void IntScenarioClass::ConvertSpotToParYields()
 {
     if (!spotRates) return;

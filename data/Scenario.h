@@ -92,6 +92,8 @@ public:
     double ParYieldAtNode(int t, int i) const;
     // CurveAt(t).SpotRateAt(years) to the last bit, without building the whole curve.
     double SpotRateAt(int t, double years) const;
+    // SpotRateAt(t + j, years[j]) into rates[j] for j = 0 .. 3, the same bits, the four curves side by side.
+    void FourSpotRatesAt(int t, const double years[4], double rates[4]) const;
     // Replaces spot rates by the par yields of the same curves (the 0.25- and 0.5-year points stay as
     // they are); nothing happens when the scenario already holds bond rates.
     void ConvertSpotToParYields();

@@ -1,5 +1,6 @@
 #include "data/YieldCurve.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -146,11 +147,13 @@ double RateBetweenNodes(const double r[10], double years)
     return Between(r[8], r[9], (years - 20) / 10);
 }
 
-double SpotRateAtFromParYields(const double par[10], double years)
+namespace {
+
+// The nodes RateBetweenNodes reads at years: the first or the last alone outside 0.25 .. 30 years (and for
+// a NaN), else the two around years.
+void NodesReadAt(double years, int& lo, int& hi)
 {
-    // The nodes RateBetweenNodes reads: the first or the last alone outside 0.25 .. 30 years (and for a
-    // NaN), else the two around years.
-    int lo = 0, hi = 0;
+    lo = hi = 0;
     if (years >= 0.25 && years < 30.0) {
         hi = 1;
         while (!(years < MaturityYears[hi])) ++hi;
@@ -158,26 +161,53 @@ double SpotRateAtFromParYields(const double par[10], double years)
     } else if (!(years < 0.25)) {
         lo = hi = 9;
     }
-    double g[61];
-    SpreadOverHalfYearGrid(par, g);
-    double h[61];
-    h[0] = g[0] * 0.5;
-    h[1] = g[1] * 0.5;
-    // The bootstrap of SpotRatesFromParYields, step for step, as far as the last node read.
-    double sum = 1.0 / (1.0 + h[1]);
-    const int first = kStandardPoints[lo], last = kStandardPoints[hi];
-    for (int k = 2; k <= last; ++k) {
-        double c = g[k] * 0.5;
-        double d = (1.0 - c * sum) / (1.0 + c);
-        if (k == first || k == last) h[k] = d > 0.0 ? std::pow(1.0 / d, 1.0 / k) - 1.0 : 0.0;
-        sum += d;
+}
+
+// The spot rates of N curves at their terms, side by side: lane by lane the bootstrap of
+// SpotRatesFromParYields, step for step, as far as the farthest node read, with the power taken only for
+// the one or two nodes each lane reads. A lane that goes on past its own last node does so to no purpose
+// and harms nothing; the lanes' independent chains of divisions overlap in the processor.
+template <int N>
+void SpotRatesAtSideBySide(const double (*par)[10], const double* years, double* rates)
+{
+    int lo[N], hi[N], longest = 0;
+    double g[N][61], d[N][61], sum[N];
+    for (int l = 0; l < N; ++l) {
+        NodesReadAt(years[l], lo[l], hi[l]);
+        SpreadOverHalfYearGrid(par[l], g[l]);
+        sum[l] = 1.0 / (1.0 + g[l][1] * 0.5);
+        longest = std::max(longest, kStandardPoints[hi[l]]);
     }
-    double spot[10] = {};
-    for (int i : {lo, hi}) {
-        double x = 1.0 + h[kStandardPoints[i]];
-        spot[i] = x * x - 1.0;
+    for (int k = 2; k <= longest; ++k)
+        for (int l = 0; l < N; ++l) {
+            const double c = g[l][k] * 0.5;
+            d[l][k] = (1.0 - c * sum[l]) / (1.0 + c);
+            sum[l] += d[l][k];
+        }
+    for (int l = 0; l < N; ++l) {
+        double spot[10] = {};
+        for (int i : {lo[l], hi[l]}) {
+            const int k = kStandardPoints[i];
+            const double h = k < 2 ? g[l][k] * 0.5 : (d[l][k] > 0.0 ? std::pow(1.0 / d[l][k], 1.0 / k) - 1.0 : 0.0);
+            const double x = 1.0 + h;
+            spot[i] = x * x - 1.0;
+        }
+        rates[l] = RateBetweenNodes(spot, years[l]);
     }
-    return RateBetweenNodes(spot, years);
+}
+
+} // namespace
+
+double SpotRateAtFromParYields(const double par[10], double years)
+{
+    double rate;
+    SpotRatesAtSideBySide<1>(reinterpret_cast<const double(*)[10]>(par), &years, &rate);
+    return rate;
+}
+
+void FourSpotRatesAtFromParYields(const double par[4][10], const double years[4], double rates[4])
+{
+    SpotRatesAtSideBySide<4>(par, years, rates);
 }
 
 double YieldCurveClass::ParYieldAt(double years) const

@@ -53,3 +53,6 @@ double RateBetweenNodes(const double r[10], double years);
 // SetParYields(par) then asked SpotRateAt(years). The bootstrap stops at the last node that rate reads and
 // takes the power for the one or two nodes it reads only, so a rate costs a fraction of a whole curve.
 double SpotRateAtFromParYields(const double par[10], double years);
+// The same for four curves at once (rates[l] of par[l] at years[l]), lane by lane the same bits: the four
+// bootstraps run side by side, so that the processor overlaps their chains of divisions.
+void FourSpotRatesAtFromParYields(const double par[4][10], const double years[4], double rates[4]);

@@ -33,32 +33,40 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
 
 } // namespace
 
+// Against whole curves built scenario by scenario and added in order: maturities of fewer than four
+// months, of a whole number of fours and not, and of 30 years, whose terms read every node.
 TEST(ExpectedFutureValues, TheSameBitsOnOneTwoAndEightThreadsAsScenarioByScenarioSums)
 {
-    const int scenarios = 3 * 256 + 41, M = 24;
-    const auto set = WanderingSet(scenarios, 30);
-    // The sums in scenario order, one scenario at a time.
-    const double P0 = std::pow(1.0 + set->scenarios[0]->CurveAt(0).SpotRateAt(M / 12.0), -M / 12.0);
-    std::vector<double> zc(M + 1, 0.0), mm(M + 1, 0.0);
-    for (int s = 0; s < scenarios; ++s) {
-        double w = 1.0;
-        for (int t = 1; t <= M; ++t) {
-            YieldCurveClass C = set->scenarios[s]->CurveAt(t);
-            zc[t] += std::pow(1.0 + C.SpotRateAt((M - t) / 12.0), (t - M) / 12.0) / P0;
-            w *= std::pow(1.0 + C.SpotRateAt(1.0 / 12.0), 1.0 / 12.0);
-            mm[t] += w;
+    const struct {
+        int scenarios, months, M;
+    } cases[] = {{3 * 256 + 41, 30, 24}, {3 * 256 + 41, 30, 3}, {300, 30, 1}, {300, 30, 30}, {300, 360, 360},
+                 {40, 365, 359}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.scenarios << " scenarios, maturity " << c.M << " months");
+        const int M = c.M, scenarios = c.scenarios;
+        const auto set = WanderingSet(scenarios, c.months);
+        const double P0 = std::pow(1.0 + set->scenarios[0]->CurveAt(0).SpotRateAt(M / 12.0), -M / 12.0);
+        std::vector<double> zc(M + 1, 0.0), mm(M + 1, 0.0);
+        for (int s = 0; s < scenarios; ++s) {
+            double w = 1.0;
+            for (int t = 1; t <= M; ++t) {
+                YieldCurveClass C = set->scenarios[s]->CurveAt(t);
+                zc[t] += std::pow(1.0 + C.SpotRateAt((M - t) / 12.0), (t - M) / 12.0) / P0;
+                w *= std::pow(1.0 + C.SpotRateAt(1.0 / 12.0), 1.0 / 12.0);
+                mm[t] += w;
+            }
         }
-    }
-    zc[0] = mm[0] = scenarios;
-    for (int t = 0; t <= M; ++t) {
-        zc[t] /= scenarios;
-        mm[t] /= scenarios;
-    }
-    for (int threads : {1, 2, 8}) {
-        SCOPED_TRACE(threads);
-        const ExpectedFutureValueLines lines = ExpectedFutureValues(*set, M, threads);
-        EXPECT_TRUE(SameBits(lines.zeroCoupon, zc));
-        EXPECT_TRUE(SameBits(lines.moneyMarket, mm));
+        zc[0] = mm[0] = scenarios;
+        for (int t = 0; t <= M; ++t) {
+            zc[t] /= scenarios;
+            mm[t] /= scenarios;
+        }
+        for (int threads : {1, 2, 8}) {
+            SCOPED_TRACE(threads);
+            const ExpectedFutureValueLines lines = ExpectedFutureValues(*set, M, threads);
+            EXPECT_TRUE(SameBits(lines.zeroCoupon, zc));
+            EXPECT_TRUE(SameBits(lines.moneyMarket, mm));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -78,4 +79,33 @@ TEST(IntScenario, SpotRateAtATermIsTheCurvesSpotRateBitForBit)
     IntScenarioClass scenario(3);
     EXPECT_THROW(scenario.SpotRateAt(4, 1.0), std::out_of_range);
     EXPECT_THROW(scenario.SpotRateAt(-1, 1.0), std::out_of_range);
+}
+
+// Four curves side by side give each the rate it gets alone, whatever its neighbours hold and ask.
+TEST(IntScenario, FourSpotRatesSideBySideAreEachCurvesOwn)
+{
+    const int curves = static_cast<int>(std::size(kCurves));
+    const double terms[] = {0.0, 0.25, 1.5, 7.0, 12.5, 29.99, 30.0, kNaN, 0.1, 20.0, 3.0, 0.5};
+    const int termCount = static_cast<int>(std::size(terms));
+    for (bool spot : {false, true}) {
+        SCOPED_TRACE(spot ? "spot rates" : "bond rates");
+        IntScenarioClass scenario(curves + 3);
+        scenario.spotRates = spot;
+        for (int t = 0; t < curves + 4; ++t)
+            for (int i = 0; i < 10; ++i) scenario.rate[i][t] = kCurves[t % curves].rates[i];
+        for (int t = 0; t + 3 <= curves + 3; ++t)
+            for (int shift = 0; shift < termCount; ++shift) {
+                double years[4], rates[4];
+                for (int j = 0; j < 4; ++j) years[j] = terms[(shift + 5 * j) % termCount];
+                scenario.FourSpotRatesAt(t, years, rates);
+                for (int j = 0; j < 4; ++j) {
+                    const double expected = scenario.CurveAt(t + j).SpotRateAt(years[j]);
+                    EXPECT_TRUE(SameBits(rates[j], expected))
+                        << "point " << t + j << " at " << years[j] << " years: " << rates[j] << " against " << expected;
+                }
+            }
+        double years[4] = {1, 1, 1, 1}, rates[4];
+        EXPECT_THROW(scenario.FourSpotRatesAt(curves + 1, years, rates), std::out_of_range);
+        EXPECT_THROW(scenario.FourSpotRatesAt(-1, years, rates), std::out_of_range);
+    }
 }
