@@ -44,6 +44,11 @@ TEST(ScenarioSetName, RefusesNamesThatDoNotNameOneEntryOfTheWorkingFolder)
         {".K.previous-12-3", false},
         {".set-saving-1-0", false},
         {".set-commit-4-2", false},
+        // Only exactly as a save writes its process and count: these are no save's.
+        {".K.saving-099-0", true},
+        {".K.previous-12-03", true},
+        {".K.previous-0-3", true},
+        {".K.previous-12-99999999999", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE('"' + c.name + '"');
