@@ -1,7 +1,22 @@
 #include "data/LineBlockReader.h"
 
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string KindOfEntry(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
+}
+
+} // namespace
 
 LineBlockReaderClass::LineBlockReaderClass(std::size_t blockBytes, int keptBlocks)
     : ring(static_cast<std::size_t>(keptBlocks < 1 ? 1 : keptBlocks)), ringCapacity(ring.size(), 0),
@@ -14,9 +29,29 @@ LineBlockReaderClass::~LineBlockReaderClass()
     if (file) std::fclose(file);
 }
 
-bool LineBlockReaderClass::Open(const std::string& fileName)
+bool LineBlockReaderClass::Open(const std::string& fileName) { return Start(std::fopen(fileName.c_str(), "rb")); }
+
+bool LineBlockReaderClass::OpenRegularFile(const std::string& fileName)
 {
-    file = std::fopen(fileName.c_str(), "rb");
+    // Opened without waiting: a named pipe with no writer would hold a plain open, and the read of a pipe or
+    // a device might never end. What the descriptor is, not what the path named a moment before, decides.
+    notRegular.clear();
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) notRegular = "it is " + KindOfEntry(st.st_mode) + ", not a regular file";
+    if (!notRegular.empty() || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    std::FILE* opened = ::fdopen(fd, "rb");
+    if (!opened) ::close(fd);
+    return Start(opened);
+}
+
+bool LineBlockReaderClass::Start(std::FILE* opened)
+{
+    file = opened;
     if (!file) return false;
     struct stat st;
     if (::fstat(fileno(file), &st) == 0 && st.st_size > 0) fileSize = static_cast<std::size_t>(st.st_size);

@@ -17,8 +17,12 @@ public:
     LineBlockReaderClass(const LineBlockReaderClass&) = delete;
     LineBlockReaderClass& operator=(const LineBlockReaderClass&) = delete;
 
-    // False when the file cannot be opened.
+    // False when the file cannot be opened. A named pipe is read as it comes (the open waits for a writer).
     bool Open(const std::string& fileName);
+    // The same for a file that must be a regular one: a named pipe, a device or a folder is refused at once,
+    // never waited on, and NotRegularFile() says what it is.
+    bool OpenRegularFile(const std::string& fileName);
+    const std::string& NotRegularFile() const { return notRegular; }
     // The next complete lines (at least one; as many as the block holds). The views stay valid until
     // keptBlocks more calls have been made (with the default, until the next call). False, with no lines, once the end of the file or the first empty line is reached.
     bool Next(std::vector<std::string_view>& lines);
@@ -34,6 +38,8 @@ public:
     std::size_t FileSize() const { return fileSize; }
 
 private:
+    bool Start(std::FILE* opened);
+
     std::FILE* file = nullptr;
     // Blocks in turn: a call reads into the next one, so the lines of the calls before stay where they are.
     std::vector<std::unique_ptr<char[]>> ring;
@@ -49,4 +55,5 @@ private:
     bool tooLong = false;
     std::size_t maxLine = static_cast<std::size_t>(-1) / 4;
     std::size_t linesRead = 0;
+    std::string notRegular;
 };

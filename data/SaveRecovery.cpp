@@ -1,6 +1,7 @@
 #include "data/SaveRecovery.h"
 
 #include "data/SaveFileSystem.h"
+#include "data/UiSeams.h"
 
 #include <atomic>
 #include <cerrno>
@@ -31,12 +32,25 @@ bool IsRunning(const std::string& path)
     return running.count(path) != 0;
 }
 
-// "<process id>-<count>", the end of every name a save gives its working entries.
+// A number as std::to_string writes it (no sign, no leading zero) that is at most max.
+bool IsWrittenNumber(const std::string& text, unsigned long long max)
+{
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (text.size() > 1 && text[0] == '0') return false;
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    return errno == 0 && value <= max;
+}
+
+// "<process id>-<count>", the end of every name a save gives its working entries, exactly as NextSaveId
+// writes it: "0123-0" or "5-00" is no save's, however like one it looks.
 bool IsProcessAndCount(const std::string& rest)
 {
     const std::size_t dash = rest.find('-');
-    if (dash == std::string::npos || dash == 0 || dash + 1 == rest.size()) return false;
-    return rest.find_first_not_of("0123456789-") == std::string::npos && rest.find('-', dash + 1) == std::string::npos;
+    if (dash == std::string::npos) return false;
+    const std::string process = rest.substr(0, dash);
+    return IsWrittenNumber(process, std::numeric_limits<pid_t>::max()) && process != "0" &&
+           IsWrittenNumber(rest.substr(dash + 1), std::numeric_limits<unsigned>::max());
 }
 
 std::string IdOf(const std::string& path, const char* kind)
@@ -63,6 +77,21 @@ std::vector<std::string> EntriesOf(const std::string& folder)
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         names.push_back(it->path().filename().string());
     return names;
+}
+
+// Whether folder, named as a save names the set folder base it set aside, holds a file of that set
+// ("<base>_....csv"): a folder of the user's that merely carries such a name is no set to put back.
+bool HoldsFileOfSet(const std::string& folder, const std::string& base)
+{
+    const std::string prefix = base + "_";
+    for (const std::string& name : EntriesOf(folder)) {
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".csv") != 0)
+            continue;
+        struct stat st;
+        if (::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+    }
+    return false;
 }
 
 void RemoveFilesAndFolder(const std::string& folder)
@@ -178,35 +207,58 @@ void RemoveStaleTemporaries(const std::string& resolved)
     }
 }
 
-int RestoreSetAsideFolder(const std::string& resolvedFolder)
+int RestoreSetAsideFolder(const std::string& resolvedFolder, std::string* stillAside)
 {
     if (EntryExists(resolvedFolder) && !IsEmptyFolder(resolvedFolder)) return 0;
     const fs::path p(resolvedFolder);
     const std::string parent = p.parent_path().string();
+    const std::string base = p.filename().string();
     std::string newest;
-    fs::file_time_type newestTime{};
-    for (const std::string& aside : EntriesOfEndedSaves(parent, "." + p.filename().string() + kSetAsideMark)) {
-        std::error_code ec;
-        const auto time = fs::last_write_time(aside, ec);
-        if (!ec && (newest.empty() || time > newestTime)) {
+    struct timespec newestTime {};
+    for (const std::string& aside : EntriesOfEndedSaves(parent, "." + base + kSetAsideMark)) {
+        struct stat st;
+        if (::lstat(aside.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !HoldsFileOfSet(aside, base)) continue;
+        const timespec time = st.st_mtim;
+        if (newest.empty() || time.tv_sec > newestTime.tv_sec ||
+            (time.tv_sec == newestTime.tv_sec && time.tv_nsec > newestTime.tv_nsec)) {
             newest = aside;
             newestTime = time;
         }
     }
     if (newest.empty()) return 0;
-    if (IsEmptyFolder(resolvedFolder)) ::rmdir(resolvedFolder.c_str());
-    if (SaveFiles().Rename(newest, resolvedFolder, 0, SaveStep::Recover) != 0) return 0;
+    // An empty folder a window made again is replaced in the same rename, so a failure leaves it as it was.
+    if (const int e = SaveFiles().Rename(newest, resolvedFolder, 0, SaveStep::Recover)) {
+        if (stillAside) *stillAside = newest;
+        return e;
+    }
     return SaveFiles().SyncFolder(parent);
 }
 
-void RestoreSetFolder(const std::string& folder)
+namespace {
+
+// The message box's text when the set folder's previous set could not go back; empty when nothing is wrong.
+std::string RestoreSetFolderProblem(const std::string& folder)
 {
     std::error_code ec;
     std::string text = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), ec).lexically_normal().string();
-    if (ec) return;
+    if (ec) return std::string();
     while (text.size() > 1 && text.back() == '/') text.pop_back();
-    RestoreSetAsideFolder(ResolveLinks(text));
+    std::string aside;
+    const int error = RestoreSetAsideFolder(ResolveLinks(text), &aside);
+    if (error == 0 || aside.empty()) return std::string();
+    return "The scenario set \"" + fs::path(text).filename().string() + "\" was set aside by a save that was "
+           "interrupted and could not be put back in " + text + " (" + std::strerror(error) + "). Its files are whole in " +
+           aside + ".";
 }
+
+void TellUnrestored(const std::string& problems)
+{
+    if (!problems.empty()) ShowMessageBox(problems, "Scenario set not restored", MessageIcon::Warning);
+}
+
+} // namespace
+
+void RestoreSetFolder(const std::string& folder) { TellUnrestored(RestoreSetFolderProblem(folder)); }
 
 void RestoreSetFolders(const std::string& parent)
 {
@@ -216,7 +268,14 @@ void RestoreSetFolders(const std::string& parent)
         if (name[0] == '.' && at != std::string::npos && at > 1 && IsProcessAndCount(name.substr(at + std::strlen(kSetAsideMark))))
             folders.insert(name.substr(1, at - 1));
     }
-    for (const std::string& name : folders) RestoreSetFolder((fs::path(parent) / name).string());
+    // Every set that stays aside in one box.
+    std::string problems;
+    for (const std::string& name : folders) {
+        if (name == "." || name == "..") continue;
+        const std::string problem = RestoreSetFolderProblem((fs::path(parent) / name).string());
+        if (!problem.empty()) problems += (problems.empty() ? "" : "\n") + problem;
+    }
+    TellUnrestored(problems);
 }
 
 int RecoverSetInsideFolder(const std::string& resolved)

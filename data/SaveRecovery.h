@@ -47,12 +47,15 @@ void RemoveStaleTemporaries(const std::string& resolved);
 
 // A save of a set folder killed between setting the previous set aside and putting the new one in its place
 // leaves the folder missing (or empty, when a window made it again) and the whole previous set aside: the
-// newest such set of the folder (symbolic links already followed) goes back in its place. 0, or the errno of
-// the folder's sync once a set came back.
-int RestoreSetAsideFolder(const std::string& resolvedFolder);
+// newest such set of the folder (symbolic links already followed) goes back in its place. Only a real
+// folder (never a file or a link) named exactly as the save names it and holding a file of the set is taken
+// back. 0, or the errno of the rename (stillAside then receives where the set lies) or of the folder's sync
+// once a set came back.
+int RestoreSetAsideFolder(const std::string& resolvedFolder, std::string* stillAside = nullptr);
 
 // The same for a set folder as a reader names it, before it opens the set; and for every set folder of
-// parent, before a list of its sets is made. A set that cannot go back yet stays whole where it lies.
+// parent, before a list of its sets is made. A set that cannot go back stays whole where it lies, and a
+// message box names it and that place.
 void RestoreSetFolder(const std::string& folder);
 void RestoreSetFolders(const std::string& parent);
 

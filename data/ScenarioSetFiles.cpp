@@ -205,7 +205,8 @@ bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFil
         // Blocks of a megabyte, kept while the pool parses them (see inFlight below).
         const int keptBlocks = 2 * (fileThreads > 0 ? fileThreads : DefaultThreadCount()) + 4;
         LineBlockReaderClass reader(1u << 20, keptBlocks);
-        if (!reader.Open(fileName)) return RefuseRead(fileName, 0, "the file cannot be opened");
+        if (!reader.OpenRegularFile(fileName))
+            return RefuseRead(fileName, 0, reader.NotRegularFile().empty() ? "the file cannot be opened" : reader.NotRegularFile());
         // Before the first line gives the shape, no line may be longer than any set could need.
         reader.SetMaxLineBytes(kMaxPointsPerLine * kMaxBytesPerValue);
         std::vector<std::string_view> lines;

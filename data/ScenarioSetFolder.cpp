@@ -56,6 +56,15 @@ std::size_t LongestSetNameBytes(const std::string& workingFolder)
 std::string SetNameProblem(const std::string& workingFolder, const std::string& setName)
 {
     if (std::string problem = ScenarioSetNameProblem(setName); !problem.empty()) return problem;
+    // A link of that name would lead the set's files elsewhere, even outside the working folder.
+    const std::string entry = workingFolder + "/" + setName;
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(PathFromUtf8(entry), error))) {
+        const fs::path target = fs::read_symlink(PathFromUtf8(entry), error);
+        return "The scenario set name \"" + setName + "\" is a symbolic link in the working folder " + workingFolder +
+               (error ? std::string() : ", to " + Utf8FromPath(target)) +
+               ": a set's files are never written through a link. Please choose another name.";
+    }
     if (SetNameFitsFileSystem(workingFolder, setName)) return std::string();
     return "The scenario set name is " + std::to_string(setName.size()) + " bytes long; here it can have at most " +
            std::to_string(LongestSetNameBytes(workingFolder)) + " bytes, so that the names of its files (\"" +

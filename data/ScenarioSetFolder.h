@@ -10,8 +10,8 @@ bool SetNameFitsFileSystem(const std::string& workingFolder, const std::string& 
 // The most bytes a set's name can have in workingFolder: the file system's limit on a name less what the
 // longest file and its temporary add to the set's name.
 std::size_t LongestSetNameBytes(const std::string& workingFolder);
-// Why setName cannot name a set of workingFolder (ScenarioSetNameProblem, then its length against
-// LongestSetNameBytes), as the message box's whole text; empty when it can.
+// Why setName cannot name a set of workingFolder (ScenarioSetNameProblem, a symbolic link of that name
+// there, then its length against LongestSetNameBytes), as the message box's whole text; empty when it can.
 std::string SetNameProblem(const std::string& workingFolder, const std::string& setName);
 
 // Why folder (workingFolder + "/" + set name) cannot be used, without making anything: the message box's

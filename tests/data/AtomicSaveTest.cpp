@@ -680,3 +680,140 @@ TEST(AtomicSaveGroup, ASetLeftAsideByAKilledSaveIsBackWhenTheSetsAreListedOrOpen
     }
 }
 
+
+namespace {
+
+// The id of a process that has ended.
+std::string EndedProcessId()
+{
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    return std::to_string(gone);
+}
+
+// Writes the "old" set's files into folder (made when missing).
+void WriteOldSet(const std::string& folder)
+{
+    fs::create_directories(folder);
+    for (int i = 0; i < kMembers; ++i) WriteFileBytes(folder + "/" + Member(i), "old " + std::to_string(i) + "\r\n");
+}
+
+// A file system whose renames of what interrupted saves left fail with the error given.
+class FailingRecovery : public SaveFileSystem {
+public:
+    explicit FailingRecovery(int error) : error(error) { UseSaveFileSystem(this); }
+    ~FailingRecovery() override { UseSaveFileSystem(nullptr); }
+    int Rename(const std::string& from, const std::string& to, unsigned flags, SaveStep step) override
+    {
+        return step == SaveStep::Recover ? error : SaveFileSystem::Rename(from, to, flags, step);
+    }
+
+private:
+    int error;
+};
+
+} // namespace
+
+// Only a folder a save set aside is taken back as the set: a file, a link or a folder of the user's under
+// a name like one, or a folder of the set's files named otherwise than a save names it, stays as it is.
+TEST(AtomicSaveGroup, OnlyAFolderASaveSetAsideIsTakenBackAsTheSet)
+{
+    const std::string dead = EndedProcessId();
+    const std::string asSaved = ".S.previous-" + dead + "-0";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void(const TempFolder& dir, const std::string& path)> make;
+        bool takenBack;
+    };
+    const Case cases[] = {
+        {"the save's own", asSaved, [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, true},
+        {"a file", asSaved, [](const TempFolder&, const std::string& path) { WriteFileBytes(path, "the user's"); }, false},
+        {"a link to a set elsewhere", asSaved,
+         [](const TempFolder& dir, const std::string& path) {
+             WriteOldSet(dir.File("elsewhere"));
+             fs::create_directory_symlink(dir.File("elsewhere"), path);
+         },
+         false},
+        {"a folder of the user's", asSaved,
+         [](const TempFolder&, const std::string& path) {
+             fs::create_directory(path);
+             WriteFileBytes(path + "/notes.txt", "the user's own notes");
+         },
+         false},
+        {"a leading zero in the process", ".S.previous-0" + dead + "-0",
+         [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, false},
+        {"a leading zero in the count", ".S.previous-" + dead + "-00",
+         [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, false},
+    };
+    const std::pair<const char*, std::function<void(const TempFolder&)>> ways[] = {
+        {"listing the sets", [](const TempFolder& dir) { RestoreSetFolders(dir.Path()); }},
+        {"opening the set", [](const TempFolder& dir) { RestoreSetFolder(dir.File("S")); }},
+    };
+    const SetFolderFixture sets;
+    for (const Case& c : cases) {
+        for (const auto& [way, reach] : ways) {
+            SCOPED_TRACE(std::string(c.what) + ", " + way);
+            TempFolder dir;
+            const std::string path = dir.File(c.name);
+            c.make(dir, path);
+            const fs::file_type type = fs::symlink_status(path).type();
+            ScriptedMessageBoxes boxes;
+            reach(dir);
+            EXPECT_TRUE(boxes.shown.empty());
+            if (c.takenBack) {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+                EXPECT_EQ(sets.SetIn(dir.File("S")), "old");
+                continue;
+            }
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("S"))));
+            EXPECT_EQ(fs::symlink_status(path).type(), type);
+            if (type == fs::file_type::regular) {
+                EXPECT_EQ(ReadFileBytes(path), "the user's");
+            }
+        }
+    }
+}
+
+// A set aside that cannot go back is told where sets are listed or opened, naming the set and where its
+// files lie, which stay whole there until a later attempt puts them back.
+TEST(AtomicSaveGroup, ASetAsideThatCannotGoBackIsToldNamingTheSetAndWhereItLies)
+{
+    const std::pair<const char*, std::function<void(const SetFolderFixture&)>> ways[] = {
+        {"listing the sets", [](const SetFolderFixture& f) { RestoreSetFolders(f.dir.Path()); }},
+        {"opening the set", [](const SetFolderFixture& f) { RestoreSetFolder(f.folder); }},
+        {"opening the set made again empty", [](const SetFolderFixture& f) {
+             fs::create_directory(f.folder);
+             RestoreSetFolder(f.folder);
+         }},
+    };
+    for (const auto& [what, reach] : ways) {
+        SCOPED_TRACE(what);
+        SetFolderFixture fixture;
+        ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] { SaveSet(fixture.folder, "new"); }));
+        std::string aside;
+        for (const std::string& name : fixture.Leftovers())
+            if (name.rfind(".S.previous-", 0) == 0) aside = fixture.dir.File(name);
+        ASSERT_FALSE(aside.empty());
+        const bool madeAgain = std::string(what).find("made again") != std::string::npos;
+        {
+            ScriptedMessageBoxes boxes;
+            FailingRecovery refused(EACCES);
+            reach(fixture);
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].text, "The scenario set \"S\" was set aside by a save that was interrupted and could "
+                                           "not be put back in " + fixture.folder + " (Permission denied). Its files are whole in " +
+                                               aside + ".");
+            EXPECT_EQ(boxes.shown[0].caption, "Scenario set not restored");
+        }
+        EXPECT_EQ(fixture.SetIn(aside), "old");
+        EXPECT_EQ(fs::exists(fixture.folder), madeAgain) << "a folder made again stays as it was";
+        // Once the file system lets it, the set goes back.
+        ScriptedMessageBoxes boxes;
+        RestoreSetFolder(fixture.folder);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
+        EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+    }
+}

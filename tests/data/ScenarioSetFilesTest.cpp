@@ -9,8 +9,15 @@
 #include <cmath>
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -574,5 +581,84 @@ TEST(ScenarioSetFiles, FailedSaveAtAnyFileKeepsThePreviousSet)
             ASSERT_TRUE(next->WriteScenarios(dir.Path()));
             EXPECT_EQ(ReadFileBytes(dir.File("S_30yr.csv")), ExpectedRateFile(2, 5, 9));
         }
+    }
+}
+
+namespace {
+
+// While it lives, opens every named pipe of paths for writing and closes it again as soon as a reader has it
+// open: a reader that waits on one is let go at once with the pipe's end, so a test of the refusal never hangs.
+class PipeReleaser {
+public:
+    explicit PipeReleaser(std::vector<std::string> paths)
+        : paths(std::move(paths)), thread([this] {
+              while (!stop) {
+                  for (const std::string& path : this->paths) {
+                      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);   // fails until a reader is there
+                      if (fd >= 0) ::close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+          })
+    {
+    }
+    ~PipeReleaser()
+    {
+        stop = true;
+        thread.join();
+    }
+
+private:
+    std::vector<std::string> paths;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+} // namespace
+
+// A set file that is a named pipe, a folder or a device is refused at once, naming it, by both readers;
+// none is waited on or read.
+TEST(ScenarioSetFiles, AFileThatIsNoRegularFileIsRefusedAtOnceNamingIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "a named pipe"},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }, "a folder"},
+        {"a link to a device", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         "a device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string folder = SetFolder(dir);
+        const std::vector<std::string> allFunds(std::begin(ScenarioSetClass::fundTypeNames),
+                                                std::end(ScenarioSetClass::fundTypeNames));
+        ASSERT_TRUE(MakeSet(2, 3, allFunds)->WriteScenarios(folder));
+        const std::string rateFile = folder + "/S_5yr.csv", fundFile = folder + "/S_Money market.csv";
+        for (const std::string& path : {rateFile, fundFile}) {
+            std::filesystem::remove(path);
+            ASSERT_NO_FATAL_FAILURE(c.make(path));
+        }
+        PipeReleaser releaser({rateFile, fundFile});
+        const std::string refusal = std::string("it is ") + c.kind + ", not a regular file";
+
+        ScenarioSetClass rates;
+        ScriptedMessageBoxes rateBoxes;
+        EXPECT_FALSE(rates.ReadInterestScenarios(folder));
+        ASSERT_EQ(rateBoxes.shown.size(), 1u);
+        EXPECT_NE(rateBoxes.shown[0].text.find("\n" + rateFile + ": " + refusal), std::string::npos)
+            << rateBoxes.shown[0].text;
+
+        ScenarioSetClass funds;
+        ScriptedMessageBoxes fundBoxes;
+        EXPECT_TRUE(funds.ReadFundScenarios(folder));
+        ASSERT_EQ(fundBoxes.shown.size(), 1u);
+        EXPECT_EQ(fundBoxes.shown[0].text, "Error reading " + fundFile + "\n" + refusal);
+        EXPECT_EQ(funds.fundNames.size(), 9u);
+        EXPECT_EQ(std::count(funds.fundNames.begin(), funds.fundNames.end(), "Money market"), 0);
     }
 }

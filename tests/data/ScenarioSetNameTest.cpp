@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <unistd.h>
 
 TEST(ScenarioSetName, RefusesNamesThatDoNotNameOneEntryOfTheWorkingFolder)
@@ -43,6 +44,11 @@ TEST(ScenarioSetName, RefusesNamesThatDoNotNameOneEntryOfTheWorkingFolder)
         {".K.previous-12-3", false},
         {".set-saving-1-0", false},
         {".set-commit-4-2", false},
+        // Only exactly as a save writes its process and count: these are no save's.
+        {".K.saving-099-0", true},
+        {".K.previous-12-03", true},
+        {".K.previous-0-3", true},
+        {".K.previous-12-99999999999", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE('"' + c.name + '"');
@@ -84,4 +90,33 @@ TEST(ScenarioSetName, EachRefusalSaysItsOwnReason)
         EXPECT_EQ(SetNameProblem(working.Path(), fits), "");
         EXPECT_TRUE(SetNameFitsFileSystem(working.Path(), fits));
     }
+}
+
+// A name that is a symbolic link in the working folder would lead the set's files through it, inside the
+// working folder or out of it: every road that writes a set by name refuses it, naming it, before any work.
+TEST(ScenarioSetName, ANameThatIsALinkIsRefusedNamingIt)
+{
+    namespace fs = std::filesystem;
+    TempFolder working, outside;
+    fs::create_directory(working.File("Real"));
+    WriteFileBytes(working.File("plain.txt"), "a file");
+    const struct {
+        const char* name;
+        std::string target;
+    } links[] = {
+        {"Inside", "Real"},
+        {"Outside", outside.Path()},
+        {"Dangling", outside.File("gone")},
+        {"ToAFile", "plain.txt"},
+    };
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.name);
+        fs::create_symlink(link.target, working.File(link.name));
+        EXPECT_EQ(SetNameProblem(working.Path(), link.name),
+                  std::string("The scenario set name \"") + link.name + "\" is a symbolic link in the working folder " +
+                      working.Path() + ", to " + link.target +
+                      ": a set's files are never written through a link. Please choose another name.");
+    }
+    EXPECT_EQ(SetNameProblem(working.Path(), "Real"), "");
+    EXPECT_EQ(SetNameProblem(working.Path(), "New"), "");
 }

@@ -41,6 +41,12 @@ struct RequestFixture {
         request.threads = 3;
     }
     ScenarioSetOutcome Run() { return GenerateScenarioSet(request, &bar, &status); }
+    // A folder beside the working folder, outside it.
+    std::string Outside() const
+    {
+        fs::create_directories(root.File("elsewhere"));
+        return root.File("elsewhere");
+    }
     // The generation sets the bar's maximum to the scenario count.
     bool GenerationStarted() const { return bar.max == request.numScenarios; }
 };
@@ -148,6 +154,23 @@ TEST(ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
          "Information", [&](const RequestFixture& f) { return SetNameProblem(f.working, longForTemporaries); }},
         {"a name the save reserves", [](RequestFixture& f) { f.request.setName = ".Run1.saving-99999-0"; }, "Information",
          [](const RequestFixture&) { return ScenarioSetNameProblem(".Run1.saving-99999-0"); }},
+        // A link would lead the set's files elsewhere: outside the working folder, or into another set.
+        {"a link to a folder outside", [](RequestFixture& f) { fs::create_directory_symlink(f.Outside(), f.working + "/Run1"); },
+         "Information",
+         [](const RequestFixture& f) {
+             return "The scenario set name \"Run1\" is a symbolic link in the working folder " + f.working + ", to " +
+                    f.Outside() + ": a set's files are never written through a link. Please choose another name.";
+         }},
+        {"a link to another set",
+         [](RequestFixture& f) {
+             fs::create_directory(f.working + "/Run0");
+             fs::create_directory_symlink("Run0", f.working + "/Run1");
+         },
+         "Information",
+         [](const RequestFixture& f) {
+             return "The scenario set name \"Run1\" is a symbolic link in the working folder " + f.working +
+                    ", to Run0: a set's files are never written through a link. Please choose another name.";
+         }},
         {"a file in the way", [](RequestFixture& f) { WriteFileBytes(f.working + "/Run1", "a file"); }, "Error",
          [](const RequestFixture& f) {
              return "The scenario set folder " + f.working + "/Run1 cannot be created: a file of that name is in the way.";
@@ -173,7 +196,11 @@ TEST(ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
         EXPECT_FALSE(f.GenerationStarted());
         if (fs::exists(f.working)) {
             EXPECT_EQ(FileNamesIn(f.working), before);
+            if (fs::exists(f.working + "/Run0")) {
+                EXPECT_TRUE(FileNamesIn(f.working + "/Run0").empty());
+            }
         }
+        EXPECT_TRUE(FileNamesIn(f.Outside()).empty());
     }
 }
 
