@@ -108,63 +108,85 @@ bool ScenarioSetClass::IsRateSeries(const std::string& series)
     return series != "Period return" && series != "Cumulative return";
 }
 
-// The statistics, computed in ScenarioStatistics.cpp.
+// The statistics, computed in ScenarioStatistics.cpp on views of the set.
+namespace {
+
+ScenarioSeriesView RateView(const ScenarioSetClass& set)
+{
+    ScenarioSeriesView view{set.numScenarios, set.numPeriods, {}};
+    for (const auto& scenario : set.scenarios) view.scenarios.push_back(scenario.get());
+    return view;
+}
+
+// The interest-rate scenarios for a rate series, the scenarios of currentFund otherwise.
+ScenarioSeriesView ViewOf(const ScenarioSetClass& set, const std::string& series)
+{
+    if (ScenarioSetClass::IsRateSeries(series)) return RateView(set);
+    ScenarioSeriesView view{set.numScenarios, set.numPeriods, {}};
+    for (const FundScenarioClass* scenario : set.currentFund) view.scenarios.push_back(scenario);
+    return view;
+}
+
+} // namespace
+
 double ScenarioSetClass::Percentile(const double* sorted, double p) const
 {
-    return ScenarioStatisticsClass::Percentile(*this, sorted, p);
+    return ScenarioStatisticsClass::Percentile(numScenarios, sorted, p);
 }
 
 std::vector<double> ScenarioSetClass::PercentileTable(double* values) const
 {
-    return ScenarioStatisticsClass::PercentileTable(*this, values);
+    return ScenarioStatisticsClass::PercentileTable(numScenarios, values, percentileLevels);
 }
 
 std::vector<double> ScenarioSetClass::CurveShapeFrequencies() const
 {
-    return ScenarioStatisticsClass::CurveShapeFrequencies(*this);
+    std::vector<const IntScenarioClass*> rates;
+    for (const auto& scenario : scenarios) rates.push_back(scenario.get());
+    return ScenarioStatisticsClass::CurveShapeFrequencies(numPeriods, rates);
 }
 
 double ScenarioSetClass::FractionWithRunAtOrBelow(const std::string& series, double level, int minRun) const
 {
-    return ScenarioStatisticsClass::FractionWithRunAtOrBelow(*this, series, level, minRun);
+    return ScenarioStatisticsClass::FractionWithRunAtOrBelow(RateView(*this), series, level, minRun);
 }
 
 double ScenarioSetClass::FractionWithRunAtOrAbove(const std::string& series, double level, int minRun) const
 {
-    return ScenarioStatisticsClass::FractionWithRunAtOrAbove(*this, series, level, minRun);
+    return ScenarioStatisticsClass::FractionWithRunAtOrAbove(RateView(*this), series, level, minRun);
 }
 
 double ScenarioSetClass::FractionBelowZeroAt(const std::string& series, int t) const
 {
-    return ScenarioStatisticsClass::FractionBelowZeroAt(*this, series, t);
+    return ScenarioStatisticsClass::FractionBelowZeroAt(RateView(*this), series, t);
 }
 
 std::vector<double> ScenarioSetClass::ValuesAt(const std::string& series, int t) const
 {
-    return ScenarioStatisticsClass::ValuesAt(*this, series, t);
+    return ScenarioStatisticsClass::ValuesAt(ViewOf(*this, series), series, t, !IsRateSeries(series));
 }
 
 double ScenarioSetClass::TailMean(const double* sorted, double p) const
 {
-    return ScenarioStatisticsClass::TailMean(*this, sorted, p);
+    return ScenarioStatisticsClass::TailMean(numScenarios, sorted, p);
 }
 
 Array2DClass ScenarioSetClass::HorizonValues(const std::string& series) const
 {
-    return ScenarioStatisticsClass::HorizonValues(*this, series);
+    return ScenarioStatisticsClass::HorizonValues(ViewOf(*this, series), series, horizonYears);
 }
 
 Array2DClass ScenarioSetClass::HorizonGeometricAverages(const std::string& series) const
 {
-    return ScenarioStatisticsClass::HorizonGeometricAverages(*this, series);
+    return ScenarioStatisticsClass::HorizonGeometricAverages(ViewOf(*this, series), series, horizonYears);
 }
 
 Array2DClass ScenarioSetClass::HorizonDifferences(const std::string& first, const std::string& second) const
 {
-    return ScenarioStatisticsClass::HorizonDifferences(*this, first, second);
+    return ScenarioStatisticsClass::HorizonDifferences(ViewOf(*this, first), first, second, horizonYears);
 }
 
 Array2DClass ScenarioSetClass::HorizonVolatilities(const std::string& series) const
 {
-    return ScenarioStatisticsClass::HorizonVolatilities(*this, series);
+    return ScenarioStatisticsClass::HorizonVolatilities(ViewOf(*this, series), series, horizonYears);
 }

@@ -20,7 +20,7 @@
 #include "ui/FormInterestParams.h"
 #include "ui/FormMain.h"
 #include "ui/FormMeasureFit.h"
-#include "ui/FormSelectScenarios.h"
+#include "ui/dialogs/FormSelectScenarios.h"
 #include "ui/FormStartup.h"
 #include "ui/FormUpdateHistory.h"
 #include "ui/GeneratorApplication.h"

@@ -13,7 +13,7 @@
 #include "ui/widgets/InitialCurveGrid.h"
 #include "ui/widgets/MonthSpinEdit.h"
 #include "ui/widgets/NewWidgets.h"
-#include "ui/services/Pickers.h"
+#include "ui/dialogs/Pickers.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui/services/Utf8Text.h"
 #include "ui/services/WorkingFolderCheck.h"

@@ -125,7 +125,7 @@ bool Confirmed(const std::string& text, const std::string& caption)
 
 TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     : QWidget(owner, Qt::Window | kTitleAndCloseBox),
-      RandomEngine(5489), Charts(std::make_unique<TParameterChartsPanel>(static_cast<ParameterChartsHost&>(*this)))
+      RandomEngine(5489), Charts(std::make_unique<TParameterChartsPanel>(RandomEngine, commandRunning))
 {
     setObjectName("ParametersForm");
     setWindowTitle("Parameter values");
@@ -185,7 +185,7 @@ TParametersForm::TParametersForm(QWidget* owner, const QString& path)
     for (int r = 0; r < 12; ++r) EquityParmsGrid->SetCells(0, r + 1, kEquityRows[r].label);
     for (const FundColumn& fund : kEquityFunds) ShowEquityFund(fund.fund);
 
-    Charts->SetUp();
+    Charts->SetUp(RateChartButtons(), UpdateEquityChartsButton);
     Series1 = Charts->Series1;
     Series2 = Charts->Series2;
     Series3 = Charts->Series3;
@@ -524,14 +524,16 @@ void TParametersForm::EnableControls()
     ProcessPendingMessages();
 }
 
-void TParametersForm::SetRateChartButtonsEnabled(bool enabled)
+std::vector<QPushButton*> TParametersForm::RateChartButtons() const
 {
-    for (QPushButton* button : {ShortRateDistButton, CurrentMeanDistButton, VolMultDistButton, ShortRateScenButton,
-                                CurrentMeanScenButton, VolMultScenButton})
-        button->setEnabled(enabled);
+    return {ShortRateDistButton, CurrentMeanDistButton, VolMultDistButton,
+            ShortRateScenButton, CurrentMeanScenButton, VolMultScenButton};
 }
 
-void TParametersForm::SetEquityChartsButtonEnabled(bool enabled) { UpdateEquityChartsButton->setEnabled(enabled); }
+void TParametersForm::SetRateChartButtonsEnabled(bool enabled)
+{
+    for (QPushButton* button : RateChartButtons()) button->setEnabled(enabled);
+}
 
 void TParametersForm::ShowBondFunds()
 {
@@ -566,21 +568,46 @@ int TParametersForm::EquityVolBin(double volatility) { return TParameterChartsPa
 
 using RateVariable = TParameterChartsPanel::RateVariable;
 
-void TParametersForm::ShortRateScenButtonClick() { Charts->ShowSamplePath(RateVariable::ShortRate); }
-void TParametersForm::CurrentMeanScenButtonClick() { Charts->ShowSamplePath(RateVariable::MeanReversionPoint); }
-void TParametersForm::VolMultScenButtonClick() { Charts->ShowSamplePath(RateVariable::VolMultiple); }
-void TParametersForm::ShortRateDistButtonClick() { Charts->ShowDistribution(RateVariable::ShortRate); }
-void TParametersForm::CurrentMeanDistButtonClick() { Charts->ShowDistribution(RateVariable::MeanReversionPoint); }
-void TParametersForm::VolMultDistButtonClick() { Charts->ShowDistribution(RateVariable::VolMultiple); }
+void TParametersForm::ShowRateChart(RateVariable variable, bool distribution)
+{
+    if (!Generator || Charts->ShortRateDistributionRunning()) return;
+    BusyScope scope(chartCommandsRunning);
+    // The cells are checked before the chart is touched: a refused command leaves it exactly as it was.
+    if (!ReadAllGrids()) return;
+    const auto reset = [this] { return ResetSimulation(); };
+    if (distribution)
+        Charts->ShowDistribution(variable, *Generator, reset);
+    else
+        Charts->ShowSamplePath(variable, *Generator, reset);
+}
+
+void TParametersForm::ShortRateScenButtonClick() { ShowRateChart(RateVariable::ShortRate, false); }
+void TParametersForm::CurrentMeanScenButtonClick() { ShowRateChart(RateVariable::MeanReversionPoint, false); }
+void TParametersForm::VolMultScenButtonClick() { ShowRateChart(RateVariable::VolMultiple, false); }
+void TParametersForm::ShortRateDistButtonClick() { ShowRateChart(RateVariable::ShortRate, true); }
+void TParametersForm::CurrentMeanDistButtonClick() { ShowRateChart(RateVariable::MeanReversionPoint, true); }
+void TParametersForm::VolMultDistButtonClick() { ShowRateChart(RateVariable::VolMultiple, true); }
 
 void TParametersForm::BondScenarioButtonClick()
 {
-    Charts->ShowBondScenario(BondFundOfColumn(BondParmsGrid->currentColumn()));
+    const std::string fund = BondFundOfColumn(BondParmsGrid->currentColumn());
+    if (!Generator) return;
+    BusyScope scope(chartCommandsRunning);
+    // The cells are checked before the chart is touched: a refused command leaves it exactly as it was.
+    if (!ReadAllGrids()) return;
+    ShowBondFunds();
+    Charts->ShowBondScenario(fund, *Generator);
 }
 
 void TParametersForm::UpdateEquityChartsButtonClick()
 {
-    Charts->ShowEquityCharts(EquityFundOfColumn(EquityParmsGrid->currentColumn()));
+    const std::string fund = EquityFundOfColumn(EquityParmsGrid->currentColumn());
+    if (!Generator || Charts->EquityChartsRunning()) return;
+    BusyScope scope(chartCommandsRunning);
+    // The cells are checked before the charts and the fund's name are touched: a refused command leaves them.
+    if (!ReadAllGrids()) return;
+    ShowEquityFunds();
+    Charts->ShowEquityCharts(fund, *Generator);
 }
 
 std::string TParametersForm::DatabaseNameFor(const std::string& parameterPath)

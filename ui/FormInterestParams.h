@@ -25,7 +25,7 @@ class QPushButton;
 class QTabWidget;
 class TStringGrid;
 
-class TParametersForm : public QWidget, private ParameterChartsHost {
+class TParametersForm : public QWidget {
     Q_OBJECT
 public:
     // path: the parameter file to show, empty for a new set with the built-in values. A file that the
@@ -43,7 +43,7 @@ public:
     void ShowEquityFund(const std::string& fund);
     // False, with a message naming the cell and what was typed, when a cell is not a number: no value
     // is then changed and the command stops. A value beyond its bounds is clamped and its cell shows it.
-    bool ReadAllGrids() override;
+    bool ReadAllGrids();
     // ReadAllGrids, but before work ("saving the parameters") the user is first asked whether to go on with
     // values beyond their bounds; No stops the command with nothing changed.
     bool ReadAllGridsBefore(const char* work);
@@ -60,7 +60,7 @@ public:
     bool HasUnsavedEdits() const;
     // Whether a chart command is under way; like the build, it keeps the window (and the control panel)
     // from closing, since some of them let messages through while they use the generator.
-    bool ChartCommandRunning() const { return Charts->CommandRunning(); }
+    bool ChartCommandRunning() const { return chartCommandsRunning > 0; }
 
     // The chart commands. Each reads the grids back first and draws from the window's own random stream,
     // so the same clicks in two fresh windows give the same charts.
@@ -74,7 +74,7 @@ public:
     void UpdateEquityChartsButtonClick();
     // The grids read back and loaded, and the model put at r = m = "Ult. mean rev. point" and
     // v = "Mean of vol multiple" (also its startState).
-    bool ResetSimulation() override;
+    bool ResetSimulation();
     // Sorts exactly 10,000 values ascending in place (NaN last) and shows the order statistics at indexes
     // 9,900, 9,500, 8,500, 7,000, 5,000, 3,000, 1,500, 500 and 100 in the percentile grid.
     void ShowPercentiles(double* values);
@@ -161,14 +161,13 @@ private:
     // (no cell selected, or the label column).
     static std::string BondFundOfColumn(int col);
     static std::string EquityFundOfColumn(int col);
-    // What the charts ask of the window.
-    DMR_ShortRate_IntGenerator* ChartGenerator() override { return Generator.get(); }
-    RandomStreamClass& ChartRandom() override { return RandomEngine; }
-    void ShowBondFunds() override;
-    void ShowEquityFunds() override;
-    void SetRateChartButtonsEnabled(bool enabled) override;
-    void SetEquityChartsButtonEnabled(bool enabled) override;
-    bool BuildRunning() const override { return commandRunning; }
+    // Every bond / equity fund's column shown again from its parameters.
+    void ShowBondFunds();
+    void ShowEquityFunds();
+    std::vector<QPushButton*> RateChartButtons() const;
+    void SetRateChartButtonsEnabled(bool enabled);
+    // A rate chart command: the grids read back, then the panel draws.
+    void ShowRateChart(TParameterChartsPanel::RateVariable variable, bool distribution);
 
     std::unique_ptr<QProgressBarAdapter> progress;
     std::unique_ptr<QLabelStatusAdapter> status;
@@ -176,6 +175,7 @@ private:
     QStringList ValueCellTexts() const;
     UnsavedEdits savedCells;
     bool commandRunning = false;
+    int chartCommandsRunning = 0;
 };
 
 // The newest parameter editor.

@@ -19,7 +19,7 @@
 #include "ui/FormIntScenarioStats.h"
 #include "ui/FormInterestParams.h"
 #include "ui/FormMeasureFit.h"
-#include "ui/FormSelectScenarios.h"
+#include "ui/dialogs/FormSelectScenarios.h"
 #include "ui/FormStartup.h"
 #include "ui/FormImportAIRG.h"
 #include "ui/FormImportConning.h"
@@ -53,6 +53,11 @@ QAction* AddItem(QMenu* menu, const char* name, const QString& caption)
 }
 
 } // namespace
+
+void InstallControlPanelWorkingFolder()
+{
+    SetWorkingFolderProvider([]() { return Form1 ? Form1->WorkingFolderUtf8 : std::string(); });
+}
 
 TForm1::TForm1(QWidget* owner)
     : QMainWindow(owner, Qt::Window | kTitleAndCloseBox)

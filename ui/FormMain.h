@@ -2,7 +2,7 @@
 // The main control panel: a menu bar over a status bar, from which every other window is opened. It holds
 // the configuration (working folder, start-up flag), the program, help and working folders that the other
 // windows read, and the pickers of a parameter set, a yield-curve database and a scenario set.
-#include "ui/services/Pickers.h"
+#include "ui/dialogs/Pickers.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -24,7 +24,7 @@ public:
     explicit TForm1(QWidget* owner = nullptr);
     ~TForm1() override;
 
-    // The pickers of ui/Pickers.h, for the menu's commands: the caller sets the shared picker's Label2
+    // The pickers of ui/dialogs/Pickers.h, for the menu's commands: the caller sets the shared picker's Label2
     // first. Other windows call the pickers themselves.
     std::string SelectParameterSet();
     std::string SelectCurveDatabase();
@@ -114,3 +114,6 @@ private:
 
 // The one control panel, created first and living until the program ends.
 extern TForm1* Form1;
+
+// Gives the engine the control panel's working folder, empty while there is no panel.
+void InstallControlPanelWorkingFolder();

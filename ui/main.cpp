@@ -2,8 +2,9 @@
 #include "data/AtomicSave.h"
 #include "data/UiSeams.h"
 #include "ui/FormMain.h"
-#include "ui/FormSelectScenarios.h"
+#include "ui/dialogs/FormSelectScenarios.h"
 #include "ui/GeneratorApplication.h"
+#include "ui/dialogs/QtWaitWindow.h"
 #include "ui/services/QtSeams.h"
 
 #include <cstdlib>
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
     GeneratorApplication app(argc, argv);
     PinNumberLocale();
     InstallQtSeams();
+    InstallQtWaitWindows();
+    InstallControlPanelWorkingFolder();
     try {
         // The windows the panel owns go with it.
         auto form = std::make_unique<TForm1>();

@@ -306,8 +306,7 @@ bool DMRCurveDatabaseBuilderClass::Load(const std::string& fileName)
         ShowBuildError(grid->IncompleteMessage(fileName));
         return false;
     }
-    model.ownedDatabase = grid;
-    model.curveDatabase = grid.get();
+    model.InstallCurveDatabase(grid);
     return true;
 }
 
@@ -422,8 +421,7 @@ bool DMRCurveDatabaseBuilderClass::Build(bool loadIfPresent, const std::string& 
                        "rate that is not a number (node key " + std::to_string(offNumbers) + ")" + notWritten);
         return false;
     }
-    model.ownedDatabase = priced;
-    model.curveDatabase = priced.get();
+    model.InstallCurveDatabase(priced);
 
     // The writer saves through a temporary file, so a failed write leaves any earlier database intact.
     const bool written = priced->WriteFile(title, fileName, snapshot);

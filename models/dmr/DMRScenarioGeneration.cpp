@@ -40,13 +40,12 @@ DMRScenarioGenerationClass::DMRScenarioGenerationClass(DMR_ShortRate_IntGenerato
 
 void DMRScenarioGenerationClass::MakeFreshFunds()
 {
-    model.runFunds.clear();
+    std::vector<std::unique_ptr<FundReturnGeneratorClass>> fresh;
     auto equity = FreshEquityFunds();
     auto fixed = FreshFixedFunds();
-    for (auto& f : equity) model.runFunds.push_back(std::move(f));
-    for (auto& f : fixed) model.runFunds.push_back(std::move(f));
-    for (int i = 0; i < DMR_ShortRate_IntGenerator::kNumFunds; ++i)
-        model.fundGenerators[i] = model.runFunds[i].get();
+    for (auto& f : equity) fresh.push_back(std::move(f));
+    for (auto& f : fixed) fresh.push_back(std::move(f));
+    model.UseRunFunds(std::move(fresh));
 }
 
 void DMRScenarioGenerationClass::PrepareGeneration(const StateVariableFitterClass& database, int numScenarios,

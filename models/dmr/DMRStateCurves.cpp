@@ -97,7 +97,7 @@ private:
 
 } // namespace
 
-DMRStateCurvesClass::DMRStateCurvesClass(DMR_ShortRate_IntGenerator& model) : model(model) {}
+DMRStateCurvesClass::DMRStateCurvesClass(const DMR_ShortRate_IntGenerator& model) : model(model) {}
 
 std::vector<std::array<double, 10>> DMRStateCurvesClass::Curves(const std::vector<std::array<double, 3>>& states)
 {

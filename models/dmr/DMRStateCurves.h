@@ -13,7 +13,7 @@ class DMR_ShortRate_IntGenerator;
 
 class DMRStateCurvesClass {
 public:
-    explicit DMRStateCurvesClass(DMR_ShortRate_IntGenerator& model);
+    explicit DMRStateCurvesClass(const DMR_ShortRate_IntGenerator& model);
 
     // The ten spot rates of each state; each state's curve is the one it gets alone or in any batch.
     std::vector<std::array<double, 10>> Curves(const std::vector<std::array<double, 3>>& states);
@@ -23,6 +23,6 @@ public:
     static constexpr int kBlockPaths = 256;
 
 private:
-    DMR_ShortRate_IntGenerator& model;
+    const DMR_ShortRate_IntGenerator& model;
     std::vector<std::array<double, 3>> ends;
 };

@@ -1,10 +1,5 @@
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 
-#include "data/ScenarioSet.h"
-#include "models/dmr/DMRCurveDatabaseBuilder.h"
-#include "models/dmr/DMRParameterFile.h"
-#include "models/dmr/DMRScenarioGeneration.h"
-#include "models/dmr/DMRStraightforward.h"
 #include "models/funds/VM20EquityGenerator.h"
 #include "models/funds/VM20FixedFundGenerator.h"
 
@@ -48,6 +43,18 @@ double VolByLevel(double x, double at2, double at6, double at14, double zero)
     return at2 * (x - zero) / (0.02 - zero);
 }
 
+// The 22 loaded fields of model in parameter order, writable or not as model is.
+template <class Model>
+auto RateFieldsOf(Model& model) -> std::array<decltype(&model.ultMeanRevPoint), 22>
+{
+    return {&model.ultMeanRevPoint,   &model.revToUltMean,     &model.mrpVolAt2,          &model.mrpVolAt6,
+            &model.mrpVolAt14,        &model.mrpFloor,         &model.mrpLowStretch,      &model.mrpHighStretch,
+            &model.zeroRevPoint,      &model.revToCurrentMean, &model.revLowStretch,      &model.revHighStretch,
+            &model.volAt2,            &model.volAt6,           &model.volAt14,            &model.zeroVolPoint,
+            &model.meanOfVolMultiple, &model.volOfVolMultiple, &model.revToVolMultipleMean, &model.correlationOfShocks,
+            &model.marketPriceOfRisk, &model.shortRateFloor};
+}
+
 } // namespace
 
 DMR_ShortRate_IntGenerator::DMR_ShortRate_IntGenerator()
@@ -86,29 +93,31 @@ DMR_ShortRate_IntGenerator::DMR_ShortRate_IntGenerator()
 
 DMR_ShortRate_IntGenerator::~DMR_ShortRate_IntGenerator() = default;
 
-std::array<double*, 22> DMR_ShortRate_IntGenerator::RateFields()
-{
-    return {&ultMeanRevPoint,   &revToUltMean,     &mrpVolAt2,          &mrpVolAt6,
-            &mrpVolAt14,        &mrpFloor,         &mrpLowStretch,      &mrpHighStretch,
-            &zeroRevPoint,      &revToCurrentMean, &revLowStretch,      &revHighStretch,
-            &volAt2,            &volAt6,           &volAt14,            &zeroVolPoint,
-            &meanOfVolMultiple, &volOfVolMultiple, &revToVolMultipleMean, &correlationOfShocks,
-            &marketPriceOfRisk, &shortRateFloor};
-}
-
-std::unique_ptr<DMR_ShortRate_IntGenerator> DMR_ShortRate_IntGenerator::CopyOfLoadedModel()
+std::unique_ptr<DMR_ShortRate_IntGenerator> DMR_ShortRate_IntGenerator::CopyOfLoadedModel() const
 {
     auto copy = std::make_unique<DMR_ShortRate_IntGenerator>();
-    const std::array<double*, 22> from = RateFields();
-    const std::array<double*, 22> to = copy->RateFields();
+    const std::array<const double*, 22> from = RateFieldsOf(*this);
+    const std::array<double*, 22> to = RateFieldsOf(*copy);
     for (int i = 0; i < 22; ++i) *to[i] = *from[i];
     copy->databaseSettings = databaseSettings;
     return copy;
 }
 
+void DMR_ShortRate_IntGenerator::InstallCurveDatabase(std::shared_ptr<StateVariableFitterClass> database)
+{
+    ownedDatabase = std::move(database);
+    curveDatabase = ownedDatabase.get();
+}
+
+void DMR_ShortRate_IntGenerator::UseRunFunds(std::vector<std::unique_ptr<FundReturnGeneratorClass>> funds)
+{
+    runFunds = std::move(funds);
+    for (int i = 0; i < kNumFunds; ++i) fundGenerators[i] = runFunds[i].get();
+}
+
 void DMR_ShortRate_IntGenerator::LoadParameters()
 {
-    const std::array<double*, 22> fields = RateFields();
+    const std::array<double*, 22> fields = RateFieldsOf(*this);
     for (int i = 0; i < 22; ++i) *fields[i] = parameters->GetValue(kParameterNames[i]);
 
     volAt2 /= sqrt12;
@@ -206,57 +215,4 @@ std::array<double, 10> DMR_ShortRate_IntGenerator::CurveFromAccountSums(const do
         spot[k] = growth - 1.0;
     }
     return spot;
-}
-
-bool DMR_ShortRate_IntGenerator::SaveParameters(const std::string& path) { return SaveParameters(path, nullptr); }
-
-bool DMR_ShortRate_IntGenerator::SaveParameters(const std::string& path, SaveFailure* failure)
-{
-    return DMRParameterFileClass(*this).Save(path, failure);
-}
-
-void DMR_ShortRate_IntGenerator::ReadParameters(const std::string& path) { DMRParameterFileClass(*this).Read(path); }
-
-bool DMR_ShortRate_IntGenerator::BuildCurveDatabase(bool loadIfPresent, const std::string& fileName)
-{
-    return DMRCurveDatabaseBuilderClass(*this).Build(loadIfPresent, fileName);
-}
-
-std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurve(double rStart, double mStart, double vStart)
-{
-    return DMRCurveDatabaseBuilderClass(*this).MonteCarloCurve(rStart, mStart, vStart);
-}
-
-std::vector<std::array<double, 10>> DMR_ShortRate_IntGenerator::MonteCarloCurves(
-    const std::vector<std::array<double, 3>>& states)
-{
-    return DMRCurveDatabaseBuilderClass(*this).MonteCarloCurves(states);
-}
-
-std::string DMR_ShortRate_IntGenerator::BuildEstimateText(int position, int max, std::int64_t elapsedMicroseconds)
-{
-    return DMRCurveDatabaseBuilderClass::BuildEstimateText(position, max, elapsedMicroseconds);
-}
-
-std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenarios(int numScenarios, int numPeriods)
-{
-    return DMRScenarioGenerationClass(*this).GenerateScenarios(numScenarios, numPeriods);
-}
-
-void DMR_ShortRate_IntGenerator::GenerateInto(int numScenarios, int numPeriods, ScenarioDestinationInterface& destination,
-                                              bool convertToPar, int blockSize)
-{
-    DMRScenarioGenerationClass(*this).GenerateInto(numScenarios, numPeriods, destination, convertToPar, blockSize);
-}
-
-std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenariosStraightforward(int numScenarios,
-                                                                                               int numPeriods)
-{
-    return DMRStraightforwardClass(*this).GenerateScenarios(numScenarios, numPeriods);
-}
-
-std::array<double, 10> DMR_ShortRate_IntGenerator::MonteCarloCurveStraightforward(double rStart, double mStart,
-                                                                                   double vStart)
-{
-    return DMRStraightforwardClass(*this).MonteCarloCurve(rStart, mStart, vStart);
 }

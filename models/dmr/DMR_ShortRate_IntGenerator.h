@@ -3,8 +3,9 @@
 // which reverts towards a fixed ultimate level, with a level-dependent volatility scaled by the
 // stochastic multiple exp(v - 1). Parameters are entered per year and converted once by LoadParameters.
 // The model holds its parameters and its monthly step; its longer jobs are classes of their own that the
-// members below hand the work to: the parameter file (DMRParameterFileClass), the yield-curve database
-// build (DMRCurveDatabaseBuilderClass), scenario generation (DMRScenarioGenerationClass, whose run is
+// members below hand the work to (DMR_ShortRate_IntGeneratorJobs.cpp), and that see the model through its
+// public members only: the parameter file (DMRParameterFileClass), the yield-curve database build
+// (DMRCurveDatabaseBuilderClass), scenario generation (DMRScenarioGenerationClass, whose run is
 // DMRGenerationRunClass) and the straightforward reference (DMRStraightforwardClass).
 #include "models/ScenarioGenerator.h"
 
@@ -142,6 +143,13 @@ public:
 
     // The database that generation reads; set by its owner (a window or a measure) or by a build.
     StateVariableFitterClass* curveDatabase = nullptr;
+    // A database the model keeps for itself (one it built or loaded) becomes curveDatabase.
+    void InstallCurveDatabase(std::shared_ptr<StateVariableFitterClass> database);
+    // The fresh funds of a generation run (kNumFunds, in model order) become fundGenerators; the model
+    // keeps them until the next run.
+    void UseRunFunds(std::vector<std::unique_ptr<FundReturnGeneratorClass>> funds);
+    // A new model with this one's loaded rate fields and build settings, to step a state of its own.
+    std::unique_ptr<DMR_ShortRate_IntGenerator> CopyOfLoadedModel() const;
     // The node the build's market-price-of-risk pass is at.
     double nodeState[3] = {0.0, 0.0, 0.0};
     double startState[3] = {0.0, 0.0, 0.0};
@@ -161,17 +169,6 @@ public:
     static const std::array<const char*, 10> kStartingRateNames;
 
 private:
-    // The classes that do the model's longer jobs work on its state (the funds of a run, the database it
-    // owns, a copy of its loaded fields).
-    friend class DMRCurveDatabaseBuilderClass;
-    friend class DMRGenerationRunClass;
-    friend class DMRScenarioGenerationClass;
-
-    // The 22 loaded fields in parameter order.
-    std::array<double*, 22> RateFields();
-    // A new model with this one's loaded rate fields and build settings, to step a state of its own.
-    std::unique_ptr<DMR_ShortRate_IntGenerator> CopyOfLoadedModel();
-
     std::vector<std::unique_ptr<FundReturnGeneratorClass>> constructedFunds;
     // The fresh funds of the last generation run, which fundGenerators points to after it.
     std::vector<std::unique_ptr<FundReturnGeneratorClass>> runFunds;

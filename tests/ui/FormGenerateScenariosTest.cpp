@@ -4,7 +4,7 @@
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "ui/FormGenerateScenarios.h"
 #include "ui/FormMain.h"
-#include "ui/FormSelectScenarios.h"
+#include "ui/dialogs/FormSelectScenarios.h"
 #include "ui/services/LongCommand.h"
 #include "ui/widgets/StringGrid.h"
 #include "support/FaultInjectingFileSystem.h"

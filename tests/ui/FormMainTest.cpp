@@ -3,7 +3,7 @@
 #include "data/NumberText.h"
 #include "data/ScenarioSet.h"
 #include "ui/FormMain.h"
-#include "ui/FormSelectScenarios.h"
+#include "ui/dialogs/FormSelectScenarios.h"
 #include "ui/FormStartup.h"
 #include "ui/services/LongCommand.h"
 #include "support/FaultInjectingFileSystem.h"

@@ -1,6 +1,6 @@
 #include "IntScenarioStatsWindow.h"
 
-#include "ui/services/QtSeams.h"
+#include "ui/FormMain.h"
 #include "ui/widgets/RadioGroup.h"
 
 #include <QTabWidget>

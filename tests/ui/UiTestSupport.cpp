@@ -3,8 +3,9 @@
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "ui/FormInterestParams.h"
 #include "ui/FormMain.h"
-#include "ui/FormSelectScenarios.h"
+#include "ui/dialogs/FormSelectScenarios.h"
 #include "ui/GeneratorApplication.h"
+#include "ui/dialogs/QtWaitWindow.h"
 #include "ui/services/QtSeams.h"
 #include "data/UiSeams.h"
 

@@ -16,10 +16,10 @@
 #include "ui/FormInterestParams.h"
 #include "ui/FormMain.h"
 #include "ui/FormMeasureFit.h"
-#include "ui/FormSelectScenarios.h"
+#include "ui/dialogs/FormSelectScenarios.h"
 #include "ui/FormStartup.h"
 #include "ui/FormUpdateHistory.h"
-#include "ui/FormWaitMessage.h"
+#include "ui/dialogs/FormWaitMessage.h"
 
 #include <QLayout>
 #include <QPlainTextEdit>

@@ -7,7 +7,6 @@
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/funds/VM20EquityGenerator.h"
 #include "models/funds/VM20FixedFundGenerator.h"
-#include "ui/services/BusyScope.h"
 #include "ui/widgets/CellNumber.h"
 #include "ui/widgets/Charts.h"
 #include "ui/widgets/NewWidgets.h"
@@ -90,7 +89,7 @@ public:
     explicit ShortRateDistributionState(TParameterChartsPanel& panel) : panel(panel)
     {
         panel.shortRateDistributionRunning = true;
-        panel.host.SetRateChartButtonsEnabled(false);
+        panel.SetRateChartButtonsEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         panel.CalculatingLabel->show();
         panel.CalculatingLabel->repaint();
@@ -103,7 +102,7 @@ public:
         ProcessPendingMessages();
         panel.shortRateDistributionRunning = false;
         // A build let through meanwhile has ended by now and left them off.
-        panel.host.SetRateChartButtonsEnabled(!panel.host.BuildRunning());
+        panel.SetRateChartButtonsEnabled(!panel.buildRunning);
     }
     ShortRateDistributionState(const ShortRateDistributionState&) = delete;
     ShortRateDistributionState& operator=(const ShortRateDistributionState&) = delete;
@@ -118,12 +117,12 @@ public:
     explicit EquityChartsState(TParameterChartsPanel& panel) : panel(panel)
     {
         panel.equityChartsRunning = true;
-        panel.host.SetEquityChartsButtonEnabled(false);
+        panel.equityChartsButton->setEnabled(false);
     }
     ~EquityChartsState()
     {
         panel.equityChartsRunning = false;
-        panel.host.SetEquityChartsButtonEnabled(true);
+        panel.equityChartsButton->setEnabled(true);
     }
     EquityChartsState(const EquityChartsState&) = delete;
     EquityChartsState& operator=(const EquityChartsState&) = delete;
@@ -132,7 +131,10 @@ private:
     TParameterChartsPanel& panel;
 };
 
-TParameterChartsPanel::TParameterChartsPanel(ParameterChartsHost& host) : host(host) {}
+TParameterChartsPanel::TParameterChartsPanel(RandomStreamClass& random, const bool& buildRunning)
+    : random(random), buildRunning(buildRunning)
+{
+}
 
 TParameterChartsPanel::~TParameterChartsPanel() = default;
 
@@ -159,8 +161,10 @@ void TParameterChartsPanel::MakeEquityPieces(QWidget* page)
     EquityReturnChart = NewChart(page, "EquityReturnChart", "Distribution of one-month total return");
 }
 
-void TParameterChartsPanel::SetUp()
+void TParameterChartsPanel::SetUp(std::vector<QPushButton*> rateButtons, QPushButton* equityButton)
 {
+    rateChartButtons = std::move(rateButtons);
+    equityChartsButton = equityButton;
     for (QChartView* view : {Chart1, BondSpreadChart, EquityMeanChart, EquityVolChart, EquityReturnChart})
         UseWholeView(ChartOf(view));
 
@@ -206,41 +210,43 @@ int TParameterChartsPanel::EquityReturnBin(double monthReturn) { return ClampedB
 
 int TParameterChartsPanel::EquityVolBin(double volatility) { return ClampedBin(volatility / 0.01); }
 
-void TParameterChartsPanel::StepMonth(RateVariable variable, double rho)
+void TParameterChartsPanel::SetRateChartButtonsEnabled(bool enabled)
+{
+    for (QPushButton* button : rateChartButtons) button->setEnabled(enabled);
+}
+
+void TParameterChartsPanel::StepMonth(DMR_ShortRate_IntGenerator& generator, RateVariable variable, double rho)
 {
     switch (variable) {
     case RateVariable::ShortRate: {
         double z[3];
-        for (double& draw : z) draw = host.ChartRandom().Normal();
+        for (double& draw : z) draw = random.Normal();
         z[1] = rho * z[0] + std::sqrt(1.0 - rho * rho) * z[1];
-        host.ChartGenerator()->Step(z);
+        generator.Step(z);
         break;
     }
     case RateVariable::MeanReversionPoint:
-        host.ChartGenerator()->StepMeanReversionPoint(host.ChartRandom().Normal());
+        generator.StepMeanReversionPoint(random.Normal());
         break;
     case RateVariable::VolMultiple:
-        host.ChartGenerator()->StepVolMultiple(host.ChartRandom().Normal());
+        generator.StepVolMultiple(random.Normal());
         break;
     }
 }
 
-double TParameterChartsPanel::ValueOf(RateVariable variable) const
+double TParameterChartsPanel::ValueOf(const DMR_ShortRate_IntGenerator& generator, RateVariable variable)
 {
     switch (variable) {
-    case RateVariable::ShortRate: return host.ChartGenerator()->r;
-    case RateVariable::MeanReversionPoint: return host.ChartGenerator()->m;
-    case RateVariable::VolMultiple: return std::exp(host.ChartGenerator()->v - 1.0);
+    case RateVariable::ShortRate: return generator.r;
+    case RateVariable::MeanReversionPoint: return generator.m;
+    case RateVariable::VolMultiple: return std::exp(generator.v - 1.0);
     }
     return 0.0;
 }
 
-void TParameterChartsPanel::ShowSamplePath(RateVariable variable)
+void TParameterChartsPanel::ShowSamplePath(RateVariable variable, DMR_ShortRate_IntGenerator& generator,
+                                           const std::function<bool()>& resetSimulation)
 {
-    if (!host.ChartGenerator() || shortRateDistributionRunning) return;
-    BusyScope scope(commandsRunning);
-    // The cells are checked before the chart is touched: a refused command leaves it exactly as it was.
-    if (!host.ReadAllGrids()) return;
     const RateChart& c = kRateCharts[static_cast<int>(variable)];
     PercentilesGrid->hide();
     Chart1->show();
@@ -250,25 +256,22 @@ void TParameterChartsPanel::ShowSamplePath(RateVariable variable)
     YAxisOf(chart)->setLabelFormat(c.labelFormat);
     SetMonthAxis(chart);
 
-    if (!host.ResetSimulation()) return;
+    if (!resetSimulation()) return;
     Series1->clear();
-    const double rho = host.ChartGenerator()->correlationOfShocks;
+    const double rho = generator.correlationOfShocks;
     std::vector<QPointF> points;
     points.reserve(kPathMonths + 1);
-    points.push_back(QPointF(0.0, ValueOf(variable)));
+    points.push_back(QPointF(0.0, ValueOf(generator, variable)));
     for (int month = 1; month <= kPathMonths; ++month) {
-        StepMonth(variable, rho);
-        points.push_back(QPointF(month, ValueOf(variable)));
+        StepMonth(generator, variable, rho);
+        points.push_back(QPointF(month, ValueOf(generator, variable)));
     }
     ReplacePointsInXOrder(Series1, std::move(points));
 }
 
-void TParameterChartsPanel::ShowDistribution(RateVariable variable)
+void TParameterChartsPanel::ShowDistribution(RateVariable variable, DMR_ShortRate_IntGenerator& generator,
+                                             const std::function<bool()>& resetSimulation)
 {
-    if (!host.ChartGenerator() || shortRateDistributionRunning) return;
-    BusyScope scope(commandsRunning);
-    // The cells are checked before the chart is touched: a refused command leaves it exactly as it was.
-    if (!host.ReadAllGrids()) return;
     const bool shortRate = variable == RateVariable::ShortRate;
     const RateChart& c = kRateCharts[static_cast<int>(variable)];
     PercentilesGrid->show();
@@ -281,40 +284,35 @@ void TParameterChartsPanel::ShowDistribution(RateVariable variable)
     XAxisOf(chart)->setLabelFormat(c.labelFormat);
 
     Series1->clear();
-    if (!host.ResetSimulation()) return;
+    if (!resetSimulation()) return;
     Series1->clear();
-    const double rho = host.ChartGenerator()->correlationOfShocks;
+    const double rho = generator.correlationOfShocks;
 
     std::vector<double> values(kDistributionValues);
     if (shortRate) {
         // Ten thousand runs from the reset state, each after the grids are read again: the long one.
         ShortRateDistributionState busy(*this);
         for (double& value : values) {
-            if (!host.ResetSimulation()) return;
-            for (int month = 0; month < kPathMonths; ++month) StepMonth(variable, rho);
-            value = host.ChartGenerator()->r;
+            if (!resetSimulation()) return;
+            for (int month = 0; month < kPathMonths; ++month) StepMonth(generator, variable, rho);
+            value = generator.r;
         }
         DrawDistribution(values, variable);
     } else {
         // One chain from the single reset, sampled every 50 years.
         for (double& value : values) {
-            for (int month = 0; month < kPathMonths; ++month) StepMonth(variable, rho);
-            value = ValueOf(variable);
+            for (int month = 0; month < kPathMonths; ++month) StepMonth(generator, variable, rho);
+            value = ValueOf(generator, variable);
         }
         DrawDistribution(values, variable);
     }
 }
 
-void TParameterChartsPanel::ShowBondScenario(const std::string& name)
+void TParameterChartsPanel::ShowBondScenario(const std::string& name, DMR_ShortRate_IntGenerator& generator)
 {
-    if (!host.ChartGenerator()) return;
-    BusyScope scope(commandsRunning);
-    // The cells are checked before the chart is touched: a refused command leaves it exactly as it was.
-    if (!host.ReadAllGrids()) return;
     ChartOf(BondSpreadChart)->setTitle(QString::fromStdString(name));
-    host.ShowBondFunds();
 
-    auto* fund = static_cast<VM20FixedFundGeneratorClass*>(host.ChartGenerator()->funds.at(name));
+    auto* fund = static_cast<VM20FixedFundGeneratorClass*>(generator.funds.at(name));
     fund->LoadParameters();
     const double sm = fund->parameters->GetValue("spread mean");
     const auto cost = [fund](double spread) {
@@ -329,7 +327,7 @@ void TParameterChartsPanel::ShowBondScenario(const std::string& name)
     costs.reserve(kPathMonths + 1);
     double s = 1.0;
     for (int month = 1; month <= kPathMonths; ++month) {
-        s = fund->NextSpreadState(s, host.ChartRandom().Normal());
+        s = fund->NextSpreadState(s, random.Normal());
         const double spread = sm * std::exp(s - 1.0);
         spreads.push_back(QPointF(month, spread));
         costs.push_back(QPointF(month, cost(spread)));
@@ -339,19 +337,13 @@ void TParameterChartsPanel::ShowBondScenario(const std::string& name)
     ReplacePointsInXOrder(Series3, std::move(costs));
 }
 
-void TParameterChartsPanel::ShowEquityCharts(const std::string& name)
+void TParameterChartsPanel::ShowEquityCharts(const std::string& name, DMR_ShortRate_IntGenerator& generator)
 {
-    if (!host.ChartGenerator() || equityChartsRunning) return;
-    BusyScope scope(commandsRunning);
     // Its runs let messages through; a second one inside would share the fund's volatility chain.
     EquityChartsState running(*this);
-    // The cells are checked before the charts and the fund's name are touched: a refused command leaves them.
-    if (!host.ReadAllGrids()) return;
-
     EquityFundNameLabel->setText(QString::fromStdString(name));
-    host.ShowEquityFunds();
 
-    auto* fund = static_cast<VM20EquityGeneratorClass*>(host.ChartGenerator()->funds.at(name));
+    auto* fund = static_cast<VM20EquityGeneratorClass*>(generator.funds.at(name));
     fund->LoadParameters();
     const ParameterListClass& p = *fund->parameters;
     const double a = p.GetValue("a"), b = p.GetValue("b"), C = p.GetValue("C");
@@ -369,8 +361,8 @@ void TParameterChartsPanel::ShowEquityCharts(const std::string& name)
         double wealth = 1.0;
         for (int month = 0; month < kEquityMonths; ++month) {
             const double rho = fund->correlation;
-            const double z1 = host.ChartRandom().Normal();
-            const double z2 = host.ChartRandom().Normal();
+            const double z1 = random.Normal();
+            const double z2 = random.Normal();
             const double R = fund->NextReturn(rho * z2 + std::sqrt(1.0 - rho * rho) * z1, z2);
             if (run < kEquityCountedRuns) {
                 ++returnCounts[EquityReturnBin(R)];

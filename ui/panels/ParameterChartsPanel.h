@@ -2,7 +2,9 @@
 // The parameter editor's charts and the commands that draw them: sample paths and 50-year distributions
 // of the three state variables (with their percentiles) on the interest-rate page, a bond fund's spread
 // and cost path on the bond page, an equity fund's return charts on the equity page. The editor owns the
-// panel and lays its pieces out on its pages; the panel reads the typed values through the editor.
+// panel and lays its pieces out on its pages; it reads the typed values back into its generator and hands
+// the generator to each command.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,54 +14,41 @@ class QBarSet;
 class QChartView;
 class QLabel;
 class QLineSeries;
+class QPushButton;
 class QWidget;
 class RandomStreamClass;
 class TStringGrid;
-
-// What the charts need of the editor that owns them.
-class ParameterChartsHost {
-public:
-    // The editor's generator (null once the window has closed) and its own random stream.
-    virtual DMR_ShortRate_IntGenerator* ChartGenerator() = 0;
-    virtual RandomStreamClass& ChartRandom() = 0;
-    // The grids read back (false, after the message, when a cell is not a number).
-    virtual bool ReadAllGrids() = 0;
-    // The grids read back and the model put at its reset state.
-    virtual bool ResetSimulation() = 0;
-    // Every bond / equity fund's column shown again from its parameters.
-    virtual void ShowBondFunds() = 0;
-    virtual void ShowEquityFunds() = 0;
-    virtual void SetRateChartButtonsEnabled(bool enabled) = 0;
-    virtual void SetEquityChartsButtonEnabled(bool enabled) = 0;
-    // Whether the database build is under way.
-    virtual bool BuildRunning() const = 0;
-
-protected:
-    ~ParameterChartsHost() = default;
-};
 
 class TParameterChartsPanel {
 public:
     enum class RateVariable { ShortRate, MeanReversionPoint, VolMultiple };
 
-    explicit TParameterChartsPanel(ParameterChartsHost& host);
+    // random: the editor's own stream, which every command draws from. buildRunning: the editor's mark of
+    // its database build under way.
+    TParameterChartsPanel(RandomStreamClass& random, const bool& buildRunning);
     ~TParameterChartsPanel();
     TParameterChartsPanel(const TParameterChartsPanel&) = delete;
     TParameterChartsPanel& operator=(const TParameterChartsPanel&) = delete;
 
     // The pieces on each page, made where the editor builds that page (so they keep their place in the
-    // page's focus order); SetUp gives the charts their axes and series once all three are made.
+    // page's focus order); SetUp gives the charts their axes and series once all three are made, and takes
+    // the editor's buttons that start the rate charts and the equity charts, which the commands turn off
+    // while those cannot start.
     void MakeRatePieces(QWidget* page);
     void MakeBondPieces(QWidget* page);
     void MakeEquityPieces(QWidget* page);
-    void SetUp();
+    void SetUp(std::vector<QPushButton*> rateChartButtons, QPushButton* equityChartsButton);
 
-    // The commands. Each reads the grids back first and draws from the editor's random stream, so the
-    // same clicks in two fresh windows give the same charts.
-    void ShowSamplePath(RateVariable variable);
-    void ShowDistribution(RateVariable variable);
-    void ShowBondScenario(const std::string& fund);
-    void ShowEquityCharts(const std::string& fund);
+    // The commands, given the editor's generator with the grids just read back into it; each draws from
+    // the editor's random stream, so the same clicks in two fresh windows give the same charts. The rate
+    // charts run resetSimulation (the editor's: the grids read again, the model at its reset state) before
+    // each path. The fund charts show the fund of that name.
+    void ShowSamplePath(RateVariable variable, DMR_ShortRate_IntGenerator& generator,
+                        const std::function<bool()>& resetSimulation);
+    void ShowDistribution(RateVariable variable, DMR_ShortRate_IntGenerator& generator,
+                          const std::function<bool()>& resetSimulation);
+    void ShowBondScenario(const std::string& fund, DMR_ShortRate_IntGenerator& generator);
+    void ShowEquityCharts(const std::string& fund, DMR_ShortRate_IntGenerator& generator);
 
     // Sorts exactly 10,000 values ascending in place (NaN last) and shows the order statistics at indexes
     // 9,900, 9,500, 8,500, 7,000, 5,000, 3,000, 1,500, 500 and 100 in the percentile grid.
@@ -70,11 +59,12 @@ public:
     static int EquityReturnBin(double monthReturn);
     static int EquityVolBin(double volatility);
 
-    // Whether a command is under way; some of them let messages through while they use the generator.
-    bool CommandRunning() const { return commandsRunning > 0; }
     // The short-rate distribution lets messages through: meanwhile no rate chart may start and draw into
     // the series it is filling.
     bool ShortRateDistributionRunning() const { return shortRateDistributionRunning; }
+    // The equity charts let messages through after each of their first runs: meanwhile they cannot start
+    // again; every other command can.
+    bool EquityChartsRunning() const { return equityChartsRunning; }
 
     QLabel* CalculatingLabel = nullptr;
     TStringGrid* PercentilesGrid = nullptr;
@@ -98,14 +88,15 @@ private:
     class ShortRateDistributionState;
     class EquityChartsState;
     // One month of the variable's own step, with its draws from the editor's stream.
-    void StepMonth(RateVariable variable, double rho);
-    double ValueOf(RateVariable variable) const;
+    void StepMonth(DMR_ShortRate_IntGenerator& generator, RateVariable variable, double rho);
+    static double ValueOf(const DMR_ShortRate_IntGenerator& generator, RateVariable variable);
     void DrawDistribution(std::vector<double>& values, RateVariable variable);
+    void SetRateChartButtonsEnabled(bool enabled);
 
-    ParameterChartsHost& host;
-    int commandsRunning = 0;
+    RandomStreamClass& random;
+    const bool& buildRunning;
+    std::vector<QPushButton*> rateChartButtons;
+    QPushButton* equityChartsButton = nullptr;
     bool shortRateDistributionRunning = false;
-    // The equity charts let messages through after each of their first runs: meanwhile they cannot start
-    // again; every other command can.
     bool equityChartsRunning = false;
 };

@@ -1,13 +1,10 @@
 #include "ui/services/QtSeams.h"
 
 #include "data/UiSeams.h"
-#include "ui/FormMain.h"
-#include "ui/FormWaitMessage.h"
 #include "ui/services/WindowInUse.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QPointer>
 
 namespace {
 
@@ -40,31 +37,6 @@ MessageAnswer ShowQtMessageBox(const std::string& text, const std::string& capti
     return MessageAnswer::No;
 }
 
-class QtWaitWindow : public WaitWindowInterface {
-public:
-    QtWaitWindow() : form(new TWaitMessageForm(Form1)) { WaitMessageForm = form; }
-    ~QtWaitWindow() override
-    {
-        // A closed wait window stays with the control panel that owns it; one without an owner goes now.
-        if (form && !form->parent()) delete form;
-    }
-    void Show() override
-    {
-        if (form) form->show();
-    }
-    void SetText(const std::string& text) override
-    {
-        if (form) form->SetMessage(text);
-    }
-    void Close() override
-    {
-        if (form) form->close();
-    }
-
-private:
-    QPointer<TWaitMessageForm> form;
-};
-
 } // namespace
 
 void InstallQtMessagePump()
@@ -78,20 +50,8 @@ void InstallQtMessageBoxes()
     SetMessageBoxHandler(ShowQtMessageBox);
 }
 
-void InstallQtWaitWindows()
-{
-    SetWaitWindowFactory([]() -> std::unique_ptr<WaitWindowInterface> { return std::make_unique<QtWaitWindow>(); });
-}
-
-void InstallControlPanelWorkingFolder()
-{
-    SetWorkingFolderProvider([]() { return Form1 ? Form1->WorkingFolderUtf8 : std::string(); });
-}
-
 void InstallQtSeams()
 {
     InstallQtMessagePump();
     InstallQtMessageBoxes();
-    InstallQtWaitWindows();
-    InstallControlPanelWorkingFolder();
 }

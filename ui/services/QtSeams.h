@@ -1,11 +1,9 @@
 #pragma once
-// Installs the windows' side of the engine's seams: message pumping, message boxes, wait windows and
-// the working folder of the main control panel.
+// Installs the services' side of the engine's seams: message pumping and message boxes. The wait windows
+// (ui/dialogs/QtWaitWindow.h) and the control panel's working folder (ui/FormMain.h) install their own.
 
 void InstallQtSeams();
 
 // The parts, for tests that want some of them only.
 void InstallQtMessagePump();
 void InstallQtMessageBoxes();
-void InstallQtWaitWindows();
-void InstallControlPanelWorkingFolder();

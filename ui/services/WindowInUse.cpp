@@ -1,7 +1,5 @@
 #include "ui/services/WindowInUse.h"
 
-#include "ui/FormWaitMessage.h"
-
 #include <QApplication>
 #include <QPointer>
 #include <QWindow>
@@ -15,11 +13,12 @@ QPointer<QWidget>& LastInUse()
     return last;
 }
 
+// A window shown without taking the focus (the wait window) only shows how far work has come.
 QWidget* Usable(QWidget* widget)
 {
     if (!widget) return nullptr;
     QWidget* window = widget->window();
-    if (!window->isVisible() || qobject_cast<TWaitMessageForm*>(window)) return nullptr;
+    if (!window->isVisible() || window->testAttribute(Qt::WA_ShowWithoutActivating)) return nullptr;
     return window;
 }
 

@@ -6,7 +6,8 @@
 // they appear over it and the focus comes back to it when they close (not to the control panel).
 
 // The modal window that is open (such as the generation window), else the active window, else the window
-// that was active last. Never a wait window, which only shows how far work has come, nor a hidden window.
+// that was active last. Never a window shown without taking the focus, such as the wait window, which
+// only shows how far work has come, nor a hidden window.
 // Null when no window has been in use.
 QWidget* WindowInUse();
 

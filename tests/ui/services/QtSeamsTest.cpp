@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 #include "ui/FormMain.h"
-#include "ui/FormWaitMessage.h"
+#include "ui/dialogs/FormWaitMessage.h"
 #include "ui/services/QtSeams.h"
 #include "ui/widgets/WidgetAdapters.h"
 

@@ -1,8 +1,7 @@
 #include "UiTestSupport.h"
 #include "data/ScenarioSet.h"
 #include "ui/FormMain.h"
-#include "ui/services/Pickers.h"
-#include "ui/services/QtSeams.h"
+#include "ui/dialogs/Pickers.h"
 
 #include <QDialog>
 

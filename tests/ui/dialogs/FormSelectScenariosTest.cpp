@@ -1,5 +1,5 @@
 #include "UiTestSupport.h"
-#include "ui/FormSelectScenarios.h"
+#include "ui/dialogs/FormSelectScenarios.h"
 
 #include <QDialog>
 #include <QLabel>

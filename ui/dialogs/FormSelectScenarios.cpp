@@ -1,4 +1,4 @@
-#include "ui/FormSelectScenarios.h"
+#include "ui/dialogs/FormSelectScenarios.h"
 
 #include "ui/services/HandlerGuard.h"
 #include "ui/services/ModalDialogs.h"

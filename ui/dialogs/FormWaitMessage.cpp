@@ -1,4 +1,4 @@
-#include "ui/FormWaitMessage.h"
+#include "ui/dialogs/FormWaitMessage.h"
 
 #include "data/UiSeams.h"
 #include "ui/services/WindowPlacement.h"
@@ -19,7 +19,8 @@ TWaitMessageForm::TWaitMessageForm(QWidget* owner) : QWidget(owner, Qt::Window)
     layout->addStretch();
     resize(652, 36);
     CentreOnScreen(*this);
-    // It only shows how far work has come: the window in use keeps the focus.
+    // It only shows how far work has come: the window in use keeps the focus, and stays the window in use
+    // (ui/services/WindowInUse.h).
     setAttribute(Qt::WA_ShowWithoutActivating);
 }
 

@@ -1,6 +1,7 @@
 #include "UiTestSupport.h"
-#include "ui/FormWaitMessage.h"
-#include "ui/services/QtSeams.h"
+#include "ui/dialogs/FormWaitMessage.h"
+#include "ui/dialogs/QtWaitWindow.h"
+#include "ui/services/WindowInUse.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -45,4 +46,22 @@ TEST(WaitMessageForm, TheEngineSeamOpensANewWindowForEachRead)
     second->SetText("Reading b");
     EXPECT_EQ(WaitMessageForm->MessageLabel->text(), "Reading b");
     second->Close();
+}
+
+TEST(WaitMessageForm, TheEngineSeamsWindowBelongsToTheWindowInUseAndLeavesItInUse)
+{
+    InstallQtWaitWindows();
+    QWidget statistics(nullptr, Qt::Window);
+    statistics.show();
+    ASSERT_TRUE(BecomesActive(statistics));
+    {
+        auto wait = CreateWaitWindow();
+        wait->Show();
+        ASSERT_NE(WaitMessageForm, nullptr);
+        EXPECT_EQ(WaitMessageForm->parentWidget(), &statistics);
+        EXPECT_EQ(WindowInUse(), &statistics);
+        wait->Close();
+    }
+    // A closed one stays with its owner until that goes.
+    EXPECT_NE(WaitMessageForm, nullptr);
 }

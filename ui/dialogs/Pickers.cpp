@@ -1,10 +1,10 @@
-#include "ui/services/Pickers.h"
+#include "ui/dialogs/Pickers.h"
 
 #include "data/AtomicSave.h"
 #include "data/PlatformHelpers.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
-#include "ui/FormSelectScenarios.h"
+#include "ui/dialogs/FormSelectScenarios.h"
 #include "ui/services/ModalDialogs.h"
 #include "ui/services/WindowInUse.h"
 
