@@ -5,8 +5,8 @@
 
 ConningRowReaderClass::ConningRowReaderClass(std::string fileName, std::size_t longestLine, std::size_t blockBytes)
     : fileName(std::move(fileName)), longestLine(longestLine),
-      // Room for the longest line, its end and a good read beyond it, so that a block always moves on.
-      capacity(std::max(blockBytes, longestLine + (std::size_t{1} << 16)))
+      // Room for the longest line and its CR LF: a block that holds no line end is then refused or read on.
+      capacity(std::max(blockBytes, longestLine + 2))
 {
 }
 
