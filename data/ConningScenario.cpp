@@ -27,19 +27,19 @@ std::string ValueText(double value)
 }
 
 // The first count fields of row by the CSV layer's splitting rules (fewer when the row has fewer).
-void SplitFields(std::string_view row, int count, ConningScenarioRows& scenario)
+void SplitFields(std::string_view row, long long count, ConningScenarioRows& scenario)
 {
     scenario.fields.clear();
     if (row.find('"') != std::string_view::npos) {
         SplitCSVLine(std::string(row), scenario.quotedFields);
         for (const std::string& field : scenario.quotedFields) {
-            if (static_cast<int>(scenario.fields.size()) == count) break;
+            if (static_cast<long long>(scenario.fields.size()) == count) break;
             scenario.fields.emplace_back(field);
         }
         return;
     }
     std::size_t p = 0;
-    while (static_cast<int>(scenario.fields.size()) < count && p < row.size()) {
+    while (static_cast<long long>(scenario.fields.size()) < count && p < row.size()) {
         std::size_t comma = row.find(',', p);
         if (comma == std::string_view::npos) comma = row.size();
         scenario.fields.push_back(row.substr(p, comma - p));
@@ -53,16 +53,17 @@ ConningFieldsNeeded FieldsNeeded(const ConningColumns& columns)
 {
     ConningFieldsNeeded needed;
     for (int k = 0; k < kSeries; ++k) {
-        needed.fields = std::max({needed.fields, columns.rate[k] + 1, columns.fund[k] + 2});
+        needed.fields = std::max({needed.fields, columns.rate[k] + 1LL, columns.fund[k] + 2LL});
         if (columns.rate[k] < 0 || columns.fund[k] < 0) needed.negativeColumn = std::min(columns.rate[k], columns.fund[k]);
     }
     return needed;
 }
 
-std::size_t LongestConningLine(int fieldsNeeded)
+std::size_t LongestConningLine(long long fieldsNeeded)
 {
     const std::size_t perField = std::size_t{1} << 10;
-    return std::min(kMaxCSVLineBytes, (std::size_t{64} << 10) + perField * static_cast<std::size_t>(std::max(fieldsNeeded, 0)));
+    const std::size_t fields = static_cast<std::size_t>(std::clamp<long long>(fieldsNeeded, 0, kMaxCSVLineBytes));
+    return std::min(kMaxCSVLineBytes, (std::size_t{64} << 10) + perField * fields);
 }
 
 bool ReadScenarioRows(ConningRowReaderClass& reader, int points, ConningScenarioRows& scenario)
@@ -105,7 +106,7 @@ std::string ConvertScenario(ConningScenarioRows& scenario, const ConningColumns&
             return "Line " + std::to_string(lineNumber) + " of " + sourceFile + " has no column " +
                    std::to_string(needed.negativeColumn) + ".";
         SplitFields(row, needed.fields, scenario);
-        const int read = static_cast<int>(scenario.fields.size());
+        const long long read = static_cast<long long>(scenario.fields.size());
         if (read < needed.fields)
             return "Line " + std::to_string(lineNumber) + " of " + sourceFile + " has " + std::to_string(read) +
                    " fields; the columns chosen need " + std::to_string(needed.fields) + ".";

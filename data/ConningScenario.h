@@ -15,9 +15,10 @@ class ConningRowReaderClass;
 constexpr int kConningSeries = 10;
 
 // The fields a row must hold for the columns chosen: up to the largest column needed (a fund needs the one
-// after its own). negativeColumn: a chosen column below 0 (0 when there is none), which no row has.
+// after its own), counted beyond the largest int, which a column may be. negativeColumn: a chosen column
+// below 0 (0 when there is none), which no row has.
 struct ConningFieldsNeeded {
-    int fields = 0;
+    long long fields = 0;
     int negativeColumn = 0;
 };
 ConningFieldsNeeded FieldsNeeded(const ConningColumns& columns);
@@ -25,7 +26,7 @@ ConningFieldsNeeded FieldsNeeded(const ConningColumns& columns);
 // The longest line a file may have when its rows need fieldsNeeded fields: a kilobyte a field leaves
 // room for numbers of any precision, for as many columns again that are not chosen and for long headings,
 // and never more than the CSV layer reads in a line. A longer line is refused before it is held.
-std::size_t LongestConningLine(int fieldsNeeded);
+std::size_t LongestConningLine(long long fieldsNeeded);
 
 // One scenario's rows as the file holds them, and what the pool makes of them.
 struct ConningScenarioRows {

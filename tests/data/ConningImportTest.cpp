@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -229,13 +230,14 @@ TEST(ConningImport, AnImportThatStopsLeavesTheFolderAsItWas)
     const struct {
         const char* what;
         std::string text;
-        int negativeColumn;
+        int fundColumn4;   // the Long corp bond's price return column, 0 for the default
         std::string message;
         std::string line = std::string();   // the start of the message, where the case names the line
     } cases[] = {
         {"one row fewer", full.substr(0, lastRow), 0, "ends before line 40 (scenario 3, month 12)."},
         {"a short row", shortRow, 0, "Line 21 of "},
         {"a column of -1", full, -1, "has no column -1."},
+        {"the largest column number", full, INT_MAX, "has 96 fields; the columns chosen need 2147483649.", "Line 2 of "},
         {"an empty file", "", 0, "is empty."},
         // Rows after an empty line are refused, not dropped; a file may end in empty lines only.
         {"an empty line within a scenario", WithLineBefore(full, 7, ""), 0, " is empty, but line 8 is not", "Line 7 of "},
@@ -267,7 +269,7 @@ TEST(ConningImport, AnImportThatStopsLeavesTheFolderAsItWas)
             }
             const auto setBefore = earlier ? FolderBytes(import.work.File("S")) : std::map<std::string, std::string>();
             WriteFileBytes(import.source, c.text);
-            import.columns.fund[4] = c.negativeColumn ? c.negativeColumn : import.columns.fund[4];
+            import.columns.fund[4] = c.fundColumn4 ? c.fundColumn4 : import.columns.fund[4];
             EXPECT_FALSE(import.Run("S"));
             EXPECT_NE(import.message.find(c.message), std::string::npos) << import.message;
             EXPECT_EQ(import.message.rfind(c.line, 0), 0u) << import.message;
@@ -309,13 +311,18 @@ TEST(ConningImport, AnExceptionLeavesTheWorkingFolderAsItWas)
             SCOPED_TRACE(std::string(c.what) + (earlier ? ", over an earlier import" : ", into no folder"));
             Import import;
             WriteFileBytes(import.source, ConningText(3, 12));
-            if (earlier) ASSERT_TRUE(import.Run("S"));
+            if (earlier) {
+                ASSERT_TRUE(import.Run("S"));
+            }
             const auto setBefore = earlier ? FolderBytes(import.work.File("S")) : std::map<std::string, std::string>();
             ThrowingWrites throwing;
-            if (c.atSecondScenario) import.onScenario = [](int s) {
-                if (s == 2) throw std::bad_alloc();
-            };
-            else UseSaveFileSystem(&throwing);
+            if (c.atSecondScenario) {
+                import.onScenario = [](int s) {
+                    if (s == 2) throw std::bad_alloc();
+                };
+            } else {
+                UseSaveFileSystem(&throwing);
+            }
             EXPECT_THROW(import.Run("S"), std::bad_alloc);
             UseSaveFileSystem(nullptr);
             EXPECT_EQ(FileNamesIn(import.work.Path()), (earlier ? std::vector<std::string>{"S", "conning.csv"}
