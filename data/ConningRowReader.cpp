@@ -99,7 +99,7 @@ std::string ConningRowReaderClass::EndText(const std::string& missing) const
 {
     if (!problem.empty()) return problem;
     std::string text = "The file " + fileName + " ends before line " + std::to_string(lines + 1) + " (" + missing + ")";
-    if (firstEmptyLine == lines) text += "; its line " + std::to_string(lines) + " is empty";
+    if (firstEmptyLine != 0 && firstEmptyLine == lines) text += "; its line " + std::to_string(lines) + " is empty";
     else if (firstEmptyLine != 0)
         text += "; its lines " + std::to_string(firstEmptyLine) + " to " + std::to_string(lines) + " are empty";
     return text + ".";

@@ -86,6 +86,7 @@ TEST(ConningRowReader, AShortFileNamesTheFirstLineItLacks)
         std::string text;
         std::string end;
     } cases[] = {
+        {"", "ends before line 1 (scenario 1, month 2)."},
         {"a\nb\n", "ends before line 3 (scenario 1, month 2)."},
         {"a\nb", "ends before line 3 (scenario 1, month 2)."},
         {"a\nb\n\n", "ends before line 4 (scenario 1, month 2); its line 3 is empty."},
