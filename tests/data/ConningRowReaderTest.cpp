@@ -74,7 +74,9 @@ TEST(ConningRowReader, RowsEmptyLinesAndLongLinesInBlocksOfAnySize)
             for (std::size_t i = 0; i < read.lines.size(); ++i) EXPECT_EQ(read.lines[i], static_cast<long long>(i + 1));
             EXPECT_EQ(read.problem.substr(0, c.problem.size()), c.problem) << read.problem;
             EXPECT_EQ(read.problem.empty(), c.problem.empty()) << read.problem;
-            if (!c.problem.empty()) EXPECT_EQ(read.end, read.problem);
+            if (!c.problem.empty()) {
+                EXPECT_EQ(read.end, read.problem);
+            }
         }
 }
 
