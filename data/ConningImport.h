@@ -3,25 +3,18 @@
 // is a heading row, then the scenarios stacked one below the other, months 0 .. months of scenario 1 first.
 // Each scenario's rows become one line of each of the set's twenty files, the same bytes WriteScenarios
 // writes for the set, and the files replace what the folder held only once the file was read to the end.
-#include <array>
+#include "data/ConningColumns.h"
+#include "data/ConningScenario.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
-struct ConningShape {
-    int scenarios = 10000;
-    int months = 1200;
-};
-
-// Field numbers, counted from 0: rate k of maturity k (3 months .. 30 years), fund k's price return (its
-// income return is the field after it) for the set's funds in their order.
-struct ConningColumns {
-    std::array<int, 10> rate{36, 37, 38, 39, 40, 42, 44, 47, 57, 67};
-    std::array<int, 10> fund{72, 68, 78, 82, 70, 80, 84, 94, 90, 88};
-};
-
 // The file's first row by the CSV reading rules; empty when the file cannot be read or has no rows.
 std::vector<std::string> ReadConningHeadings(const std::string& fileName);
+
+class ConningRowReaderClass;
+class ConningSetFilesClass;
 
 class ConningImportClass {
 public:
@@ -32,8 +25,10 @@ public:
     std::function<void()> saving;
 
     // Reads sourceFile and writes setName's twenty files into folder, which is made when missing (and
-    // removed again when the import fails). False, with the folder as it was, when the file cannot be
-    // read, is short or has rows beyond the shape's last scenario, has a row without a needed field or a
+    // removed again when the import fails or throws). False, with the folder as it was, when the file cannot
+    // be read, is short or has rows beyond the shape's last scenario, has rows after an empty line (only
+    // the end of the file may hold empty lines), has a line longer than the columns chosen allow
+    // (LongestConningLine: such a line is never held), has a row without a needed field or a
     // chosen field that is not a decimal number from its first character to its last ("", "n/a", "0,05",
     // "0.05abc", hexadecimal), holds what the set's files cannot (a rate that is not a finite number below
     // 1e26, a first rate of 1.0000, which marks a fund's file, or returns taking a fund's wealth below
@@ -44,6 +39,12 @@ public:
 
 private:
     bool Fail(const std::string& text);
+    // Reads, converts and writes the scenarios in turn; false, with the message, at the first that fails.
+    bool ImportScenarios(ConningRowReaderClass& reader, ConningFieldsNeeded needed, const std::string& sourceFile,
+                         ConningSetFilesClass& files);
+    // Why the file cannot end where the last scenario ends (rows follow, or it is refused there); empty
+    // when nothing but empty lines follow.
+    std::string RowsAfterTheLastScenario(ConningRowReaderClass& reader, const std::string& sourceFile) const;
     ConningShape shape;
     ConningColumns columns;
     std::string message;

@@ -2,15 +2,19 @@
 // same scenarios held in memory, and an import that stops leaves the folder exactly as it was.
 #include "data/AtomicSave.h"
 #include "data/ConningImport.h"
+#include "data/SaveFileSystem.h"
 #include "data/ScenarioSet.h"
 #include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <new>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +63,14 @@ std::string WithField(std::string text, int line, int column, const std::string&
     return text.replace(at, end - at, value);
 }
 
+// text with line (without its end) put before file line `before` (from 1).
+std::string WithLineBefore(std::string text, int before, const std::string& line)
+{
+    std::size_t at = 0;
+    for (int l = 1; l < before; ++l) at = text.find("\r\n", at) + 2;
+    return text.insert(at, line + "\r\n");
+}
+
 // The same scenarios built in memory with the default columns, as the set writer would write them.
 std::unique_ptr<ScenarioSetClass> SetInMemory(int scenarios, int months)
 {
@@ -91,13 +103,17 @@ struct Import {
     std::vector<int> scenariosTold;
     bool savingTold = false;
     std::string message;
+    std::function<void(int)> onScenario;   // what else happens as a scenario starts
 
     bool Run(const std::string& setName)
     {
         scenariosTold.clear();
         savingTold = false;
         ConningImportClass import(shape, columns);
-        import.scenarioStarted = [&](int s) { scenariosTold.push_back(s); };
+        import.scenarioStarted = [&](int s) {
+            scenariosTold.push_back(s);
+            if (onScenario) onScenario(s);
+        };
         import.saving = [&] { savingTold = true; };
         const bool ok = import.Import(source, work.Path(), setName);
         message = import.Message();
@@ -208,17 +224,31 @@ TEST(ConningImport, AnImportThatStopsLeavesTheFolderAsItWas)
         return at;
     }();
     shortRow.replace(row20, shortRow.find("\r\n", row20) - row20, "0.01,0.02");
+    const std::string rows = full.substr(full.find("\r\n") + 2);
+    // The longest line the default columns (96 fields) allow is 163,840 bytes.
+    const std::string tooLong = "is longer than 163840 bytes, the longest line the columns chosen allow.";
     const struct {
         const char* what;
         std::string text;
-        int negativeColumn;
+        int fundColumn4;   // the Long corp bond's price return column, 0 for the default
         std::string message;
         std::string line = std::string();   // the start of the message, where the case names the line
     } cases[] = {
         {"one row fewer", full.substr(0, lastRow), 0, "ends before line 40 (scenario 3, month 12)."},
         {"a short row", shortRow, 0, "Line 21 of "},
         {"a column of -1", full, -1, "has no column -1."},
+        {"the largest column number", full, INT_MAX, "has 96 fields; the columns chosen need 2147483649.", "Line 2 of "},
         {"an empty file", "", 0, "is empty."},
+        // Rows after an empty line are refused, not dropped; a file may end in empty lines only.
+        {"an empty line within a scenario", WithLineBefore(full, 7, ""), 0, " is empty, but line 8 is not", "Line 7 of "},
+        {"an empty line between scenarios", WithLineBefore(full, 15, ""), 0, " is empty, but line 16 is not",
+         "Line 15 of "},
+        {"two runs separated by an empty line", full + "\r\n" + rows, 0, " is empty, but line 42 is not", "Line 41 of "},
+        {"one row fewer, then empty lines", full.substr(0, lastRow) + "\r\n\r\n", 0,
+         "ends before line 42 (scenario 3, month 12); its lines 40 to 41 are empty."},
+        // A line longer than the columns chosen can use is refused before it is held.
+        {"an over-long heading", std::string(163841, 'H') + "\r\n" + rows, 0, tooLong, "Line 1 of "},
+        {"an over-long row", WithField(full, 9, 0, std::string(170000, '7')), 0, tooLong, "Line 9 of "},
         // Values the set's files cannot hold, or that the set reader would take for something else.
         {"nan as a rate", WithField(full, 5, 36, "nan"), 0, ": column 36 (the 3mo rate) holds \"nan\"", "Line 5 of "},
         {"a rate of 1e30", WithField(full, 9, 40, "1e30"), 0, "the 3yr rate in column 40 is 1e+30;"},
@@ -239,11 +269,62 @@ TEST(ConningImport, AnImportThatStopsLeavesTheFolderAsItWas)
             }
             const auto setBefore = earlier ? FolderBytes(import.work.File("S")) : std::map<std::string, std::string>();
             WriteFileBytes(import.source, c.text);
-            import.columns.fund[4] = c.negativeColumn ? c.negativeColumn : import.columns.fund[4];
+            import.columns.fund[4] = c.fundColumn4 ? c.fundColumn4 : import.columns.fund[4];
             EXPECT_FALSE(import.Run("S"));
             EXPECT_NE(import.message.find(c.message), std::string::npos) << import.message;
             EXPECT_EQ(import.message.rfind(c.line, 0), 0u) << import.message;
             EXPECT_FALSE(import.savingTold);
+            EXPECT_EQ(FileNamesIn(import.work.Path()), (earlier ? std::vector<std::string>{"S", "conning.csv"}
+                                                                : std::vector<std::string>{"conning.csv"}));
+            if (earlier) {
+                EXPECT_EQ(FolderBytes(import.work.File("S")), setBefore);
+            }
+        }
+    }
+}
+
+TEST(ConningImport, EmptyLinesAtTheEndOfTheFileAreAccepted)
+{
+    Import plain;
+    WriteFileBytes(plain.source, ConningText(3, 12));
+    ASSERT_TRUE(plain.Run("S")) << plain.message;
+    for (const std::string ending : {"\r\n", "\r\n\n\r\n", "\r"}) {
+        Import import;
+        WriteFileBytes(import.source, ConningText(3, 12) + ending);
+        EXPECT_TRUE(import.Run("S")) << import.message;
+        EXPECT_EQ(FolderBytes(import.work.File("S")), FolderBytes(plain.work.File("S")));
+    }
+}
+
+// What throws midway (no memory left, above all) leaves no set folder behind and an earlier import whole.
+TEST(ConningImport, AnExceptionLeavesTheWorkingFolderAsItWas)
+{
+    struct ThrowingWrites : SaveFileSystem {
+        int Write(int, const char*, std::size_t, std::size_t&) override { throw std::bad_alloc(); }
+    };
+    const struct {
+        const char* what;
+        bool atSecondScenario;   // else at the first write of a file
+    } cases[] = {{"reading the second scenario", true}, {"writing the files", false}};
+    for (const auto& c : cases) {
+        for (const bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (earlier ? ", over an earlier import" : ", into no folder"));
+            Import import;
+            WriteFileBytes(import.source, ConningText(3, 12));
+            if (earlier) {
+                ASSERT_TRUE(import.Run("S"));
+            }
+            const auto setBefore = earlier ? FolderBytes(import.work.File("S")) : std::map<std::string, std::string>();
+            ThrowingWrites throwing;
+            if (c.atSecondScenario) {
+                import.onScenario = [](int s) {
+                    if (s == 2) throw std::bad_alloc();
+                };
+            } else {
+                UseSaveFileSystem(&throwing);
+            }
+            EXPECT_THROW(import.Run("S"), std::bad_alloc);
+            UseSaveFileSystem(nullptr);
             EXPECT_EQ(FileNamesIn(import.work.Path()), (earlier ? std::vector<std::string>{"S", "conning.csv"}
                                                                 : std::vector<std::string>{"conning.csv"}));
             if (earlier) {

@@ -1,10 +1,12 @@
 // The Conning import at a small shape: whatever the file holds, an import either fails with a message and
 // leaves the working folder exactly as it was (an earlier import's files and the user's own file included),
-// or succeeds with the set's twenty files, each one line per scenario of months + 1 values, which the
-// program's own set reader reads back to the same shape.
+// or succeeds, on a file of exactly the shape's rows (empty lines only at its end, no line too long), with
+// the set's twenty files, each one line per scenario of months + 1 values, which the program's own set
+// reader reads back to the same shape.
 #include "FuzzTargets.h"
 
 #include "data/ConningImport.h"
+#include "data/ConningScenario.h"
 #include "data/ScenarioSet.h"
 
 #include <cctype>
@@ -137,19 +139,27 @@ bool IsDecimalText(const std::string& text)
     return i == text.size();
 }
 
-// What an import that succeeded must have found in the file: the heading and exactly the shape's rows
-// before the end (or the first empty line), and in every row without quotes a decimal number in every
-// chosen field.
+// What an import that succeeded must have found in the file: the heading and exactly the shape's rows,
+// then nothing but empty lines; no line longer than the columns chosen allow; and in every row without
+// quotes a decimal number in every chosen field.
 void CheckTheFileWasWhole(const std::string& bytes, ConningShape shape, const ConningColumns& columns)
 {
     std::vector<std::string> lines;
+    const std::size_t longest = LongestConningLine(FieldsNeeded(columns).fields);
+    bool emptyLineSeen = false;
     std::size_t at = 0;
     while (at < bytes.size()) {
         std::size_t end = bytes.find('\n', at);
         std::string line = bytes.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? bytes.size() : end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) break;
+        FUZZ_CHECK(kTarget, line.size() <= longest, "an import succeeded with a line of " + std::to_string(line.size()) +
+                                                        " bytes, longer than the " + std::to_string(longest) + " allowed");
+        if (line.empty()) {
+            emptyLineSeen = true;
+            continue;
+        }
+        FUZZ_CHECK(kTarget, !emptyLineSeen, "an import succeeded on a file with a row after an empty line");
         lines.push_back(line);
     }
     const std::size_t rows = 1 + static_cast<std::size_t>(shape.scenarios) * static_cast<std::size_t>(shape.months + 1);
