@@ -1,6 +1,5 @@
 #include "ui/FormStartup.h"
 
-#include "ui/ProductName.h"
 #include "data/UiSeams.h"
 #include "ui/services/Configuration.h"
 #include "ui/FormHelpBrowser.h"
@@ -22,6 +21,8 @@ TStartupForm* StartupForm = nullptr;
 namespace {
 
 const QString StartupScreenValue = "Show startup screen";
+// The introduction's heading; the control panel's caption names the program in its own words.
+const QString kHeading = "Tarvelle Scenario Generator";
 
 // Line by line as the memo holds it, trailing blanks included.
 const QStringList kIntroduction = {
@@ -48,7 +49,7 @@ TStartupForm::TStartupForm(QWidget* owner)
     setFixedSize(454, 351);
     if (!owner) setAttribute(Qt::WA_DeleteOnClose);
 
-    Label1 = new QLabel(kProductName, this);
+    Label1 = new QLabel(kHeading, this);
     Label1->setObjectName("Label1");
     Label1->setWordWrap(true);
     QFont big = Label1->font();

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSettings>
 
@@ -84,10 +85,14 @@ TEST(StartupWindow, DisplayUserGuideOpensTheGuideAtItsTableOfContents)
     delete HelpForm;
 }
 
-TEST(StartupWindow, TheIntroductionKeepsItsLinesAsWritten)
+// The heading names the generator in its own words, not in the control panel's caption.
+TEST(StartupWindow, TheHeadingAndTheIntroductionKeepTheirWords)
 {
     IsolatedSettings settings;
     TStartupForm form(nullptr);
+    EXPECT_EQ(form.Label1->text(), "Tarvelle Scenario Generator");
+    EXPECT_EQ(form.Label1->font().pixelSize(), 27);
+    EXPECT_TRUE(form.Label1->font().bold());
     const QStringList lines = form.Memo1->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines[0], "This application is operated from a control panel in the top left corner ");
