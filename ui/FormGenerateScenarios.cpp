@@ -135,6 +135,7 @@ void TFormGenerateScen::done(int result)
 
 void TFormGenerateScen::SelectDatabaseButtonClick()
 {
+    ClearBroughtToLimit(*TaskInProgressLabel);
     const std::string path = SelectCurveDatabase("to generate scenarios");
     if (path.empty()) return;
     CurveDatabasePath = path;
@@ -154,6 +155,7 @@ void TFormGenerateScen::SetInitialCurveFromHistory(int yyyymm)
 void TFormGenerateScen::GenerateButtonClick()
 {
     if (requestRunning) return;
+    ClearBroughtToLimit(*TaskInProgressLabel);
     // A month typed but not taken is told now: the curve shown is still that of the month before it.
     if (DateSpinEdit->RefusePendingText()) return;
     ScenarioSetName = Utf8Prefix(ScenarioNameEdit->text(), 255);
