@@ -119,6 +119,12 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     TellBroughtToLimit(*NumScenariosSpinEdit, "Number of scenarios", *TaskInProgressLabel);
     TellBroughtToLimit(*NumYearsSpinEdit, "Number of years per scenario", *TaskInProgressLabel);
     ConnectHandler(GenerateButton, &QPushButton::clicked, this, &TFormGenerateScen::GenerateButtonClick);
+    // Return in a field does what the field does (takes the month, brings a count to its range); no button
+    // of the window takes it over, as a dialog's buttons otherwise do.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 TFormGenerateScen::~TFormGenerateScen()

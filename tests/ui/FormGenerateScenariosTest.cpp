@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -301,6 +303,46 @@ TEST(GenerationWindow, NamesThatWouldLeaveTheWorkingFolderAreRefusedBeforeAnythi
     }
     EXPECT_EQ(FileNamesIn(root.Path()), std::vector<std::string>{"work"});
     EXPECT_EQ(FileNamesIn(working), (std::vector<std::string>{"historical curves.csv", kDatabase}));
+}
+
+// Return in a field does what the field does; none of the window's buttons takes it (a dialog's first
+// button used to, so Return after a month opened the database picker). Any modal window opened would fail
+// the scripted dialogs, which have no answer queued.
+TEST(GenerationWindow, ReturnInAFieldDoesWhatTheFieldDoesAndOpensNoDialog)
+{
+    GenerationWindow w;
+    TFormGenerateScen& f = *w.form;
+    f.show();
+    ScriptedDialogs dialogs;
+    const struct {
+        QWidget* field;
+        const char* typed;
+        std::function<void()> check;
+    } fields[] = {
+        {f.DateSpinEdit, "202312", [&] {
+             EXPECT_EQ(f.DateSpinEdit->value(), 202312);
+             w.ExpectColumn(kDecember2023);
+         }},
+        {f.ScenarioNameEdit, "Run1", [&] { EXPECT_EQ(f.ScenarioNameEdit->text(), "Run1"); }},
+        {f.NumScenariosSpinEdit, "3000", [&] { EXPECT_EQ(f.NumScenariosSpinEdit->value(), 3000); }},
+        {f.NumYearsSpinEdit, "60", [&] { EXPECT_EQ(f.NumYearsSpinEdit->value(), 60); }},
+    };
+    for (const auto& c : fields) {
+        SCOPED_TRACE(c.field->objectName().toStdString());
+        c.field->setFocus();
+        if (auto* box = qobject_cast<QAbstractSpinBox*>(c.field)) box->selectAll();
+        QTest::keyClicks(c.field, c.typed);
+        QTest::keyClick(c.field, Qt::Key_Return);
+        c.check();
+        EXPECT_TRUE(dialogs.modalTitles.empty());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.CurveDatabasePath, "");
+        EXPECT_EQ(f.DatabasePathLabel->text(), "Not selected");
+    }
+    for (const QPushButton* button : f.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+    }
 }
 
 TEST(GenerationWindow, TheDatabaseIsPickedFromTheWorkingFolderAndCancelKeepsTheChoice)
