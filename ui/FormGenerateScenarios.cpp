@@ -8,7 +8,6 @@
 #include "models/ScenarioSetRequest.h"
 #include "ui/services/BusyScope.h"
 #include "ui/services/HandlerGuard.h"
-#include "ui/widgets/CellNumber.h"
 #include "ui/widgets/ClampingSpinBox.h"
 #include "ui/widgets/InitialCurveGrid.h"
 #include "ui/widgets/MonthSpinEdit.h"
@@ -197,16 +196,4 @@ void TFormGenerateScen::ShowRatesUsed(std::array<double, 10>& rates)
 {
     const DMR_ShortRate_IntGenerator model;
     ShowStartingRatesUsed(*InitialCurveStringGrid, rates, *model.stateVariables, DMR_ShortRate_IntGenerator::kStartingRateNames);
-}
-
-std::array<double, 10> TFormGenerateScen::InitialCurve() const
-{
-    std::array<double, 10> rates{};
-    for (int i = 0; i < 10; ++i) rates[i] = StrToDouble(InitialCurveStringGrid->Cells(1, i + 1));
-    return rates;
-}
-
-void TFormGenerateScen::ApplyInitialCurve(DMR_ShortRate_IntGenerator& generator) const
-{
-    ApplyStartingRates(generator, InitialCurve());
 }

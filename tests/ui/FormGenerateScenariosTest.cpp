@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 #include "data/AtomicSave.h"
 #include "data/NumberText.h"
-#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "data/ScenarioSet.h"
 #include "ui/FormGenerateScenarios.h"
 #include "ui/FormMain.h"
 #include "ui/FormSelectScenarios.h"
@@ -179,31 +179,6 @@ TEST(GenerationWindow, WithoutHistoryTheMonthIsDisabledAndTheCurveLeftToType)
     for (int i = 1; i <= 10; ++i) EXPECT_TRUE(w.Column(i).empty());
     w.form->DateSpinEdit->setValue(202401);   // refused by the range; nothing to read in any case
     for (int i = 1; i <= 10; ++i) EXPECT_TRUE(w.Column(i).empty());
-}
-
-TEST(GenerationWindow, TypedCellsReachTheGeneratorAsNumbersClampedToTheirBounds)
-{
-    GenerationWindow w;
-    const struct {
-        int row;
-        const char* typed;
-        const char* variable;
-        double expected;
-    } cases[] = {
-        {8, "0.05", "10 year rate", 0.05},
-        {5, " 0.031 ", "3 year rate", 0.031},      // blanks around the number
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        w.form->InitialCurveStringGrid->SetCells(1, c.row, c.typed);
-        DMR_ShortRate_IntGenerator generator;
-        w.form->ApplyInitialCurve(generator);
-        EXPECT_DOUBLE_EQ(generator.stateVariables->GetValue(c.variable), c.expected);
-    }
-    // The other rows are the history's, as shown.
-    DMR_ShortRate_IntGenerator generator;
-    w.form->ApplyInitialCurve(generator);
-    EXPECT_DOUBLE_EQ(generator.stateVariables->GetValue("2 year rate"), 0.0459);
 }
 
 // A rate that is not a number in the "C" locale is refused, naming the row and what was typed, and nothing
