@@ -73,7 +73,10 @@ TStartupForm::TStartupForm(QWidget* owner)
     buttons->addStretch(1);
     buttons->addWidget(CloseButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1, 0, Qt::AlignHCenter);
+    // Across the whole width, centred within it: the heading may need two lines at 27 pixels, and a label
+    // aligned in its layout cell would be given one line's height and drawn cut.
+    Label1->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(Label1);
     layout->addWidget(Memo1, 1);
     layout->addLayout(buttons);
     layout->addWidget(DoNotShowCheckBox);
