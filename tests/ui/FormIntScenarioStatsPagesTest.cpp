@@ -42,7 +42,7 @@ TEST(IntScenarioStatsSlopeChart, DrawsTheFirst1000ScenariosAndTheHistoryWhenAske
         window.ShowPage(4);
         TIntScenarioStatsForm& form = *window;
         EXPECT_EQ(form.SlopeChart->chart()->title(),
-                  "1-yr rate vs. 20-year rate at month 12, the set's last (it is shorter than 50 years)");
+                  "1-yr rate vs. 20-year rate at month 12, the set's last");
         EXPECT_EQ(form.Series1->count(), std::min(n, 1000));
         const std::vector<QPointF> points = PointsOf(form.Series1);
         EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](auto& a, auto& b) { return a.x() < b.x(); }));
@@ -87,7 +87,7 @@ TEST(IntScenarioStatsSlopeChart, DistanceMeasures)
         EXPECT_NEAR(window->SlopeDistributionDistance(false), 100.0 * near, 1e-12);
         EXPECT_EQ(window->SlopeErrorLabel->text(), DistanceText("2.6992", "2.2361"));
         EXPECT_EQ(window->SlopeChart->chart()->title(),
-                  "1-yr rate vs. 20-year rate at month 360, the set's last (it is shorter than 50 years)");
+                  "1-yr rate vs. 20-year rate at month 360, the set's last");
     }
     {
         SCOPED_TRACE("no history: n/a both ways, never the 1000-per-point stand-in");
