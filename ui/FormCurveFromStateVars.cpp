@@ -147,7 +147,8 @@ void TCurveFromStateVarsForm::OnClickUpdateButton()
     if (!vm) return;
     // The model's state is the multiple's logarithm, which only a positive multiple has.
     if (*vm <= 0.0) {
-        ShowMessageBox(TypedFor(*StateVarsGrid, kVolMultRow) + " cannot be used: a volatility multiple must be above 0.\nThe curve was not updated.",
+        ShowMessageBox(TypedFor(*StateVarsGrid, kVolMultRow) +
+                           " cannot be used: a volatility multiple must be above 0.\nThe curve was not updated.",
                        "Information", MessageIcon::Information);
         return;
     }

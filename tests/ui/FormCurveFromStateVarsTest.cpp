@@ -266,16 +266,19 @@ TEST(CurveFromStateWindow, EveryFiniteStateIsUsedAsTypedAndTheOthersAreRefused)
             EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
             EXPECT_NE(w.Column(1), shown) << "another state, another curve";
             for (int row = 1; row <= 10; ++row)
-                for (int col = 1; col <= 2; ++col) EXPECT_TRUE(CellNumber(w.Cell(col, row))) << w.Cell(col, row).toStdString();
+                for (int col = 1; col <= 2; ++col)
+                    EXPECT_TRUE(CellNumber(w.Cell(col, row))) << w.Cell(col, row).toStdString();
             for (const QPointF& p : PointsOf(w.form->Series1)) EXPECT_TRUE(std::isfinite(p.y()));
         } else {
             ASSERT_EQ(boxes.shown.size(), 1u);
             EXPECT_EQ(boxes.shown[0].caption, "Information");
             const std::string text = boxes.shown[0].text;
             const std::string named = "The value typed for " + label.toStdString() + " (\"" + c.typed + "\")";
-            const std::string state = "(Short rate \"" + w.form->StateVarsGrid->Cells(1, 1).toStdString() +
-                                      "\", Current mean \"" + w.form->StateVarsGrid->Cells(1, 2).toStdString() +
-                                      "\", Current vol mult \"" + w.form->StateVarsGrid->Cells(1, 3).toStdString() + "\")";
+            const auto typed = [&](int row) {
+                return "\"" + w.form->StateVarsGrid->Cells(1, row).toStdString() + "\"";
+            };
+            const std::string state =
+                "(Short rate " + typed(1) + ", Current mean " + typed(2) + ", Current vol mult " + typed(3) + ")";
             EXPECT_TRUE(text.rfind(named, 0) == 0 || text.find(state) != std::string::npos) << text;
             EXPECT_NE(text.find(c.says), std::string::npos) << text;
             EXPECT_NE(text.find("The curve was not updated."), std::string::npos) << text;

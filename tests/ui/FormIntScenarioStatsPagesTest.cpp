@@ -195,7 +195,8 @@ TEST(IntScenarioStatsVolatility, AveragesTheLastYearsVolatilityByStartingBand)
         window.SelectMaturity(7);
         window.ShowPage(7);
         // The bands no scenario starts its last year in have no average.
-        for (int b = 0; b < 5; ++b) EXPECT_EQ(window->VolatilityStringGrid->Cells(b + 1, 1), b == c.band ? "0.10%" : "n/a") << b;
+        for (int b = 0; b < 5; ++b)
+            EXPECT_EQ(window->VolatilityStringGrid->Cells(b + 1, 1), b == c.band ? "0.10%" : "n/a") << b;
     }
     StatsWindow window(MakeSet(2, 24, [](int s, int, int t) { return s == 0 ? 0.02 + ((t % 2) ? 0.01 : 0.0) : 0.05; }));
     window.ShowPage(7);

@@ -43,9 +43,9 @@ void TCurveShapesPage::Show(const IntStatsInput& in)
     }
     // The scenarios' curves are counted at the year-ends from year 20 on, the set's last month left out.
     const bool tooShort = in.set.numPeriods <= 240;
-    ShapesNoteLabel->setText(tooShort ? QString("Scenarios n/a: their curves are counted at the year-ends from year 20 on, "
-                                                "before the set's last month, and this set ends at month %1.")
-                                            .arg(in.set.numPeriods)
-                                      : QString());
+    const QString note = QString("Scenarios n/a: their curves are counted at the year-ends from year 20 on, before the "
+                                 "set's last month, and this set ends at month %1.")
+                             .arg(in.set.numPeriods);
+    ShapesNoteLabel->setText(tooShort ? note : QString());
     ShapesNoteLabel->setVisible(tooShort);
 }

@@ -78,6 +78,6 @@ void TVolatilityPage::Show(const IntStatsInput& in)
         count[band] += 1.0;
     }
     // A band that no scenario starts its last year in has no average: n/a, not a volatility of 0.
-    for (int b = 0; b < 5; ++b)
-        grid->SetCells(b + 1, 1, PercentText(count[b] > 0 ? sum[b] / count[b] : std::numeric_limits<double>::quiet_NaN(), 2));
+    constexpr double kNoAverage = std::numeric_limits<double>::quiet_NaN();
+    for (int b = 0; b < 5; ++b) grid->SetCells(b + 1, 1, PercentText(count[b] > 0 ? sum[b] / count[b] : kNoAverage, 2));
 }
