@@ -409,6 +409,7 @@ void TCIR3Form::SetInitialCurveFromHistory(int yyyymm)
 void TCIR3Form::GenerateButtonClick()
 {
     if (commandRunning || !FitMeasure) return;
+    ClearBroughtToLimit(*TaskInProgressLabel);
     // A month typed but not taken is told now: the curve shown is still that of the month before it.
     if (DateSpinEdit->RefusePendingText()) return;
     ScenarioSetName = Utf8Prefix(ScenarioNameEdit->text(), 255);

@@ -1,6 +1,5 @@
 #include "ui/FormCurveFromStateVars.h"
 
-#include "data/NumberText.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "data/YieldCurve.h"
@@ -34,15 +33,21 @@ namespace {
 
 enum StateRow { kShortRateRow = 1, kCurrentMeanRow = 2, kVolMultRow = 3 };
 
-// The states the model's curve can be computed from. A rate of -100% or below has no discount factor, and
-// the model describes rates, not hyperinflation: beyond 100% a year its curves are numbers without meaning.
-// The volatility multiple enters as its logarithm, so it must be above 0; beyond 100 times the model's
-// volatilities the simulated rates leave every range a curve can show.
-constexpr double kLowestRate = -1.0;
-constexpr double kHighestRate = 1.0;
-constexpr double kHighestVolMultiple = 100.0;
+std::string RowLabel(const TStringGrid& grid, int row) { return grid.Cells(0, row).toStdString(); }
+// What was typed in row, in quotes.
+std::string Typed(const TStringGrid& grid, int row) { return "\"" + grid.Cells(1, row).toStdString() + "\""; }
+std::string TypedFor(const TStringGrid& grid, int row)
+{
+    return "The value typed for " + RowLabel(grid, row) + " (" + Typed(grid, row) + ")";
+}
 
-std::string Shown(double value) { return FormatFixed(value, 4); }
+// The ten bond rates of both curves are numbers (and so the premiums, their differences).
+bool AllFinite(const std::array<double, 10>& a, const std::array<double, 10>& c)
+{
+    for (int i = 0; i < 10; ++i)
+        if (!std::isfinite(a[i]) || !std::isfinite(c[i])) return false;
+    return true;
+}
 
 } // namespace
 
@@ -136,16 +141,54 @@ TCurveFromStateVarsForm::~TCurveFromStateVarsForm()
 void TCurveFromStateVarsForm::OnClickUpdateButton()
 {
     if (updateRunning || !Generator) return;
-    double r = 0.0, m = 0.0, vm = 0.0;
-    if (!ReadState(kShortRateRow, kLowestRate, kHighestRate, r) || !ReadState(kCurrentMeanRow, kLowestRate, kHighestRate, m) ||
-        !ReadState(kVolMultRow, 0.0, kHighestVolMultiple, vm))
+    const std::optional<double> r = ReadState(kShortRateRow);
+    const std::optional<double> m = r ? ReadState(kCurrentMeanRow) : std::nullopt;
+    const std::optional<double> vm = m ? ReadState(kVolMultRow) : std::nullopt;
+    if (!vm) return;
+    // The model's state is the multiple's logarithm, which only a positive multiple has.
+    if (*vm <= 0.0) {
+        ShowMessageBox(TypedFor(*StateVarsGrid, kVolMultRow) +
+                           " cannot be used: a volatility multiple must be above 0.\nThe curve was not updated.",
+                       "Information", MessageIcon::Information);
         return;
-    const double v = std::log(vm) + 1.0;
+    }
+    std::array<double, 10> withoutPremiums{};
+    std::array<double, 10> withPremiums{};
+    {
+        BusyScope scope(updateRunning, {UpdateButton}, BusyCursor::Wait, [this] { CalculatingLabel->hide(); });
+        CalculatingLabel->show();
+        ProcessPendingMessages();
+        BondCurves(*r, *m, std::log(*vm) + 1.0, withoutPremiums, withPremiums);
+    }
+    // Every finite state is used as typed; a few (a mean or a multiple of astronomical size) drive the
+    // simulated rates beyond what a double holds, and their curve is no curve.
+    if (!AllFinite(withoutPremiums, withPremiums)) {
+        std::string state;
+        for (int row : {kShortRateRow, kCurrentMeanRow, kVolMultRow})
+            state += (state.empty() ? "" : ", ") + RowLabel(*StateVarsGrid, row) + " " + Typed(*StateVarsGrid, row);
+        ShowMessageBox("The model gives no finite curve for the state typed (" + state +
+                           "): its simulated rates grow beyond any number.\nThe curve was not updated.",
+                       "Information", MessageIcon::Information);
+        return;
+    }
 
-    BusyScope scope(updateRunning, {UpdateButton}, BusyCursor::Wait, [this] { CalculatingLabel->hide(); });
-    CalculatingLabel->show();
-    ProcessPendingMessages();
+    std::vector<QPointF> bond;
+    std::vector<QPointF> excluded;
+    for (int i = 0; i < 10; ++i) {
+        const double c = withPremiums[i];
+        const double a = withoutPremiums[i];
+        CurveValuesGrid->SetCells(1, i + 1, CellText4(c));
+        CurveValuesGrid->SetCells(2, i + 1, CellText4(c - a));
+        bond.emplace_back(MaturityYears[i], c);
+        excluded.emplace_back(MaturityYears[i], a);
+    }
+    ReplacePoints(Series1, bond);
+    ReplacePoints(Series2, excluded);
+}
 
+void TCurveFromStateVarsForm::BondCurves(double r, double m, double v, std::array<double, 10>& withoutPremiums,
+                                         std::array<double, 10>& withPremiums)
+{
     DMR_ShortRate_IntGenerator& g = *Generator;
     // The one-year shock of the short rate at the model's mean volatility, and its correlated part in the
     // mean-reversion point; the volatility state itself is not shocked.
@@ -162,45 +205,24 @@ void TCurveFromStateVarsForm::OnClickUpdateButton()
         const double t = MaturityYears[i];
         premium[i] = (std::pow(1.0 + spotA[i], -t) - std::pow(1.0 + spotB[i], -t)) * g.marketPriceOfRisk;
     }
-    YieldCurveClass withoutPremiums;
-    withoutPremiums.SetSpotRates(spotA.data());
-    YieldCurveClass withPremiums;
-    withPremiums.SetSpotRates(spotA.data());
-    withPremiums.ShiftSpotRates(premium);
-    CalculatingLabel->hide();
-
-    std::vector<QPointF> bond;
-    std::vector<QPointF> excluded;
+    YieldCurveClass a;
+    a.SetSpotRates(spotA.data());
+    YieldCurveClass c;
+    c.SetSpotRates(spotA.data());
+    c.ShiftSpotRates(premium);
     for (int i = 0; i < 10; ++i) {
-        const double c = withPremiums.GetParYield(i);
-        const double a = withoutPremiums.GetParYield(i);
-        CurveValuesGrid->SetCells(1, i + 1, CellText4(c));
-        CurveValuesGrid->SetCells(2, i + 1, CellText4(c - a));
-        bond.emplace_back(MaturityYears[i], c);
-        excluded.emplace_back(MaturityYears[i], a);
+        withoutPremiums[i] = a.GetParYield(i);
+        withPremiums[i] = c.GetParYield(i);
     }
-    ReplacePoints(Series1, bond);
-    ReplacePoints(Series2, excluded);
 }
 
-bool TCurveFromStateVarsForm::ReadState(int row, double above, double atMost, double& value)
+std::optional<double> TCurveFromStateVarsForm::ReadState(int row) const
 {
-    const QString text = StateVarsGrid->Cells(1, row);
-    const std::string named = "The value typed for " + StateVarsGrid->Cells(0, row).toStdString() + " (\"" +
-                              text.toStdString() + "\")";
-    const std::optional<double> typed = CellNumber(text);
-    if (!typed) {
-        ShowMessageBox(named + " is not a number.\nThe curve was not updated.", "Information", MessageIcon::Information);
-        return false;
-    }
-    if (!(*typed > above && *typed <= atMost)) {
-        ShowMessageBox(named + " cannot be used: it must be above " + Shown(above) + " and at most " + Shown(atMost) +
-                           ".\nThe curve was not updated.",
+    const std::optional<double> typed = CellNumber(StateVarsGrid->Cells(1, row));
+    if (!typed)
+        ShowMessageBox(TypedFor(*StateVarsGrid, row) + " is not a number.\nThe curve was not updated.",
                        "Information", MessageIcon::Information);
-        return false;
-    }
-    value = *typed;
-    return true;
+    return typed;
 }
 
 void TCurveFromStateVarsForm::closeEvent(QCloseEvent* event)

@@ -4,7 +4,9 @@
 // the two the term premiums that the market price of risk adds, as bond rates in a grid and a chart.
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 class DMR_ShortRate_IntGenerator;
@@ -42,9 +44,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The number in row's value cell when it is one and lies above `above` and at most atMost; otherwise an
-    // "Information" box naming the row and what was typed, and false.
-    bool ReadState(int row, double above, double atMost, double& value);
+    // The finite number in row's value cell, or an "Information" box naming the row and what was typed,
+    // and nothing.
+    std::optional<double> ReadState(int row) const;
+    // The bond rates of the state (r, m, v) without and with the term premiums of its one-year shock.
+    void BondCurves(double r, double m, double v, std::array<double, 10>& withoutPremiums,
+                    std::array<double, 10>& withPremiums);
     bool updateRunning = false;
 };
 

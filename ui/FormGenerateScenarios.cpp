@@ -8,7 +8,6 @@
 #include "models/ScenarioSetRequest.h"
 #include "ui/services/BusyScope.h"
 #include "ui/services/HandlerGuard.h"
-#include "ui/widgets/CellNumber.h"
 #include "ui/widgets/ClampingSpinBox.h"
 #include "ui/widgets/InitialCurveGrid.h"
 #include "ui/widgets/MonthSpinEdit.h"
@@ -119,6 +118,12 @@ TFormGenerateScen::TFormGenerateScen(QWidget* owner)
     TellBroughtToLimit(*NumScenariosSpinEdit, "Number of scenarios", *TaskInProgressLabel);
     TellBroughtToLimit(*NumYearsSpinEdit, "Number of years per scenario", *TaskInProgressLabel);
     ConnectHandler(GenerateButton, &QPushButton::clicked, this, &TFormGenerateScen::GenerateButtonClick);
+    // Return in a field does what the field does (takes the month, brings a count to its range); no button
+    // of the window takes it over, as a dialog's buttons otherwise do.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 }
 
 TFormGenerateScen::~TFormGenerateScen()
@@ -135,6 +140,7 @@ void TFormGenerateScen::done(int result)
 
 void TFormGenerateScen::SelectDatabaseButtonClick()
 {
+    ClearBroughtToLimit(*TaskInProgressLabel);
     const std::string path = SelectCurveDatabase("to generate scenarios");
     if (path.empty()) return;
     CurveDatabasePath = path;
@@ -154,6 +160,7 @@ void TFormGenerateScen::SetInitialCurveFromHistory(int yyyymm)
 void TFormGenerateScen::GenerateButtonClick()
 {
     if (requestRunning) return;
+    ClearBroughtToLimit(*TaskInProgressLabel);
     // A month typed but not taken is told now: the curve shown is still that of the month before it.
     if (DateSpinEdit->RefusePendingText()) return;
     ScenarioSetName = Utf8Prefix(ScenarioNameEdit->text(), 255);
@@ -189,16 +196,4 @@ void TFormGenerateScen::ShowRatesUsed(std::array<double, 10>& rates)
 {
     const DMR_ShortRate_IntGenerator model;
     ShowStartingRatesUsed(*InitialCurveStringGrid, rates, *model.stateVariables, DMR_ShortRate_IntGenerator::kStartingRateNames);
-}
-
-std::array<double, 10> TFormGenerateScen::InitialCurve() const
-{
-    std::array<double, 10> rates{};
-    for (int i = 0; i < 10; ++i) rates[i] = StrToDouble(InitialCurveStringGrid->Cells(1, i + 1));
-    return rates;
-}
-
-void TFormGenerateScen::ApplyInitialCurve(DMR_ShortRate_IntGenerator& generator) const
-{
-    ApplyStartingRates(generator, InitialCurve());
 }

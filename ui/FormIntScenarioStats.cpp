@@ -167,6 +167,7 @@ void TIntScenarioStatsForm::AddPages()
 
     CurveShapesTabSheet = CurveShapesPage;
     ShapesStringGrid = CurveShapesPage->ShapesStringGrid;
+    ShapesNoteLabel = CurveShapesPage->ShapesNoteLabel;
 
     LowForLongTabSheet = LowForLongPage;
     LLStringGrid = LowForLongPage->LLStringGrid;

@@ -128,6 +128,7 @@ public:
 
     QWidget* CurveShapesTabSheet;
     TStringGrid* ShapesStringGrid;
+    QLabel* ShapesNoteLabel;
 
     QWidget* LowForLongTabSheet;
     TStringGrid* LLStringGrid;

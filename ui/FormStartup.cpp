@@ -1,6 +1,5 @@
 #include "ui/FormStartup.h"
 
-#include "ui/ProductName.h"
 #include "data/UiSeams.h"
 #include "ui/services/Configuration.h"
 #include "ui/FormHelpBrowser.h"
@@ -22,6 +21,8 @@ TStartupForm* StartupForm = nullptr;
 namespace {
 
 const QString StartupScreenValue = "Show startup screen";
+// The introduction's heading; the control panel's caption names the program in its own words.
+const QString kHeading = "Tarvelle Scenario Generator";
 
 // Line by line as the memo holds it, trailing blanks included.
 const QStringList kIntroduction = {
@@ -48,7 +49,7 @@ TStartupForm::TStartupForm(QWidget* owner)
     setFixedSize(454, 351);
     if (!owner) setAttribute(Qt::WA_DeleteOnClose);
 
-    Label1 = new QLabel(kProductName, this);
+    Label1 = new QLabel(kHeading, this);
     Label1->setObjectName("Label1");
     Label1->setWordWrap(true);
     QFont big = Label1->font();
@@ -72,7 +73,10 @@ TStartupForm::TStartupForm(QWidget* owner)
     buttons->addStretch(1);
     buttons->addWidget(CloseButton);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label1, 0, Qt::AlignHCenter);
+    // Across the whole width, centred within it: the heading may need two lines at 27 pixels, and a label
+    // aligned in its layout cell would be given one line's height and drawn cut.
+    Label1->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(Label1);
     layout->addWidget(Memo1, 1);
     layout->addLayout(buttons);
     layout->addWidget(DoNotShowCheckBox);

@@ -219,43 +219,72 @@ TEST(CurveFromStateWindow, TheSameStateGivesTheSameCurveAndAnotherStateReplacesI
     EXPECT_EQ(PointsOf(w.form->Series1), firstPoints);
 }
 
-// A state the model cannot use is refused naming the row and what was typed, before anything is computed:
-// text that is not a number in the "C" locale, NaN and the infinities, a rate of -100% or below or beyond
-// 100%, a multiple without a logarithm or beyond 100. The results of the last update stay.
-TEST(CurveFromStateWindow, AStateTheModelCannotUseIsRefusedNamingTheRow)
+// Every finite number is used as typed, a rate of 150% or below -100% and a multiple of 150 included: the
+// model gives finite curves for them. Refused, naming the row and what was typed, with the last results
+// kept: text that is not one number in the "C" locale, NaN and the infinities; a multiple without a
+// logarithm; and a state whose simulated rates overflow, so that the model gives no finite curve.
+TEST(CurveFromStateWindow, EveryFiniteStateIsUsedAsTypedAndTheOthersAreRefused)
 {
     CurveWindow w;
     w.form->OnClickUpdateButton();
-    const QString firstCell = w.Cell(1, 1);
-    const auto firstPoints = PointsOf(w.form->Series1);
-    ASSERT_FALSE(firstCell.isEmpty());
     const struct {
         int row;
         const char* typed;
-        const char* says;
+        const char* says;   // empty: the curve of the state is shown
     } cases[] = {
-        {1, "abc", "not a number"},    {1, "0.05x", "not a number"},  {1, "4,5", "not a number"},
-        {1, "nan", "not a number"},    {1, "1e300", "cannot be used"}, {1, "-1", "cannot be used"},
-        {2, "inf", "not a number"},    {2, "", "not a number"},        {2, "1.5", "cannot be used"},
-        {3, "0", "cannot be used"},    {3, "-1", "cannot be used"},    {3, "-inf", "not a number"},
-        {3, "1e300", "cannot be used"},
+        {1, "1.5", ""},
+        {2, "1.5", ""},
+        {3, "150", ""},
+        {1, "-1.5", ""},
+        {2, "-1", ""},
+        {3, "0.001", ""},
+        {1, "abc", "is not a number"},
+        {1, "0.05x", "is not a number"},
+        {1, "4,5", "is not a number"},
+        {1, "nan", "is not a number"},
+        {2, "NaN", "is not a number"},
+        {2, "inf", "is not a number"},
+        {2, "", "is not a number"},
+        {3, "-inf", "is not a number"},
+        {3, "0", "cannot be used: a volatility multiple must be above 0"},
+        {3, "-1", "cannot be used: a volatility multiple must be above 0"},
+        {2, "1e300", "no finite curve"},
+        {3, "1e300", "no finite curve"},
     };
     for (const auto& c : cases) {
         const QString label = w.form->StateVarsGrid->Cells(0, c.row);
-        SCOPED_TRACE(label.toStdString() + " typed " + c.typed);
+        SCOPED_TRACE(label.toStdString() + " typed \"" + c.typed + "\"");
         const QString before = w.form->StateVarsGrid->Cells(1, c.row);
+        const std::vector<QString> shown = w.Column(1);
+        const std::vector<QPointF> points = PointsOf(w.form->Series1);
         w.form->StateVarsGrid->SetCells(1, c.row, c.typed);
         ScriptedMessageBoxes boxes;
         w.form->OnClickUpdateButton();
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].caption, "Information");
-        const std::string named = "The value typed for " + label.toStdString() + " (\"" + c.typed + "\")";
-        EXPECT_EQ(boxes.shown[0].text.rfind(named, 0), 0u) << boxes.shown[0].text;
-        EXPECT_NE(boxes.shown[0].text.find(c.says), std::string::npos) << boxes.shown[0].text;
-        EXPECT_EQ(w.Cell(1, 1), firstCell);
-        EXPECT_EQ(PointsOf(w.form->Series1), firstPoints);
         EXPECT_TRUE(w.form->UpdateButton->isEnabled());
         EXPECT_FALSE(w.form->UpdateRunning());
+        if (std::string(c.says).empty()) {
+            EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+            EXPECT_NE(w.Column(1), shown) << "another state, another curve";
+            for (int row = 1; row <= 10; ++row)
+                for (int col = 1; col <= 2; ++col)
+                    EXPECT_TRUE(CellNumber(w.Cell(col, row))) << w.Cell(col, row).toStdString();
+            for (const QPointF& p : PointsOf(w.form->Series1)) EXPECT_TRUE(std::isfinite(p.y()));
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].caption, "Information");
+            const std::string text = boxes.shown[0].text;
+            const std::string named = "The value typed for " + label.toStdString() + " (\"" + c.typed + "\")";
+            const auto typed = [&](int row) {
+                return "\"" + w.form->StateVarsGrid->Cells(1, row).toStdString() + "\"";
+            };
+            const std::string state =
+                "(Short rate " + typed(1) + ", Current mean " + typed(2) + ", Current vol mult " + typed(3) + ")";
+            EXPECT_TRUE(text.rfind(named, 0) == 0 || text.find(state) != std::string::npos) << text;
+            EXPECT_NE(text.find(c.says), std::string::npos) << text;
+            EXPECT_NE(text.find("The curve was not updated."), std::string::npos) << text;
+            EXPECT_EQ(w.Column(1), shown);
+            EXPECT_EQ(PointsOf(w.form->Series1), points);
+        }
         w.form->StateVarsGrid->SetCells(1, c.row, before);
     }
 }

@@ -493,6 +493,24 @@ TEST(FundScenarioStatsShortSets, YearAndHorizonsFollowTheSetsLength)
     }
 }
 
+// What a set too short for a year-end says in a title is read whole at the window's own size, with the two
+// longest fund names chosen.
+TEST(FundScenarioStatsShortSets, ChartTitlesAreShownWholeAtTheWindowsOwnSize)
+{
+    TFundScenarioStatsForm form(nullptr, SteadySet(3, 11));
+    form.show();
+    Tick(form, 8);   // "Intermediate risk equity"
+    Tick(form, 2);   // "Corp bond 1-5"
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        form.PageControl1->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(CutChartTitles(form), std::vector<QString>());
+    }
+    form.PageControl1->setCurrentIndex(0);
+    EXPECT_TRUE(form.DistributionChart->chart()->title().contains("shorter than a year"));
+}
+
 // A fund holding fewer scenarios than the set ends the drawing in the error box; what was drawn stays.
 TEST(FundScenarioStatsErrors, AShortFundStopsTheDrawingWithAnError)
 {

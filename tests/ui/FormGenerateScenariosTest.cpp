@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 #include "data/AtomicSave.h"
 #include "data/NumberText.h"
-#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "data/ScenarioSet.h"
 #include "ui/FormGenerateScenarios.h"
 #include "ui/FormMain.h"
 #include "ui/dialogs/FormSelectScenarios.h"
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -179,31 +181,6 @@ TEST(GenerationWindow, WithoutHistoryTheMonthIsDisabledAndTheCurveLeftToType)
     for (int i = 1; i <= 10; ++i) EXPECT_TRUE(w.Column(i).empty());
 }
 
-TEST(GenerationWindow, TypedCellsReachTheGeneratorAsNumbersClampedToTheirBounds)
-{
-    GenerationWindow w;
-    const struct {
-        int row;
-        const char* typed;
-        const char* variable;
-        double expected;
-    } cases[] = {
-        {8, "0.05", "10 year rate", 0.05},
-        {5, " 0.031 ", "3 year rate", 0.031},      // blanks around the number
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        w.form->InitialCurveStringGrid->SetCells(1, c.row, c.typed);
-        DMR_ShortRate_IntGenerator generator;
-        w.form->ApplyInitialCurve(generator);
-        EXPECT_DOUBLE_EQ(generator.stateVariables->GetValue(c.variable), c.expected);
-    }
-    // The other rows are the history's, as shown.
-    DMR_ShortRate_IntGenerator generator;
-    w.form->ApplyInitialCurve(generator);
-    EXPECT_DOUBLE_EQ(generator.stateVariables->GetValue("2 year rate"), 0.0459);
-}
-
 // A rate that is not a number in the "C" locale is refused, naming the row and what was typed, and nothing
 // is generated (a typed "4,5" used to start the 10-year rate from 0). One beyond its bounds is used at the
 // bound, and the cell then shows it.
@@ -301,6 +278,46 @@ TEST(GenerationWindow, NamesThatWouldLeaveTheWorkingFolderAreRefusedBeforeAnythi
     }
     EXPECT_EQ(FileNamesIn(root.Path()), std::vector<std::string>{"work"});
     EXPECT_EQ(FileNamesIn(working), (std::vector<std::string>{"historical curves.csv", kDatabase}));
+}
+
+// Return in a field does what the field does; none of the window's buttons takes it (a dialog's first
+// button used to, so Return after a month opened the database picker). Any modal window opened would fail
+// the scripted dialogs, which have no answer queued.
+TEST(GenerationWindow, ReturnInAFieldDoesWhatTheFieldDoesAndOpensNoDialog)
+{
+    GenerationWindow w;
+    TFormGenerateScen& f = *w.form;
+    f.show();
+    ScriptedDialogs dialogs;
+    const struct {
+        QWidget* field;
+        const char* typed;
+        std::function<void()> check;
+    } fields[] = {
+        {f.DateSpinEdit, "202312", [&] {
+             EXPECT_EQ(f.DateSpinEdit->value(), 202312);
+             w.ExpectColumn(kDecember2023);
+         }},
+        {f.ScenarioNameEdit, "Run1", [&] { EXPECT_EQ(f.ScenarioNameEdit->text(), "Run1"); }},
+        {f.NumScenariosSpinEdit, "3000", [&] { EXPECT_EQ(f.NumScenariosSpinEdit->value(), 3000); }},
+        {f.NumYearsSpinEdit, "60", [&] { EXPECT_EQ(f.NumYearsSpinEdit->value(), 60); }},
+    };
+    for (const auto& c : fields) {
+        SCOPED_TRACE(c.field->objectName().toStdString());
+        c.field->setFocus();
+        if (auto* box = qobject_cast<QAbstractSpinBox*>(c.field)) box->selectAll();
+        QTest::keyClicks(c.field, c.typed);
+        QTest::keyClick(c.field, Qt::Key_Return);
+        c.check();
+        EXPECT_TRUE(dialogs.modalTitles.empty());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.CurveDatabasePath, "");
+        EXPECT_EQ(f.DatabasePathLabel->text(), "Not selected");
+    }
+    for (const QPushButton* button : f.findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+    }
 }
 
 TEST(GenerationWindow, TheDatabaseIsPickedFromTheWorkingFolderAndCancelKeepsTheChoice)

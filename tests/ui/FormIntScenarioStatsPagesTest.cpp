@@ -42,7 +42,7 @@ TEST(IntScenarioStatsSlopeChart, DrawsTheFirst1000ScenariosAndTheHistoryWhenAske
         window.ShowPage(4);
         TIntScenarioStatsForm& form = *window;
         EXPECT_EQ(form.SlopeChart->chart()->title(),
-                  "1-yr rate vs. 20-year rate at month 12, the set's last (it is shorter than 50 years)");
+                  "1-yr rate vs. 20-year rate at month 12, the set's last");
         EXPECT_EQ(form.Series1->count(), std::min(n, 1000));
         const std::vector<QPointF> points = PointsOf(form.Series1);
         EXPECT_TRUE(std::is_sorted(points.begin(), points.end(), [](auto& a, auto& b) { return a.x() < b.x(); }));
@@ -87,7 +87,7 @@ TEST(IntScenarioStatsSlopeChart, DistanceMeasures)
         EXPECT_NEAR(window->SlopeDistributionDistance(false), 100.0 * near, 1e-12);
         EXPECT_EQ(window->SlopeErrorLabel->text(), DistanceText("2.6992", "2.2361"));
         EXPECT_EQ(window->SlopeChart->chart()->title(),
-                  "1-yr rate vs. 20-year rate at month 360, the set's last (it is shorter than 50 years)");
+                  "1-yr rate vs. 20-year rate at month 360, the set's last");
     }
     {
         SCOPED_TRACE("no history: n/a both ways, never the 1000-per-point stand-in");
@@ -114,11 +114,20 @@ TEST(IntScenarioStatsCurveShapes, SharesOfTheScenariosAndOfHistory)
     EXPECT_EQ(Column(grid, 1, 1, 4), (std::vector<QString>{"75.0%", "0.0%", "25.0%", "0.0%"}));
     EXPECT_EQ(Column(grid, 2, 1, 4), (std::vector<QString>{"100.0%", "0.0%", "0.0%", "0.0%"}));
     EXPECT_EQ(grid->columnWidth(0), 100);
+    EXPECT_TRUE(window->ShapesNoteLabel->isHidden());
 
-    // A set of 20 years has no curve from year 20 on to count.
+    // A set of 20 years has no curve from year 20 on to count, and the page says why it shows n/a.
     StatsWindow shortSet(FlatSet(4, 240, 0.03));
     shortSet.ShowPage(5);
     EXPECT_EQ(Column(shortSet->ShapesStringGrid, 1, 1, 4), std::vector<QString>(4, "n/a"));
+    EXPECT_FALSE(shortSet->ShapesNoteLabel->isHidden());
+    EXPECT_EQ(shortSet->ShapesNoteLabel->text(), "Scenarios n/a: their curves are counted at the year-ends from year 20 "
+                                                 "on, before the set's last month, and this set ends at month 240.");
+    // One month more holds the first year-end counted.
+    StatsWindow longEnough(FlatSet(4, 241, 0.03));
+    longEnough.ShowPage(5);
+    EXPECT_EQ(longEnough->ShapesStringGrid->Cells(1, 1), "100.0%");
+    EXPECT_TRUE(longEnough->ShapesNoteLabel->isHidden());
 }
 
 // Rows: run at or below 2% of 120 months; 10-year average < 1.45%; 30-year < 1.95%; 10-year < 1.75%;
@@ -185,7 +194,9 @@ TEST(IntScenarioStatsVolatility, AveragesTheLastYearsVolatilityByStartingBand)
         }));
         window.SelectMaturity(7);
         window.ShowPage(7);
-        for (int b = 0; b < 5; ++b) EXPECT_EQ(window->VolatilityStringGrid->Cells(b + 1, 1), b == c.band ? "0.10%" : "0.00%") << b;
+        // The bands no scenario starts its last year in have no average.
+        for (int b = 0; b < 5; ++b)
+            EXPECT_EQ(window->VolatilityStringGrid->Cells(b + 1, 1), b == c.band ? "0.10%" : "n/a") << b;
     }
     StatsWindow window(MakeSet(2, 24, [](int s, int, int t) { return s == 0 ? 0.02 + ((t % 2) ? 0.01 : 0.0) : 0.05; }));
     window.ShowPage(7);
@@ -193,6 +204,7 @@ TEST(IntScenarioStatsVolatility, AveragesTheLastYearsVolatilityByStartingBand)
     // Scenario 0 alternates by 0.01: sqrt(11 x 0.0001 / 12) = 0.9574%; scenario 1 is flat.
     EXPECT_EQ(form.VolatilityStringGrid->Cells(2, 1), "0.96%");
     EXPECT_EQ(form.VolatilityStringGrid->Cells(3, 1), "0.00%");
+    EXPECT_EQ(Column(form.VolatilityStringGrid, 1, 1, 1), std::vector<QString>{"n/a"});
     EXPECT_EQ(form.VolatilityPanel->text(),
               "12-month realized volatility of 3mo rate by starting rate level, last year of each scenario");
     EXPECT_EQ(Column(form.VolatilityStringGrid, 0, 0, 1), (std::vector<QString>{"3mo rate beg of yr", "Avg realized vol"}));

@@ -2,15 +2,19 @@
 // 10-month set), with and without history: each shows "n/a" or a title naming the month it uses, never
 // a chart of zeros for months the set does not hold or the 1000-per-point stand-in for "no history".
 #include "IntScenarioStatsWindow.h"
+#include "UiTestSupport.h"
+#include "ui/widgets/Charts.h"
 #include "ui/widgets/RadioGroup.h"
 
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -70,9 +74,11 @@ const PageCase kPages[] = {
      [](StatsWindow& w, bool) {
          for (int h = 1; h <= 10; ++h) EXPECT_EQ(Column(w->DispersionStringGrid, h, 1, 11), std::vector<QString>(11, "n/a"));
      }},
-    {3, "dispersion chart: year 0 only, and the title says so",
+    {3, "dispersion chart: year 0 only, and the years' axis says so",
      [](StatsWindow& w, bool) {
-         EXPECT_TRUE(Contains(w->DispersionChart->chart()->title(), "shorter than a year"));
+         EXPECT_EQ(w->DispersionChart->chart()->title(), "Dispersion of 3mo rate at selected future year-ends");
+         EXPECT_EQ(XAxisOf(w->DispersionChart->chart())->titleText(),
+                   "Future year (the set is shorter than a year: year 0 only)");
          EXPECT_LE(w->Series12->count(), 1);
      }},
     {4, "slope chart: the set's last month, no (0, 0) points, n/a without history",
@@ -134,4 +140,25 @@ TEST(IntScenarioStatsShortSets, AFiftyYearSetKeepsTheTitlesAsTheyStand)
     EXPECT_EQ(window->SlopeChart->chart()->title(), "1-yr rate vs. 20-year rate");
     window.ShowPage(0);
     EXPECT_EQ(window->SCurveChart->chart()->title(), "S-Curve, Historial vs. Model for 3mo rate");
+}
+
+// The words a short set adds to a title or an axis title are read whole at the window's own size, for the
+// longest maturity label and month number too.
+TEST(IntScenarioStatsShortSets, EveryChartTitleIsShownWholeAtTheWindowsOwnSize)
+{
+    for (const int months : {10, 400}) {
+        StatsWindow window(FlatSet(kScenarios, months, kRate));
+        window->show();
+        const QSize own = window->size();
+        for (const int maturity : {0, 9})
+            for (int page = 0; page < 10; ++page) {
+                SCOPED_TRACE(std::to_string(months) + " months, maturity " + std::to_string(maturity) + ", page " +
+                             std::to_string(page));
+                window.SelectMaturity(maturity);
+                window.ShowPage(page);
+                QCoreApplication::processEvents();
+                EXPECT_EQ(window->size(), own);
+                EXPECT_EQ(CutChartTitles(*window), std::vector<QString>());
+            }
+    }
 }

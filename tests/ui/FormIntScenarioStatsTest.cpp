@@ -87,7 +87,7 @@ TEST(IntScenarioStatsFrame, EachPageSetsItsControlsAndIsBuiltWhenShown)
     }
     // What each page shows once built.
     EXPECT_EQ(form.DistributionChart->chart()->title(),
-              "3mo rate Distribution at month 400, the set's last (it is shorter than 50 years)");
+              "3mo rate Distribution at month 400, the set's last");
     EXPECT_EQ(form.DispersionStringGrid->Cells(1, 0), "1 years");
     EXPECT_EQ(form.Series12->count(), 34);
     EXPECT_EQ(form.Series1->count(), 3);
@@ -105,8 +105,7 @@ TEST(IntScenarioStatsFrame, MaturityAndCheckBoxRebuildThePageOnShow)
     EXPECT_EQ(form.DistributionStringGrid->Cells(1, 1), "0.0100");
     window.SelectMaturity(7);
     EXPECT_EQ(form.DistributionStringGrid->Cells(1, 1), "0.0800");
-    EXPECT_EQ(form.SCurveChart->chart()->title(), "S-Curve, Historial vs. Model for 10yr rate at month 12, the set's "
-                                                  "last (it is shorter than 50 years)");
+    EXPECT_EQ(form.SCurveChart->chart()->title(), "S-Curve, Historial vs. Model for 10yr rate at month 12, the set's last");
 
     window.ShowPage(1);
     window.SetHistory(ConsecutiveMonths(200001, 3), [](int) { return FlatCurve(0.05); });
@@ -241,7 +240,7 @@ TEST(IntScenarioStatsDistributionChart, LabelsScaleAndTheShortSet)
     TIntScenarioStatsForm& form = *window;
     EXPECT_EQ(form.Series3->at(14), 100.0);
     EXPECT_EQ(form.DistributionChart->chart()->title(),
-              "3mo rate Distribution at month 360, the set's last (it is shorter than 50 years)");
+              "3mo rate Distribution at month 360, the set's last");
     auto* axis = qobject_cast<QBarCategoryAxis*>(form.DistributionChart->chart()->axes(Qt::Horizontal).value(0));
     ASSERT_NE(axis, nullptr);
     const QStringList labels = axis->categories();

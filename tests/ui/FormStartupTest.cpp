@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSettings>
 
@@ -84,10 +85,18 @@ TEST(StartupWindow, DisplayUserGuideOpensTheGuideAtItsTableOfContents)
     delete HelpForm;
 }
 
-TEST(StartupWindow, TheIntroductionKeepsItsLinesAsWritten)
+// The heading names the generator in its own words, not in the control panel's caption.
+TEST(StartupWindow, TheHeadingAndTheIntroductionKeepTheirWords)
 {
     IsolatedSettings settings;
     TStartupForm form(nullptr);
+    EXPECT_EQ(form.Label1->text(), "Tarvelle Scenario Generator");
+    EXPECT_EQ(form.Label1->font().pixelSize(), 27);
+    EXPECT_TRUE(form.Label1->font().bold());
+    // Whole at the window's fixed size, on as many lines as the desktop's font needs.
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(form.Label1->height(), form.Label1->heightForWidth(form.Label1->width()));
     const QStringList lines = form.Memo1->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines[0], "This application is operated from a control panel in the top left corner ");

@@ -3,10 +3,8 @@
 #include "UiTestSupport.h"
 #include "ui/FormAboutBox.h"
 #include "ui/FormMain.h"
-#include "ui/FormStartup.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -110,15 +108,14 @@ TEST(HelpPages, ShowEachWindowAndSayTheCIR3WindowHasNoMenuCommand)
     EXPECT_TRUE(text.contains("The CIR3 window has no visible menu command"));
 }
 
-// One product name: the control panel's caption, the start-up and about windows and the guide's heading.
+// One product name: the control panel's caption, the about window and the guide's heading (the start-up
+// window has a heading of its own).
 TEST(HelpPages, OneProductNameEverywhere)
 {
     ControlPanelInFolder panel;
     const QString name = panel.Panel().windowTitle();
     EXPECT_EQ(name, "Stochastic generator of economic scenarios");
     EXPECT_TRUE(PageText("Index.htm").contains("<h1>" + name + ": user guide</h1>"));
-    TStartupForm startup(&panel.Panel());
-    EXPECT_EQ(startup.Label1->text(), name);
     TAboutBox about(&panel.Panel());
     EXPECT_EQ(about.Memo1->toPlainText().section('\n', 0, 0), name);
     EXPECT_FALSE(about.Memo1->toPlainText().contains("Tarvelle"));

@@ -9,8 +9,13 @@
 #include "ui/services/QtSeams.h"
 #include "data/UiSeams.h"
 
+#include <QAbstractAxis>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QDialog>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLabel>
 #include <QListWidget>
 #include <QSettings>
@@ -234,3 +239,20 @@ double Editor::Fund(const char* fund, const char* name) const
 ReplacedMessagePump::ReplacedMessagePump(std::function<void()> hook) { SetProcessPendingMessagesHook(std::move(hook)); }
 
 ReplacedMessagePump::~ReplacedMessagePump() { InstallQtMessagePump(); }
+
+std::vector<QString> CutChartTitles(const QWidget& window)
+{
+    std::vector<QString> cut;
+    for (const QChartView* view : window.findChildren<QChartView*>()) {
+        if (!view->isVisible()) continue;
+        QStringList shown;
+        for (const QGraphicsItem* item : view->scene()->items())
+            if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item); text && text->isVisible())
+                shown << text->toPlainText();
+        QStringList titles{view->chart()->title()};
+        for (const QAbstractAxis* axis : view->chart()->axes()) titles << axis->titleText();
+        for (const QString& title : titles)
+            if (!title.isEmpty() && !shown.contains(title)) cut.push_back(title);
+    }
+    return cut;
+}

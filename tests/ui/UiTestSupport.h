@@ -91,6 +91,10 @@ public:
 // waits; with activate, it is shown and asked to become active first.
 bool BecomesActive(QWidget& window, bool activate = true);
 
+// The titles of the charts on show in window (chart and axis titles) that the charts cut to "..." for want
+// of room; empty when every title is read whole.
+std::vector<QString> CutChartTitles(const QWidget& window);
+
 // What the list picker showed when it was answered.
 struct PickerView {
     QString caption;

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 struct IntStatsInput;
+class QLabel;
 class TStringGrid;
 
 class TCurveShapesPage : public QWidget {
@@ -13,4 +14,6 @@ public:
     void Show(const IntStatsInput& in);
 
     TStringGrid* ShapesStringGrid;
+    // Why the scenario column is n/a on a set too short to have a curve counted; hidden otherwise.
+    QLabel* ShapesNoteLabel;
 };

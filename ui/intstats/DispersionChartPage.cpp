@@ -35,9 +35,11 @@ void TDispersionChartPage::Show(const IntStatsInput& in)
     WaitCursor wait;
     QChart* chart = DispersionChart->chart();
     const int lastYear = in.set.numPeriods / 12;
-    chart->setTitle(QString("Dispersion of %1 rate at selected future year-ends").arg(in.MaturityLabel()) +
-                    (lastYear == 0 ? QString(": the set is shorter than a year, year 0 only") : QString()));
-    SetWholeNumberTicks(SetXAxis(chart, 0.0, std::max(lastYear, 1), "Future year"), std::max(lastYear, 1));
+    chart->setTitle(QString("Dispersion of %1 rate at selected future year-ends").arg(in.MaturityLabel()));
+    // The years' axis says why it holds year 0 alone; the title has no room left for it.
+    const QString years = lastYear == 0 ? QString("Future year (the set is shorter than a year: year 0 only)")
+                                        : QString("Future year");
+    SetWholeNumberTicks(SetXAxis(chart, 0.0, std::max(lastYear, 1), years), std::max(lastYear, 1));
     // Each year's table on its own (the years on the program's threads), so any thread count shows the same.
     std::vector<std::vector<double>> tables(static_cast<std::size_t>(lastYear) + 1);
     ParallelFor(0, lastYear + 1, in.buildThreads, [&](int y) {

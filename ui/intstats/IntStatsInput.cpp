@@ -11,7 +11,7 @@ QString IntStatsInput::HorizonNote() const
 {
     const int m = HorizonMonth();
     if (m == 600) return QString();
-    return QString(" at month %1, the set's last (it is shorter than 50 years)").arg(m);
+    return QString(" at month %1, the set's last").arg(m);
 }
 
 std::string IntStatsInput::MaturitySeries() const { return ScenarioSetClass::maturityLabels[maturity] + " rate"; }

@@ -22,7 +22,8 @@ struct IntStatsInput {
 
     // The month the end-of-set pages look at: 600 (50 years), or the set's last month when it is shorter.
     int HorizonMonth() const;
-    // "" at month 600; otherwise what a title adds to say which month it shows.
+    // "" at month 600; otherwise what a title adds to say which month it shows, short enough for the title
+    // to fit its chart.
     QString HorizonNote() const;
     // The maturity's series name ("10yr rate") and label ("10yr").
     std::string MaturitySeries() const;

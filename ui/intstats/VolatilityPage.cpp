@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace {
 
 const char* const kVolatilityBands[5] = {"< 1%", "1% - 3%", "3% - 6%", "6% - 10%", "> 10%"};
@@ -75,5 +77,7 @@ void TVolatilityPage::Show(const IntStatsInput& in)
         sum[band] += scenario->RealisedVolatility(seriesName, P);
         count[band] += 1.0;
     }
-    for (int b = 0; b < 5; ++b) grid->SetCells(b + 1, 1, PercentText(count[b] > 0 ? sum[b] / count[b] : 0.0, 2));
+    // A band that no scenario starts its last year in has no average: n/a, not a volatility of 0.
+    constexpr double kNoAverage = std::numeric_limits<double>::quiet_NaN();
+    for (int b = 0; b < 5; ++b) grid->SetCells(b + 1, 1, PercentText(count[b] > 0 ? sum[b] / count[b] : kNoAverage, 2));
 }

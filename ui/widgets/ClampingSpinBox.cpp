@@ -62,12 +62,57 @@ QString BroughtToLimitText(const QString& field, const QString& typed, int used,
         .arg(used);
 }
 
+namespace {
+
+// The brought-to-limit words that a status line shows and the box they are about, kept beside the line.
+class LimitNote : public QObject {
+public:
+    explicit LimitNote(QLabel& status) : QObject(&status) { setObjectName(kName); }
+    static constexpr char kName[] = "BroughtToLimitNote";
+    const QSpinBox* box = nullptr;
+    QString text;
+};
+
+LimitNote* FindNote(QLabel& status)
+{
+    return dynamic_cast<LimitNote*>(status.findChild<QObject*>(LimitNote::kName, Qt::FindDirectChildrenOnly));
+}
+
+// Takes the words away when status still shows them: those about box, or about any box when box is null.
+void TakeNote(QLabel& status, const QSpinBox* box)
+{
+    LimitNote* note = FindNote(status);
+    if (!note || note->text.isEmpty() || (box && note->box != box)) return;
+    if (status.text() == note->text) {
+        status.clear();
+        status.hide();
+    }
+    note->text.clear();
+    note->box = nullptr;
+}
+
+} // namespace
+
 void TellBroughtToLimit(QSpinBox& box, const QString& field, QLabel& status)
 {
     auto* clamping = qobject_cast<TClampingSpinBox*>(&box);
     if (!clamping) return;
-    QObject::connect(clamping, &TClampingSpinBox::broughtToLimit, &status, [&box, field, &status](const QString& typed, int used) {
-        status.setText(BroughtToLimitText(field, typed, used, box));
-        status.show();
+    LimitNote* note = FindNote(status);
+    if (!note) note = new LimitNote(status);
+    QObject::connect(clamping, &TClampingSpinBox::broughtToLimit, note,
+                     [&box, field, &status, note](const QString& typed, int used) {
+                         note->box = &box;
+                         note->text = BroughtToLimitText(field, typed, used, box);
+                         status.setText(note->text);
+                         status.show();
+                     });
+    // The box brings a number to its limit by setting it, so that text is within the range too; the words
+    // come right after it.
+    QObject::connect(&box, &QSpinBox::textChanged, note, [&box, &status](const QString& text) {
+        bool number = false;
+        const long long held = text.trimmed().toLongLong(&number);
+        if (number && held >= box.minimum() && held <= box.maximum()) TakeNote(status, &box);
     });
 }
+
+void ClearBroughtToLimit(QLabel& status) { TakeNote(status, nullptr); }

@@ -32,5 +32,9 @@ private:
 QString BroughtToLimitText(const QString& field, const QString& typed, int used, const QSpinBox& box);
 
 // Shows in status (made visible) the value box used when a typed one was brought to a limit; box must be
-// a TClampingSpinBox (others say nothing). field names the box in the text.
+// a TClampingSpinBox (others say nothing). field names the box in the text. The words go again once box
+// holds a number within its range by other means (typed, stepped) or ClearBroughtToLimit is called.
 void TellBroughtToLimit(QSpinBox& box, const QString& field, QLabel& status);
+// Takes away the words of TellBroughtToLimit that status still shows (the next command runs: they have
+// been read); any other text of status stays.
+void ClearBroughtToLimit(QLabel& status);

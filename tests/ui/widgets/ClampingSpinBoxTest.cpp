@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 enum class Commit { Return, FocusChange };
@@ -76,5 +78,68 @@ TEST(CountFields, ATypedCountBeyondTheRangeIsBroughtToTheNearestLimitAndSaidSo)
             EXPECT_EQ(c.status->text().toStdString(), c.says);
             EXPECT_EQ(c.status->isHidden(), std::string(c.says).empty());
         }
+    }
+}
+
+// The words about a count brought to its limit stay only while they are news: they go once the field holds
+// a number within its range again (typed or stepped) or the window's next command runs, and another
+// field's change or another text of the status line is left alone.
+TEST(CountFields, TheLimitWordsGoOnceTheFieldHoldsAValueInRangeOrTheNextCommandRuns)
+{
+    ControlPanelInFolder panel;
+    CIR3_ShortRate_IntGenerator defaults;
+    ASSERT_TRUE(defaults.parameters->WriteFile(panel.File("cir3.param")));
+    TFormGenerateScen generation(&panel.Panel());
+    TCIR3Form cir3(&panel.Panel(), QString::fromStdString(panel.File("cir3.param")));
+    const struct {
+        const char* window;
+        QSpinBox* counts;
+        QSpinBox* years;
+        QLabel* status;
+        std::function<void()> generate;
+    } windows[] = {
+        {"generation", generation.NumScenariosSpinEdit, generation.NumYearsSpinEdit, generation.TaskInProgressLabel,
+         [&] { generation.GenerateButtonClick(); }},
+        {"CIR3", cir3.NumScenariosSpinEdit, cir3.NumYearsSpinEdit, cir3.TaskInProgressLabel,
+         [&] { cir3.GenerateButtonClick(); }},
+    };
+    const QString said = "Number of scenarios: 99999 is outside 1000 to 10000, so 10000 is used.";
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.window);
+        const auto expectSaid = [&](bool shown) {
+            EXPECT_EQ(w.status->text(), shown ? said : QString());
+            EXPECT_EQ(w.status->isHidden(), !shown);
+        };
+        const auto bringToLimit = [&] {
+            TypeInto(*w.counts, "99999", Commit::Return);
+            expectSaid(true);
+        };
+
+        bringToLimit();
+        w.years->stepBy(-1);   // another field's change
+        expectSaid(true);
+        TypeInto(*w.counts, "5000", Commit::FocusChange);
+        EXPECT_EQ(w.counts->value(), 5000);
+        expectSaid(false);
+
+        bringToLimit();
+        w.counts->stepBy(-1);
+        EXPECT_EQ(w.counts->value(), 9000);
+        expectSaid(false);
+
+        bringToLimit();
+        {
+            ScriptedMessageBoxes boxes;   // without history or name the command stops at its first check
+            w.generate();
+            EXPECT_EQ(boxes.shown.size(), 1u);
+        }
+        expectSaid(false);
+
+        // Words of another kind stay when the count changes.
+        w.status->setText("1000 scenarios written to folder x");
+        w.status->show();
+        w.counts->stepBy(-1);
+        EXPECT_EQ(w.status->text(), "1000 scenarios written to folder x");
+        EXPECT_FALSE(w.status->isHidden());
     }
 }
