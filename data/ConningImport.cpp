@@ -212,7 +212,7 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
 
     bool ok = true;
     {
-        AtomicFileGroupClass group;
+        AtomicFileGroupClass group(SetSaveMode::OwnFolder);
         std::array<std::unique_ptr<CSVWriterClass>, 2 * kSeries> writers;
         for (int f = 0; f < 2 * kSeries && ok; ++f) {
             const std::string ending =

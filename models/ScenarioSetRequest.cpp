@@ -120,7 +120,7 @@ ScenarioSetOutcome GenerateScenarioSet(const ScenarioSetRequest& request, Progre
     if (!unmade.empty()) return Error(unmade);
     // The files' temporaries are opened before the generation: what keeps the folder from taking them
     // (no permission, a read-only disk) is told now, not after the long work.
-    ScenarioSetStreamClass stream;
+    ScenarioSetStreamClass stream(SetSaveMode::OwnFolder);
     if (!stream.Open(folder, request.setName, fundNames)) {
         RemoveSetFolderIfMade(folder, made);
         return Error("The scenario set folder " + folder + " cannot be written to: " + stream.Failure().reason + ".");
@@ -169,7 +169,9 @@ ScenarioSetOutcome GenerateCIR3ScenarioSet(CIR3_ShortRate_IntGenerator& generato
     const std::string undefined = generator.ParameterProblem();
     if (!undefined.empty()) return Error(undefined);
 
-    ScenarioSetStreamClass stream;
+    // The files go into the working folder itself, whatever the set is named: a set named like that
+    // folder still replaces only its own files there.
+    ScenarioSetStreamClass stream(SetSaveMode::InsideFolder);
     if (!stream.Open(folder, request.setName, {}))
         return Error("The scenario files cannot be written to the working folder " + folder + ": " +
                      stream.Failure().reason + ".");

@@ -24,6 +24,9 @@ struct StreamedSetOutcome {
 
 class ScenarioSetStreamClass {
 public:
+    // mode: whether the set is written into its own folder or into a folder of other things.
+    explicit ScenarioSetStreamClass(SetSaveMode mode) : group(mode) {}
+
     // The set's files, in the order they are written: the ten rate files by maturity, then one file per
     // fund by fund name, each folder + "/" + name + "_" + label + ".csv".
     static std::vector<std::string> FileNames(const std::string& folder, const std::string& name,
