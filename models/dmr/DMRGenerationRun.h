@@ -90,8 +90,10 @@ private:
     // The run on the calling thread alone, scenario after scenario.
     void RunInTurn(int numScenarios, int blockSize, ScenarioDestinationInterface& destination);
     // The run on workers of the program's thread pool, with this thread chaining the spread states and
-    // handing the blocks over (and taking phases itself while no worker has a thread); always true.
-    bool RunOnWorkers(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination);
+    // handing the blocks over (and taking phases itself while no worker has a thread): OnWorkers, in
+    // DMRGenerationRunOnWorkers.cpp, holds its state and steps.
+    class OnWorkers;
+    void RunOnWorkers(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination);
 
     DMR_ShortRate_IntGenerator& generator;
     const DenseCurveGridClass& dense;
