@@ -43,12 +43,6 @@ DMRGenerationRunClass::DMRGenerationRunClass(DMR_ShortRate_IntGenerator& generat
 
 DMRGenerationRunClass::~DMRGenerationRunClass() = default;
 
-int DMRGenerationRunClass::DefaultBlockSize(int threads)
-{
-    // Blocks of whole fifties keep the progress bar's steps those of a sequential run.
-    return 50 * std::max(1, (threads + 1) / 2);
-}
-
 bool DMRGenerationRunClass::SimulateRates(int s, RandomStreamClass& random, Outcome& out,
                                           ScenarioDestinationInterface& destination) const
 {
@@ -214,13 +208,6 @@ void DMRGenerationRunClass::FinishBlock(int first, int count, const EndOfBlock& 
         generator.seed = generator.seed + 1;
         generator.ShowProgress(first + k + 1);
     }
-}
-
-int DMRGenerationRunClass::ScenariosUnderWay(int blockSize, int threads)
-{
-    // A block's worth keeps every worker busy while one of them is slow on the oldest scenario; with small
-    // blocks, still a couple of scenarios per worker.
-    return std::max(std::max(1, blockSize), 2 * std::max(1, threads));
 }
 
 void DMRGenerationRunClass::RunInTurn(int numScenarios, int blockSize, ScenarioDestinationInterface& destination)

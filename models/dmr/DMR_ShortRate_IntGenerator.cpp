@@ -1,5 +1,6 @@
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 
+#include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
 #include "models/dmr/DMRCurveDatabaseBuilder.h"
 #include "models/dmr/DMRParameterFile.h"
@@ -247,6 +248,18 @@ void DMR_ShortRate_IntGenerator::GenerateInto(int numScenarios, int numPeriods, 
                                               bool convertToPar, int blockSize)
 {
     DMRScenarioGenerationClass(*this).GenerateInto(numScenarios, numPeriods, destination, convertToPar, blockSize);
+}
+
+std::vector<std::string> DMR_ShortRate_IntGenerator::FundsInModelOrder() const
+{
+    std::vector<std::string> names;
+    for (const FundReturnGeneratorClass* fund : fundGenerators) names.push_back(fund->name);
+    return names;
+}
+
+int DMR_ShortRate_IntGenerator::GenerationThreadCount() const
+{
+    return generationThreads > 0 ? generationThreads : DefaultThreadCount();
 }
 
 std::unique_ptr<ScenarioSetClass> DMR_ShortRate_IntGenerator::GenerateScenariosStraightforward(int numScenarios,
