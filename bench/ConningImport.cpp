@@ -549,7 +549,7 @@ bool SequentialImport(const std::string& sourceFile, const std::string& workingF
     if (!MakeSetFolder(folder, made).empty()) return false;
     bool ok = true;
     {
-        AtomicFileGroupClass group;
+        AtomicFileGroupClass group(SetSaveMode::OwnFolder);
         std::array<std::unique_ptr<CSVWriterClass>, 2 * kSeries> writers;
         for (int f = 0; f < 2 * kSeries && ok; ++f) {
             const std::string ending =

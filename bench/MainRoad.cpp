@@ -190,7 +190,7 @@ bool InMemoryRequest(const ScenarioSetRequest& request, bool straightforward)
     set->fileThreads = request.threads;
     const std::string folder = request.workingFolder + "/" + request.setName;
     fs::create_directories(folder);
-    return set->WriteScenarios(folder);
+    return set->WriteScenarios(folder, SetSaveMode::OwnFolder);
 }
 
 bool SameFiles(const std::string& a, const std::string& b)

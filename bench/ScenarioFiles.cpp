@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         });
 
         bool ok = true;
-        Timing whole = Time([&] { ok = set.WriteScenarios(folder); });
+        Timing whole = Time([&] { ok = set.WriteScenarios(folder, SetSaveMode::OwnFolder); });
         if (!ok) std::printf("WRITE FAILED\n");
         Report("WriteScenarios, whole set", whole, static_cast<double>(FolderBytes(folder)), values);
         const double fileBytes = static_cast<double>(fs::file_size(rateFile));

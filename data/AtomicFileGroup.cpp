@@ -26,6 +26,8 @@ bool ExchangeRefused(int error) { return error == EINVAL || error == ENOSYS || e
 
 } // namespace
 
+AtomicFileGroupClass::AtomicFileGroupClass(SetSaveMode mode) : inFolder(mode == SetSaveMode::InsideFolder) {}
+
 AtomicFileGroupClass::~AtomicFileGroupClass()
 {
     DiscardAll();
@@ -49,9 +51,6 @@ bool AtomicFileGroupClass::Prepare(const std::string& folderOfTarget, const std:
     resolved = ResolveLinks(text);
     const fs::path p(resolved);
     const std::string base = p.filename().string();
-    // A set saved into a folder of other things (the working folder) is replaced inside that folder; a
-    // set's own folder (its files named after it) is exchanged whole.
-    inFolder = firstName.rfind(base + "_", 0) != 0;
     setPrefix = inFolder ? firstName.substr(0, firstName.rfind('_') + 1) : base + "_";
     if (inFolder) return PrepareInFolder();
     // A save killed between setting the old folder aside and putting the new one in place left the whole

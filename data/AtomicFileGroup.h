@@ -9,7 +9,7 @@
 // new folder; only the files the new set replaces are deleted. The next save of the same folder finishes
 // what a killed save left.
 //
-// In a folder of other things the set's files are replaced inside it. Every folder below lies in the set's
+// In a folder of other things (SetSaveMode::InsideFolder) the set's files are replaced inside it. Every folder below lies in the set's
 // folder and is named ".set-<kind>-<process>-<count>", one count per save:
 //   saving    the new files while they are written;
 //   previous  the previous files, moved there one by one first (the folder then lacks files, but never
@@ -19,6 +19,7 @@
 // A save killed before the commit point is undone by the next save into the folder (the previous files
 // move back), one killed after it is finished (the new files move in, the previous ones go).
 #include "data/AtomicFileSave.h"
+#include "data/SetSaveMode.h"
 
 #include <memory>
 #include <string>
@@ -26,7 +27,8 @@
 
 class AtomicFileGroupClass {
 public:
-    AtomicFileGroupClass() = default;
+    // mode: whether the members' folder is the set's own (exchanged whole) or a folder of other things.
+    explicit AtomicFileGroupClass(SetSaveMode mode);
     ~AtomicFileGroupClass();
     AtomicFileGroupClass(const AtomicFileGroupClass&) = delete;
     AtomicFileGroupClass& operator=(const AtomicFileGroupClass&) = delete;
@@ -62,7 +64,7 @@ private:
     std::string staging;    // the new folder beside it, while the save runs
     std::vector<std::unique_ptr<AtomicFileClass>> files;
     std::vector<std::string> names;   // the members' file names
-    bool inFolder = false;            // replaced inside a folder of other things, not exchanged whole
+    const bool inFolder;              // replaced inside a folder of other things, not exchanged whole
     bool hadPrevious = false;         // a member replaces a file of the folder
     std::string setPrefix;            // how the names of the set's files begin ("<set>_")
     std::string id;                   // of this save's folders inside that folder

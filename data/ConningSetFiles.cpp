@@ -28,7 +28,7 @@ void ConningSetFilesClass::Abandon()
 std::string ConningSetFilesClass::Open()
 {
     if (std::string problem = MakeSetFolder(folder, made); !problem.empty()) return problem;
-    group = std::make_unique<AtomicFileGroupClass>();
+    group = std::make_unique<AtomicFileGroupClass>(SetSaveMode::OwnFolder);
     for (int f = 0; f < 2 * kConningSeries; ++f) {
         const std::string ending = f < kConningSeries ? ScenarioSetClass::maturityLabels[f]
                                                       : ScenarioSetClass::fundTypeNames[f - kConningSeries];

@@ -65,13 +65,13 @@ public:
     std::vector<std::string> DataSetNames() const;
 
     // Scenario-set folders (data/ScenarioSetFiles.h has the format). Writes the ten rate files and one
-    // file per listed fund into folder, which must exist. The set is replaced as a whole (see
-    // AtomicFileGroupClass): the folder holds the whole previous set or the whole new one at every moment,
-    // and the user's other files in it stay. False when any file could not be written or put in place;
+    // file per listed fund into folder, which must exist: the set's own folder, or a folder of other things
+    // (mode). The set is replaced as a whole (see AtomicFileGroupClass): the folder holds the whole previous
+    // set or the whole new one at every moment, and the user's other files in it stay. False when any file could not be written or put in place;
     // lastWriteFailure then names the file and the reason, and its onDisk what the folder holds.
     // With a bar: its maximum becomes the rows of all the files, and it moves, with messages pumped, as
     // they are written; at the end Position := 0.
-    bool WriteScenarios(const std::string& folder, ProgressBarInterface* bar = nullptr);
+    bool WriteScenarios(const std::string& folder, SetSaveMode mode, ProgressBarInterface* bar = nullptr);
     // One rate file of the series ("10yr rate"), one fund file of the fund's wealth. False when the series
     // or fund is not in the set or the file could not be written (a previous file then stays as it was).
     // In a group, the file is only completed; the group's CommitAll puts it in place.

@@ -150,7 +150,7 @@ bool ScenarioSetClass::Unwritten(AtomicFileGroupClass& group)
     return false;
 }
 
-bool ScenarioSetClass::WriteScenarios(const std::string& folder, ProgressBarInterface* bar)
+bool ScenarioSetClass::WriteScenarios(const std::string& folder, SetSaveMode mode, ProgressBarInterface* bar)
 {
     lastWriteFailure = SaveFailure();
     const std::vector<std::string> funds = fundNames;
@@ -175,7 +175,7 @@ bool ScenarioSetClass::WriteScenarios(const std::string& folder, ProgressBarInte
         }
         return ok;
     };
-    AtomicFileGroupClass group;
+    AtomicFileGroupClass group(mode);
     for (int i = 0; i < IntScenarioClass::numRates; ++i, ++file)
         if (!WriteRateFile(IntScenarioClass::RateSeriesName(i), folder + "/" + name + "_" + maturityLabels[i] + ".csv",
                            &group, rowsWritten))

@@ -72,13 +72,26 @@ std::string SetNameProblem(const std::string& workingFolder, const std::string& 
            "system's limit of " + std::to_string(NameLimit(workingFolder)) + " bytes.";
 }
 
+std::string FolderWriteProblem(const std::string& folder)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(PathFromUtf8(folder), error);
+    if (fs::is_directory(status)) {
+        if (::access(PathFromUtf8(folder).c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+        return std::string();
+    }
+    // A path through a file ("Not a directory") says so; one that is simply missing in plain words.
+    if (error && error != std::errc::no_such_file_or_directory) return error.message();
+    return status.type() == fs::file_type::not_found ? "it does not exist" : "it is not a folder";
+}
+
 std::string SetFolderProblem(const std::string& workingFolder, const std::string& folder)
 {
     std::error_code error;
     const fs::file_status status = fs::status(PathFromUtf8(folder), error);
     if (fs::is_directory(status)) {
-        if (::access(PathFromUtf8(folder).c_str(), W_OK | X_OK) != 0)
-            return "The scenario set folder " + folder + " cannot be written to: " + std::strerror(errno) + ".";
+        if (const std::string why = FolderWriteProblem(folder); !why.empty())
+            return "The scenario set folder " + folder + " cannot be written to: " + why + ".";
         return std::string();
     }
     if (fs::exists(status))

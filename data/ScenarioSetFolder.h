@@ -14,6 +14,10 @@ std::size_t LongestSetNameBytes(const std::string& workingFolder);
 // there, then its length against LongestSetNameBytes), as the message box's whole text; empty when it can.
 std::string SetNameProblem(const std::string& workingFolder, const std::string& setName);
 
+// Why folder, which must be there, cannot take new files, in the reason's own words ("it does not exist",
+// "it is not a folder", the system's reason); empty when it can.
+std::string FolderWriteProblem(const std::string& folder);
+
 // Why folder (workingFolder + "/" + set name) cannot be used, without making anything: the message box's
 // whole text ("The working folder ... does not exist.", "The scenario set folder ... cannot be created:
 // ..."); empty when it can be.

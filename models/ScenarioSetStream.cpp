@@ -1,11 +1,9 @@
 #include "models/ScenarioSetStream.h"
 
 #include "data/NumberRows.h"
-#include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
-#include "models/dmr/DMRGenerationRun.h"
-#include "models/cir3/CIR3_ShortRate_IntGenerator.h"
-#include "models/dmr/DMR_ShortRate_IntGenerator.h"
+#include "models/ScenarioDestination.h"
+#include "models/StreamedGenerator.h"
 
 #include <algorithm>
 #include <array>
@@ -35,7 +33,7 @@ public:
         : files(files), fileCount(static_cast<int>(files.size())), fundFile(fundFile), points(numPeriods + 1),
           numScenarios(numScenarios), blockSize(blockSize),
           blocks(numScenarios > 0 ? (numScenarios - 1) / blockSize + 1 : 0),
-          underWay(std::min(DMRGenerationRunClass::ScenariosUnderWay(blockSize, threads), std::max(1, numScenarios)))
+          underWay(std::min(ScenariosUnderWay(blockSize, threads), std::max(1, numScenarios)))
     {
         numbers.resize(static_cast<std::size_t>(underWay) * static_cast<std::size_t>(fileCount) * static_cast<std::size_t>(points));
         for (auto& texts : textBlocks) {
@@ -173,69 +171,46 @@ bool ScenarioSetStreamClass::Open(const std::string& folder, const std::string& 
     return true;
 }
 
-StreamedSetOutcome ScenarioSetStreamClass::Write(DMR_ShortRate_IntGenerator& generator, int numScenarios,
-                                                 int numPeriods, int blockSize, const std::function<void()>& generated)
+bool ScenarioSetStreamClass::FundFiles(const std::vector<std::string>& modelFunds, std::vector<int>& fundFile,
+                                       SaveFailure& refused)
 {
-    constexpr int kFunds = DMR_ShortRate_IntGenerator::kNumFunds;
-    if (files.size() != static_cast<std::size_t>(kRates + kFunds) || funds.size() != static_cast<std::size_t>(kFunds)) {
-        StreamedSetOutcome outcome;
-        outcome.failure = files.empty() ? failure
-                                        : group.Abandon(SaveFailure{files.front()->Target(), "the set has other funds than the model"});
+    if (files.size() != static_cast<std::size_t>(kRates) + modelFunds.size() || funds.size() != modelFunds.size()) {
+        refused = files.empty() ? failure
+                                : group.Abandon(SaveFailure{files.front()->Target(),
+                                                            modelFunds.empty() ? "the set has funds the model does not make"
+                                                                               : "the set has other funds than the model"});
         group.DiscardAll();
-        return outcome;
+        return false;
     }
     // The model's funds, in model order, by the file of their name. A fund without a file of its own would
     // be written into the series of another scenario: the set is refused instead.
-    std::vector<int> fundFile(kFunds);
+    fundFile.assign(modelFunds.size(), 0);
     std::vector<bool> taken(funds.size(), false);
-    for (int j = 0; j < kFunds; ++j) {
-        const std::string& fund = generator.fundGenerators[j]->name;
-        const auto at = std::find(funds.begin(), funds.end(), fund);
+    for (std::size_t j = 0; j < modelFunds.size(); ++j) {
+        const auto at = std::find(funds.begin(), funds.end(), modelFunds[j]);
         const std::size_t k = static_cast<std::size_t>(at - funds.begin());
         if (at == funds.end() || taken[k]) {
-            StreamedSetOutcome outcome;
-            outcome.failure = group.Abandon(SaveFailure{files.front()->Target(), "the set has no file for the model's fund " + fund});
-            return outcome;
+            refused = group.Abandon(SaveFailure{files.front()->Target(), "the set has no file for the model's fund " + modelFunds[j]});
+            return false;
         }
         taken[k] = true;
-        fundFile[static_cast<std::size_t>(j)] = kRates + static_cast<int>(k);
+        fundFile[j] = kRates + static_cast<int>(k);
     }
-    const int threads = generator.generationThreads > 0 ? generator.generationThreads : DefaultThreadCount();
-    return WriteRun(
-        [&](ScenarioDestinationInterface& destination, int size) {
-            generator.GenerateInto(numScenarios, numPeriods, destination, true, size);
-        },
-        fundFile, numScenarios, numPeriods, blockSize, threads, generated);
+    return true;
 }
 
-StreamedSetOutcome ScenarioSetStreamClass::Write(CIR3_ShortRate_IntGenerator& generator, int numScenarios,
-                                                 int numPeriods, int blockSize, const std::function<void()>& generated)
-{
-    if (files.size() != static_cast<std::size_t>(kRates) || !funds.empty()) {
-        StreamedSetOutcome outcome;
-        outcome.failure = files.empty() ? failure
-                                        : group.Abandon(SaveFailure{files.front()->Target(), "the set has funds the model does not make"});
-        group.DiscardAll();
-        return outcome;
-    }
-    const int threads = generator.generationThreads > 0 ? generator.generationThreads : DefaultThreadCount();
-    return WriteRun(
-        [&](ScenarioDestinationInterface& destination, int size) {
-            generator.GenerateInto(numScenarios, numPeriods, destination, true, size);
-        },
-        {}, numScenarios, numPeriods, blockSize, threads, generated);
-}
-
-StreamedSetOutcome ScenarioSetStreamClass::WriteRun(const std::function<void(ScenarioDestinationInterface&, int)>& run,
-                                                    const std::vector<int>& fundFile, int numScenarios, int numPeriods,
-                                                    int blockSize, int threads, const std::function<void()>& generated)
+StreamedSetOutcome ScenarioSetStreamClass::Write(StreamedGeneratorInterface& generator, int numScenarios, int numPeriods,
+                                                 int blockSize, const std::function<void()>& generated)
 {
     StreamedSetOutcome outcome;
-    if (blockSize <= 0) blockSize = DMRGenerationRunClass::DefaultBlockSize(threads);
+    std::vector<int> fundFile;
+    if (!FundFiles(generator.FundsInModelOrder(), fundFile, outcome.failure)) return outcome;
+    const int threads = generator.GenerationThreadCount();
+    if (blockSize <= 0) blockSize = DefaultScenarioBlockSize(threads);
     try {
         StreamDestination destination(files, fundFile, numScenarios, numPeriods, blockSize, threads);
         try {
-            run(destination, blockSize);
+            generator.GenerateInto(numScenarios, numPeriods, destination, true, blockSize);
             if (generated) generated();
         } catch (const WriteStopped&) {
         }

@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-class CIR3_ShortRate_IntGenerator;
-class DMR_ShortRate_IntGenerator;
-class ProgressBarInterface;
 class ScenarioDestinationInterface;
+class StreamedGeneratorInterface;
 
 struct StreamedSetOutcome {
     bool written = false;
@@ -24,6 +22,9 @@ struct StreamedSetOutcome {
 
 class ScenarioSetStreamClass {
 public:
+    // mode: whether the set is written into its own folder or into a folder of other things.
+    explicit ScenarioSetStreamClass(SetSaveMode mode) : group(mode) {}
+
     // The set's files, in the order they are written: the ten rate files by maturity, then one file per
     // fund by fund name, each folder + "/" + name + "_" + label + ".csv".
     static std::vector<std::string> FileNames(const std::string& folder, const std::string& name,
@@ -35,24 +36,20 @@ public:
     bool Open(const std::string& folder, const std::string& name, const std::vector<std::string>& fundNames);
     const SaveFailure& Failure() const { return failure; }
 
-    // Generates numScenarios scenarios of numPeriods months with generator (its database, parameters and
-    // starting rates set) in blocks of blockSize (<= 0: the generator's default), writes them and commits
-    // the files. Throws what the generation throws (a state that stops being a number), with the files
-    // discarded; a failed write stops the generation and is told in the outcome. generated, when given, is
-    // called once the last block is generated, before the last blocks are written and the files committed.
-    StreamedSetOutcome Write(DMR_ShortRate_IntGenerator& generator, int numScenarios, int numPeriods, int blockSize,
-                             const std::function<void()>& generated = {});
-    // The same for a CIR3 set: the ten rate files only (Open with no funds), the scenarios those of
-    // CIR3_ShortRate_IntGenerator::GenerateScenarios converted to bond rates, on generationThreads threads.
-    StreamedSetOutcome Write(CIR3_ShortRate_IntGenerator& generator, int numScenarios, int numPeriods, int blockSize,
+    // Generates numScenarios scenarios of numPeriods months with generator (ready to run: a DMR model with
+    // its database, parameters and starting rates, a CIR3 model with its parameters and starting rates) in
+    // blocks of blockSize (<= 0: the default for its threads), converted to bond rates, writes them and
+    // commits the files; the set must have been opened with the model's funds (none for CIR3). Throws what
+    // the generation throws (a state that stops being a number), with the files discarded; a failed write
+    // stops the generation and is told in the outcome. generated, when given, is called once the last block
+    // is generated, before the last blocks are written and the files committed.
+    StreamedSetOutcome Write(StreamedGeneratorInterface& generator, int numScenarios, int numPeriods, int blockSize,
                              const std::function<void()>& generated = {});
 
 private:
-    // run generates the set into the destination in blocks of the size it is given; fundFile[j] is the file
-    // of the model's fund j.
-    StreamedSetOutcome WriteRun(const std::function<void(ScenarioDestinationInterface&, int)>& run,
-                                const std::vector<int>& fundFile, int numScenarios, int numPeriods, int blockSize,
-                                int threads, const std::function<void()>& generated);
+    // The file of each of the model's funds, in model order, by the file of its name; false (the set
+    // abandoned, refused set) when the set's funds are not the model's.
+    bool FundFiles(const std::vector<std::string>& modelFunds, std::vector<int>& fundFile, SaveFailure& refused);
 
     AtomicFileGroupClass group;
     std::vector<AtomicFileClass*> files;

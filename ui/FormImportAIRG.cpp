@@ -214,7 +214,7 @@ void TImportAIRGForm::ImportButtonClick()
 
     // The files go into the set's folder through one group save, like every set: the folder holds the
     // whole previous set until the new one replaces it whole, whatever stops the import midway.
-    AtomicFileGroupClass group;
+    AtomicFileGroupClass group(SetSaveMode::OwnFolder);
     std::string notCopied;
     // The files copied, and whether each is a fund's.
     std::vector<std::pair<std::string, bool>> copiedFiles;

@@ -8,6 +8,7 @@
 // the gap closed in a year (kappa = -ln(1 - x)), the monthly step as a continuous yearly speed
 // (1 - exp(-x / 12)).
 #include "models/ScenarioGenerator.h"
+#include "models/StreamedGenerator.h"
 
 #include <array>
 #include <memory>
@@ -34,7 +35,7 @@ enum class CIR3FitRoute {
     Fallback         // nothing worked: the fixed state (0.01, 0.01, 0.01) with rates of 0.03
 };
 
-class CIR3_ShortRate_IntGenerator : public ScenarioGeneratorClass {
+class CIR3_ShortRate_IntGenerator : public ScenarioGeneratorClass, public StreamedGeneratorInterface {
 public:
     CIR3_ShortRate_IntGenerator();
     ~CIR3_ShortRate_IntGenerator() override;
@@ -43,13 +44,13 @@ public:
     // variables (bond yields). Throws std::invalid_argument, before anything is simulated, when the
     // loaded parameters leave the model undefined (ParameterProblem).
     std::unique_ptr<ScenarioSetClass> GenerateScenarios(int numScenarios, int numPeriods) override;
-    // The same scenarios into the caller's destination, a block of blockSize scenarios at a time (<= 0: the
-    // default; the scenarios never depend on it nor on generationThreads), each block's scenarios on up to
-    // generationThreads threads, the bar moving as scenarios complete. With convertToPar the rates are left
-    // as bond (par) yields, the bits ScenarioSetClass::ConvertSpotToParYields gives. Throws as
-    // GenerateScenarios does, before anything is simulated; what the destination throws ends the run.
+    // The same scenarios into the caller's destination (StreamedGeneratorInterface), each block's scenarios
+    // on up to generationThreads threads. Throws as GenerateScenarios does, before anything is simulated.
     void GenerateInto(int numScenarios, int numPeriods, ScenarioDestinationInterface& destination, bool convertToPar,
-                      int blockSize = 0);
+                      int blockSize = 0) override;
+    // None: the model makes rates only.
+    std::vector<std::string> FundsInModelOrder() const override { return {}; }
+    int GenerationThreadCount() const override;
     bool UsesStandardMaturities() override { return true; }
     // Ten spot rates at curveState; all zero when a factor is 0 or below or not a number.
     std::vector<double> RiskNeutralCurve() override;

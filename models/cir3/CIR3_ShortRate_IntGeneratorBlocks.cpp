@@ -6,7 +6,7 @@
 #include "data/RandomStream.h"
 #include "data/UiSeams.h"
 #include "data/YieldCurve.h"
-#include "models/dmr/DMRGenerationRun.h"
+#include "models/ScenarioDestination.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -51,6 +51,11 @@ void CIR3_ShortRate_IntGenerator::SimulateScenario(int s, int numPeriods, const 
     for (int j = 0; j < 3; ++j) endState[j] = x[j];
 }
 
+int CIR3_ShortRate_IntGenerator::GenerationThreadCount() const
+{
+    return generationThreads > 0 ? generationThreads : DefaultThreadCount();
+}
+
 void CIR3_ShortRate_IntGenerator::GenerateInto(int numScenarios, int numPeriods, ScenarioDestinationInterface& destination,
                                                bool convertToPar, int blockSize)
 {
@@ -64,8 +69,8 @@ void CIR3_ShortRate_IntGenerator::GenerateInto(int numScenarios, int numPeriods,
     double misfit[10];
     FitStartingCurve(misfit);
 
-    const int threads = generationThreads > 0 ? generationThreads : DefaultThreadCount();
-    if (blockSize <= 0) blockSize = DMRGenerationRunClass::DefaultBlockSize(threads);
+    const int threads = GenerationThreadCount();
+    if (blockSize <= 0) blockSize = DefaultScenarioBlockSize(threads);
     double lastState[3] = {startState[0], startState[1], startState[2]};
     for (int first = 0; first < numScenarios; first += blockSize) {
         const int count = std::min(blockSize, numScenarios - first);

@@ -4,7 +4,6 @@
 #include "data/Matrix.h"
 #include "data/ParallelFor.h"
 #include "data/RandomStream.h"
-#include "data/TaskPool.h"
 #include "data/YieldCurve.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/DenseCurveGrid.h"
@@ -12,9 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <exception>
-#include <mutex>
 #include <stdexcept>
 
 using namespace dmr_generation;
@@ -45,12 +42,6 @@ DMRGenerationRunClass::DMRGenerationRunClass(DMR_ShortRate_IntGenerator& generat
 }
 
 DMRGenerationRunClass::~DMRGenerationRunClass() = default;
-
-int DMRGenerationRunClass::DefaultBlockSize(int threads)
-{
-    // Blocks of whole fifties keep the progress bar's steps those of a sequential run.
-    return 50 * std::max(1, (threads + 1) / 2);
-}
 
 bool DMRGenerationRunClass::SimulateRates(int s, RandomStreamClass& random, Outcome& out,
                                           ScenarioDestinationInterface& destination) const
@@ -219,13 +210,6 @@ void DMRGenerationRunClass::FinishBlock(int first, int count, const EndOfBlock& 
     }
 }
 
-int DMRGenerationRunClass::ScenariosUnderWay(int blockSize, int threads)
-{
-    // A block's worth keeps every worker busy while one of them is slow on the oldest scenario; with small
-    // blocks, still a couple of scenarios per worker.
-    return std::max(std::max(1, blockSize), 2 * std::max(1, threads));
-}
-
 void DMRGenerationRunClass::RunInTurn(int numScenarios, int blockSize, ScenarioDestinationInterface& destination)
 {
     Outcome out;
@@ -255,191 +239,14 @@ void DMRGenerationRunClass::RunInTurn(int numScenarios, int blockSize, ScenarioD
     }
 }
 
-bool DMRGenerationRunClass::RunOnWorkers(int numScenarios, int blockSize, int threads,
-                                         ScenarioDestinationInterface& destination)
-{
-    // Scenario s lives in place s % window from the start of its first phase until its second phase is
-    // done. The workers, tasks on the program's thread pool, take the lowest second phase that is ready (its
-    // spread states chained and its block at most two beyond those handed over), else the next first phase
-    // the window allows, and leave the pool's thread when there is none; this thread chains the spread
-    // states in scenario order, hands the finished blocks over in order and sends workers again as phases
-    // become ready. While no worker has reached a pool thread this thread takes phases itself, so the run
-    // finishes however busy the pool is.
-    const int window = ScenariosUnderWay(blockSize, threads);
-    const int blocks = (numScenarios - 1) / blockSize + 1;
-    const std::size_t places = static_cast<std::size_t>(std::min(window, numScenarios));
-    auto place = [window](int s) { return static_cast<std::size_t>(s % window); };
-    std::vector<Outcome> outcomes(places);
-    std::vector<std::array<double, kFixed>> spreadStarts(places);
-    enum Stage : unsigned char { FirstUnderWay, FirstDone, SecondDone };
-    std::vector<Stage> stage(places, FirstUnderWay);
-    std::vector<EndOfBlock> ends(static_cast<std::size_t>(blocks));
-
-    std::mutex lock;
-    std::condition_variable progressed;  // this thread waits here for phases to finish
-    int firstTaken = 0;    // first phases of scenarios below this have been taken
-    int chained = 0;       // spread states of scenarios below this are chained
-    int secondTaken = 0;   // second phases of scenarios below this have been taken
-    int completed = 0;     // scenarios below this are done
-    int handedBack = 0;    // blocks whose BlockDone has returned
-    int failedAt = numScenarios;   // the lowest scenario known to have failed
-    bool stop = false;
-    std::exception_ptr workerFailure;   // what no scenario's failure explains
-    int workersLive = 0;     // workers sent and not yet left
-    int workersAtWork = 0;   // workers that reached a pool thread and have not left
-
-    enum class Took { Nothing, APhase, Ended };
-    // Takes and runs one phase; called and returns with the lock held. A scenario's own failure is kept in
-    // its outcome; anything else ends the run (Ended).
-    auto takePhase = [&](std::unique_lock<std::mutex>& guard) {
-        auto runUnlocked = [&](Outcome& out, auto&& phase) {
-            guard.unlock();
-            try {
-                phase();
-            } catch (const std::exception& e) {
-                out.error = e.what();
-            } catch (...) {
-                guard.lock();
-                if (!workerFailure) workerFailure = std::current_exception();
-                progressed.notify_one();
-                return false;
-            }
-            guard.lock();
-            return true;
-        };
-        if (stop) return Took::Nothing;
-        const int s = secondTaken;
-        if (s < chained && s < failedAt && s / blockSize <= handedBack + 1) {
-            ++secondTaken;
-            Outcome& out = outcomes[place(s)];
-            if (!runUnlocked(out, [&] {
-                    SecondPhase(s, out, spreadStarts[place(s)], destination);
-                    destination.ScenarioDone(s);
-                }))
-                return Took::Ended;
-            if (out.error.empty()) {
-                stage[place(s)] = SecondDone;
-                if (s == completed) {
-                    while (completed < secondTaken && stage[place(completed)] == SecondDone) ++completed;
-                    progressed.notify_one();
-                }
-            } else {
-                failedAt = std::min(failedAt, s);
-                progressed.notify_one();
-            }
-            return Took::APhase;
-        }
-        const int f = firstTaken;
-        if (f < numScenarios && f < completed + window && f < failedAt) {
-            ++firstTaken;
-            stage[place(f)] = FirstUnderWay;
-            Outcome& out = outcomes[place(f)];
-            if (!runUnlocked(out, [&] {
-                    out.error.clear();
-                    FirstPhase(f, out, destination);
-                }))
-                return Took::Ended;
-            stage[place(f)] = FirstDone;
-            if (!out.error.empty()) failedAt = std::min(failedAt, f);
-            if (f == chained) progressed.notify_one();
-            return Took::APhase;
-        }
-        return Took::Nothing;
-    };
-    auto work = [&] {
-        std::unique_lock<std::mutex> guard(lock);
-        ++workersAtWork;
-        while (takePhase(guard) == Took::APhase) {
-        }
-        --workersAtWork;
-        --workersLive;
-        progressed.notify_one();
-    };
-    TaskTeamClass team(work);
-    // Called with the lock held whenever phases may have become ready: workers are sent only for work that
-    // is there, so none spins while the phases under way finish.
-    auto phaseReady = [&] {
-        const int s = secondTaken, f = firstTaken;
-        return (s < chained && s < failedAt && s / blockSize <= handedBack + 1) ||
-               (f < numScenarios && f < completed + window && f < failedAt);
-    };
-    auto sendWorkers = [&] {
-        if (stop || !phaseReady()) return;
-        for (; workersLive < threads; ++workersLive) team.Add(1);
-    };
-    // However this thread leaves, the workers stop taking phases and leave before the run's state goes.
-    struct Workers {
-        TaskTeamClass& team;
-        std::mutex& lock;
-        bool& stop;
-        ~Workers()
-        {
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                stop = true;
-            }
-            team.Close();
-        }
-    } workers{team, lock, stop};
-
-    std::unique_lock<std::mutex> guard(lock);
-    sendWorkers();
-    for (;;) {
-        if (workerFailure) {
-            const std::exception_ptr failure = workerFailure;
-            guard.unlock();
-            std::rethrow_exception(failure);
-        }
-        const int blockEnd = std::min((handedBack + 1) * blockSize, numScenarios);
-        if (handedBack < blocks && completed >= blockEnd) {
-            const int first = handedBack * blockSize;
-            guard.unlock();
-            FinishBlock(first, blockEnd - first, ends[static_cast<std::size_t>(handedBack)]);
-            destination.BlockDone(first, blockEnd - first);
-            guard.lock();
-            ++handedBack;
-            sendWorkers();
-            continue;
-        }
-        if (handedBack == blocks) break;
-        // Every scenario before the failed one is done, so no lower one can fail any more.
-        if (failedAt < numScenarios && completed == failedAt) {
-            const std::string error = outcomes[place(failedAt)].error;
-            guard.unlock();
-            throw std::runtime_error(error);
-        }
-        int ready = chained;
-        while (ready < firstTaken && stage[place(ready)] == FirstDone) ++ready;
-        if (ready > chained) {
-            const int from = chained;
-            guard.unlock();
-            // The places of these scenarios stay theirs until their second phases, which wait for this.
-            for (int s = from; s < ready; ++s) {
-                const Outcome& out = outcomes[place(s)];
-                ChainSpreads(out, spreadStarts[place(s)]);
-                if ((s + 1) % blockSize == 0 || s + 1 == numScenarios)
-                    ends[static_cast<std::size_t>(s / blockSize)] = EndOf(out);
-            }
-            guard.lock();
-            chained = ready;
-            sendWorkers();
-            continue;
-        }
-        if (workersAtWork == 0 && takePhase(guard) != Took::Nothing) continue;
-        sendWorkers();
-        progressed.wait(guard);
-    }
-    return true;
-}
-
 void DMRGenerationRunClass::Run(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination)
 {
     if (threads <= 0) threads = DefaultThreadCount();
     blockSize = std::max(1, blockSize);
     if (numScenarios > 0) {
         threads = std::min(threads, numScenarios);
-        if (threads <= 1 || !RunOnWorkers(numScenarios, blockSize, threads, destination))
-            RunInTurn(numScenarios, blockSize, destination);
+        if (threads <= 1) RunInTurn(numScenarios, blockSize, destination);
+        else RunOnWorkers(numScenarios, blockSize, threads, destination);
     }
     for (int j = 0; j < kFixed; ++j)
         static_cast<VM20FixedFundGeneratorClass*>(generator.fundGenerators[kEquity + j])->spreadState = spread[j];

@@ -11,6 +11,7 @@
 //   second phase (a scenario alone): the bond funds' returns, from the month's par yields
 // The run writes each scenario's series where its destination says, so a caller can hold the whole set or
 // only the blocks under way.
+#include "models/ScenarioDestination.h"
 #include "models/dmr/DMRGenerationParts.h"
 
 #include <array>
@@ -21,25 +22,6 @@
 class DenseCurveGridClass;
 class DMR_ShortRate_IntGenerator;
 class RandomStreamClass;
-
-// Where a run puts the series of scenario s, numPeriods + 1 points each. Funds in model order: the four
-// equity funds, then the six bond funds.
-class ScenarioDestinationInterface {
-public:
-    virtual ~ScenarioDestinationInterface() = default;
-    virtual double* Rates(int s, int maturity) = 0;
-    virtual double* FundReturns(int s, int fund) = 0;
-    virtual double* FundWealth(int s, int fund) = 0;
-    // On the worker that completed scenario s, as soon as its series are final: the run writes no more to
-    // them, and starts scenario s + DMRGenerationRunClass::ScenariosUnderWay(...) only once this call has
-    // returned. The run finishes no scenario more than two blocks beyond the blocks handed over: this is
-    // called for a scenario of block c only once BlockDone of block c - 2 has returned.
-    virtual void ScenarioDone(int) {}
-    // On the calling thread, in order, once scenarios first .. first + count - 1 are complete. It may wait
-    // (until the destination has room for what comes next: the workers go on meanwhile). An exception
-    // thrown here ends the run.
-    virtual void BlockDone(int first, int count) = 0;
-};
 
 class DMRGenerationRunClass {
 public:
@@ -55,13 +37,6 @@ public:
     // a rate stops being a number; the blocks before that scenario's block have been handed over then. The
     // generator is left with the state of the last scenario, as after a sequential run.
     void Run(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination);
-
-    // The block size a run of threads threads uses when the caller has no reason for another.
-    static int DefaultBlockSize(int threads);
-    // How many scenarios a run in blocks of blockSize on threads threads (> 0) has under way at most:
-    // scenario s starts only once ScenarioDone(s - ScenariosUnderWay(...)) has returned, so a destination
-    // that keeps this many scenarios' series, in the place of s modulo this count, can reuse that memory.
-    static int ScenariosUnderWay(int blockSize, int threads);
 
 private:
     // What a scenario's first phase leaves for the chain of spread states and the generator's end state.
@@ -90,8 +65,10 @@ private:
     // The run on the calling thread alone, scenario after scenario.
     void RunInTurn(int numScenarios, int blockSize, ScenarioDestinationInterface& destination);
     // The run on workers of the program's thread pool, with this thread chaining the spread states and
-    // handing the blocks over (and taking phases itself while no worker has a thread); always true.
-    bool RunOnWorkers(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination);
+    // handing the blocks over (and taking phases itself while no worker has a thread): OnWorkers, in
+    // DMRGenerationRunOnWorkers.cpp, holds its state and steps.
+    class OnWorkers;
+    void RunOnWorkers(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination);
 
     DMR_ShortRate_IntGenerator& generator;
     const DenseCurveGridClass& dense;

@@ -1,6 +1,5 @@
 #include "models/dmr/DMRScenarioGeneration.h"
 
-#include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
 #include "models/dmr/DMRGenerationParts.h"
 #include "models/dmr/DMRGenerationRun.h"
@@ -121,9 +120,9 @@ void DMRScenarioGenerationClass::RunGeneration(const StateVariableFitterClass& d
 {
     // The node curves as one flat array: a month's rates without curve objects or map lookups.
     const DenseCurveGridClass dense(database);
-    const int threads = model.generationThreads > 0 ? model.generationThreads : DefaultThreadCount();
+    const int threads = model.GenerationThreadCount();
     DMRGenerationRunClass run(model, dense, misfit, numPeriods, convertToPar);
-    run.Run(numScenarios, blockSize > 0 ? blockSize : DMRGenerationRunClass::DefaultBlockSize(threads), threads,
+    run.Run(numScenarios, blockSize > 0 ? blockSize : DefaultScenarioBlockSize(threads), threads,
             destination);
     model.ShowProgress(0);
 }

@@ -1,5 +1,6 @@
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 
+#include "data/ParallelFor.h"
 #include "models/funds/VM20EquityGenerator.h"
 #include "models/funds/VM20FixedFundGenerator.h"
 
@@ -215,4 +216,16 @@ std::array<double, 10> DMR_ShortRate_IntGenerator::CurveFromAccountSums(const do
         spot[k] = growth - 1.0;
     }
     return spot;
+}
+
+std::vector<std::string> DMR_ShortRate_IntGenerator::FundsInModelOrder() const
+{
+    std::vector<std::string> names;
+    for (const FundReturnGeneratorClass* fund : fundGenerators) names.push_back(fund->name);
+    return names;
+}
+
+int DMR_ShortRate_IntGenerator::GenerationThreadCount() const
+{
+    return generationThreads > 0 ? generationThreads : DefaultThreadCount();
 }

@@ -8,6 +8,7 @@
 // (DMRCurveDatabaseBuilderClass), scenario generation (DMRScenarioGenerationClass, whose run is
 // DMRGenerationRunClass) and the straightforward reference (DMRStraightforwardClass).
 #include "models/ScenarioGenerator.h"
+#include "models/StreamedGenerator.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +31,7 @@ struct CurveDatabaseSettings {
     int threadLimit = 0;
 };
 
-class DMR_ShortRate_IntGenerator : public ScenarioGeneratorClass {
+class DMR_ShortRate_IntGenerator : public ScenarioGeneratorClass, public StreamedGeneratorInterface {
 public:
     static constexpr int kNumFunds = 10;
     // Months of a Monte Carlo curve: the 30-year maturity.
@@ -94,11 +95,13 @@ public:
     // Throws std::runtime_error with a message for the user when no complete database is set or the
     // model state stops being a number.
     std::unique_ptr<ScenarioSetClass> GenerateScenarios(int numScenarios, int numPeriods) override;
-    // The same scenarios into the caller's destination, in blocks of blockSize (<= 0: the run's default;
-    // the scenarios never depend on it), the bar moving as blocks complete. With convertToPar the rates
-    // are left as bond (par) yields, the same bits as ScenarioSetClass::ConvertSpotToParYields gives.
+    // The same scenarios into the caller's destination (StreamedGeneratorInterface), the bar moving as
+    // blocks complete.
     void GenerateInto(int numScenarios, int numPeriods, ScenarioDestinationInterface& destination, bool convertToPar,
-                      int blockSize = 0);
+                      int blockSize = 0) override;
+    // The names of fundGenerators, in model order.
+    std::vector<std::string> FundsInModelOrder() const override;
+    int GenerationThreadCount() const override;
     void ResetEquityVols();
 
     // --- straightforward reference ---

@@ -3,6 +3,7 @@
 #include "support/CommitStepFileSystem.h"
 #include "support/FaultInjectingFileSystem.h"
 #include "support/KilledSave.h"
+#include "support/ReadOnlyParentFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -126,7 +127,7 @@ TEST(AtomicSave, GroupRenamesNothingUntilEveryFileIsComplete)
                 f.failAfterBytes = 5;
                 f.failFileIndex = failing;
                 FaultGuard guard(f);
-                AtomicFileGroupClass group;
+                AtomicFileGroupClass group(SetSaveMode::InsideFolder);
                 for (int i = 0; i < 20; ++i) {
                     AtomicFileClass* file = group.Add(dir.File("f" + std::to_string(i)));
                     ASSERT_NE(file, nullptr);
@@ -219,16 +220,36 @@ constexpr int kMembers = 20;
 
 std::string Member(int i) { return "S_" + std::to_string(i) + ".csv"; }
 
+// Saves kMembers files of kind ("new 0" ...) into folder as one group.
+bool SaveSet(const std::string& folder, SetSaveMode mode, const std::string& kind, SaveFailure* failure = nullptr)
+{
+    AtomicFileGroupClass group(mode);
+    for (int i = 0; i < kMembers; ++i) {
+        AtomicFileClass* file = group.Add(folder + "/" + Member(i));
+        if (!file) {
+            if (failure) *failure = group.Failure();
+            return false;
+        }
+        file->Write(kind + " " + std::to_string(i) + "\r\n");
+    }
+    const bool ok = group.CommitAll();
+    if (failure) *failure = group.Failure();
+    return ok;
+}
+
 struct SetFolderFixture {
     TempFolder dir;
+    SetSaveMode mode;
     std::string folder;
     // A set's own folder "S", or a folder of other things ("W", the working folder) that holds the set.
-    explicit SetFolderFixture(const std::string& name = "S") : folder(dir.File(name))
+    explicit SetFolderFixture(SetSaveMode mode = SetSaveMode::OwnFolder)
+        : mode(mode), folder(dir.File(mode == SetSaveMode::OwnFolder ? "S" : "W"))
     {
         fs::create_directory(folder);
         for (int i = 0; i < kMembers; ++i) WriteFileBytes(folder + "/" + Member(i), "old " + std::to_string(i) + "\r\n");
         WriteFileBytes(folder + "/notes.txt", "the user's own notes");
     }
+    bool Save(const std::string& kind, SaveFailure* failure = nullptr) const { return SaveSet(folder, mode, kind, failure); }
     // Which whole set the folder holds: "old", "new", "newer", or "mixed".
     std::string SetIn(const std::string& where) const
     {
@@ -272,32 +293,16 @@ struct SetFolderFixture {
     }
 };
 
-// Saves kMembers files of kind ("new 0" ...) into folder as one group.
-bool SaveSet(const std::string& folder, const std::string& kind, SaveFailure* failure = nullptr)
-{
-    AtomicFileGroupClass group;
-    for (int i = 0; i < kMembers; ++i) {
-        AtomicFileClass* file = group.Add(folder + "/" + Member(i));
-        if (!file) {
-            if (failure) *failure = group.Failure();
-            return false;
-        }
-        file->Write(kind + " " + std::to_string(i) + "\r\n");
-    }
-    const bool ok = group.CommitAll();
-    if (failure) *failure = group.Failure();
-    return ok;
-}
 
 // Saves the "new" set into folder in a child process that the commit hook kills at step killAt.
-void SaveKilledAtStep(const std::string& folder, bool refuseExchange, int killAt)
+void SaveKilledAtStep(const SetFolderFixture& fixture, bool refuseExchange, int killAt)
 {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         CommitStepFileSystem hook(refuseExchange);
         hook.killAtStep = killAt;
-        SaveSet(folder, "new");
+        fixture.Save("new");
         _exit(3);
     }
     int status = 0;
@@ -318,7 +323,7 @@ TEST(AtomicSaveGroup, AKillAtAnyStepOfTheCommitLeavesOneWholeSet)
         {
             SetFolderFixture fixture;
             CommitStepFileSystem hook(refuse);
-            ASSERT_TRUE(SaveSet(fixture.folder, "new"));
+            ASSERT_TRUE(fixture.Save("new"));
             EXPECT_EQ(fixture.SetIn(fixture.folder), "new");
             const std::vector<SaveStep>& seen = hook.Seen();
             for (std::size_t k = 0; k < seen.size(); ++k)
@@ -329,7 +334,7 @@ TEST(AtomicSaveGroup, AKillAtAnyStepOfTheCommitLeavesOneWholeSet)
         for (int killAt : killPoints) {
             SCOPED_TRACE(std::string(refuse ? "without" : "with") + " the exchange, killed at step " + std::to_string(killAt));
             SetFolderFixture fixture;
-            ASSERT_NO_FATAL_FAILURE(SaveKilledAtStep(fixture.folder, refuse, killAt));
+            ASSERT_NO_FATAL_FAILURE(SaveKilledAtStep(fixture, refuse, killAt));
             // What the killed save left is known by its name, so lists of sets leave it out.
             for (const std::string& name : fixture.Leftovers()) EXPECT_TRUE(IsSaveWorkingName(name)) << name;
 
@@ -347,7 +352,7 @@ TEST(AtomicSaveGroup, AKillAtAnyStepOfTheCommitLeavesOneWholeSet)
                 fs::create_directory(fixture.folder);   // as the generation window makes a missing set folder
             }
             // The next save of the set finishes what the killed one left.
-            ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+            ASSERT_TRUE(fixture.Save("newer"));
             EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
             EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
             EXPECT_TRUE(fixture.Leftovers().empty()) << fixture.Leftovers().front();
@@ -364,9 +369,9 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
 {
     std::vector<int> killPoints;
     {
-        SetFolderFixture fixture("W");
+        SetFolderFixture fixture(SetSaveMode::InsideFolder);
         CommitStepFileSystem hook(false);
-        ASSERT_TRUE(SaveSet(fixture.folder, "new"));
+        ASSERT_TRUE(fixture.Save("new"));
         EXPECT_EQ(fixture.SetIn(fixture.folder), "new");
         EXPECT_TRUE(fixture.Leftovers().empty());
         const std::vector<SaveStep>& seen = hook.Seen();
@@ -377,8 +382,8 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
     ASSERT_GE(killPoints.size(), 5u);
     for (int killAt : killPoints) {
         SCOPED_TRACE("killed at step " + std::to_string(killAt));
-        SetFolderFixture fixture("W");
-        ASSERT_NO_FATAL_FAILURE(SaveKilledAtStep(fixture.folder, false, killAt));
+        SetFolderFixture fixture(SetSaveMode::InsideFolder);
+        ASSERT_NO_FATAL_FAILURE(SaveKilledAtStep(fixture, false, killAt));
         for (const std::string& name : fixture.Leftovers()) EXPECT_TRUE(IsSaveWorkingName(name)) << name;
         const std::string kinds = fixture.KindsIn(fixture.folder);
         EXPECT_NE(kinds, "mixed");
@@ -388,12 +393,12 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
         SaveFailure failure;
         {
             CommitStepFileSystem hook(false, {{SaveStep::SetAside, EIO}});
-            EXPECT_FALSE(SaveSet(fixture.folder, "newer", &failure));
+            EXPECT_FALSE(fixture.Save("newer", &failure));
         }
         const std::string after = fixture.SetIn(fixture.folder);
         EXPECT_TRUE(after == "old" || after == "new") << after;
         EXPECT_TRUE(fixture.Leftovers().empty()) << fixture.Leftovers().front();
-        ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+        ASSERT_TRUE(fixture.Save("newer"));
         EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
         EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
         EXPECT_TRUE(fixture.Leftovers().empty());
@@ -421,7 +426,7 @@ TEST(AtomicSaveGroup, AFailedCommitKeepsThePreviousSetAndTellsWhereItIs)
         SaveFailure failure;
         {
             CommitStepFileSystem hook(c.refuse, c.fail);
-            EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
+            EXPECT_FALSE(fixture.Save("new", &failure));
         }
         EXPECT_FALSE(failure.replaced);
         if (c.previousInPlace) {
@@ -439,7 +444,7 @@ TEST(AtomicSaveGroup, AFailedCommitKeepsThePreviousSetAndTellsWhereItIs)
             EXPECT_NE(SaveFailureMessage(failure).find(failure.onDisk), std::string::npos);
             EXPECT_EQ(SaveFailureMessage(failure).find("unchanged"), std::string::npos) << "the box must not say unchanged";
             fs::create_directory(fixture.folder);
-            ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+            ASSERT_TRUE(fixture.Save("newer"));
             EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
             EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
             EXPECT_TRUE(fixture.Leftovers().empty());
@@ -454,13 +459,13 @@ TEST(AtomicSaveGroup, AFailureWhileSettingFilesAsideInsideAFolderPutsThemBack)
 {
     for (bool putBackFails : {false, true}) {
         SCOPED_TRACE(putBackFails ? "the put-back fails" : "the put-back works");
-        SetFolderFixture fixture("W");
+        SetFolderFixture fixture(SetSaveMode::InsideFolder);
         SaveFailure failure;
         {
             CommitStepFileSystem hook(false, putBackFails ? std::map<SaveStep, int>{{SaveStep::PutBack, EIO}}
                                                : std::map<SaveStep, int>{});
             hook.failAtStep = 4;   // the fourth file to go aside: three have moved
-            EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
+            EXPECT_FALSE(fixture.Save("new", &failure));
             EXPECT_EQ(std::count(hook.Seen().begin(), hook.Seen().end(), SaveStep::SetAside), 4);
             EXPECT_EQ(std::count(hook.Seen().begin(), hook.Seen().end(), SaveStep::PutBack), 3);
         }
@@ -483,13 +488,50 @@ TEST(AtomicSaveGroup, AFailureWhileSettingFilesAsideInsideAFolderPutsThemBack)
         // The next save puts the three back first: even failing itself, it leaves the whole previous set.
         {
             CommitStepFileSystem hook(false, {{SaveStep::SetAside, EIO}});
-            EXPECT_FALSE(SaveSet(fixture.folder, "newer"));
+            EXPECT_FALSE(fixture.Save("newer"));
         }
         EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
         EXPECT_TRUE(fixture.Leftovers().empty());
-        ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+        ASSERT_TRUE(fixture.Save("newer"));
         EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
         EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+    }
+}
+
+// A set saved inside a folder of other things and named like that folder is still saved inside it: the
+// folder stays the same folder, what else it holds stays as it is, and nothing is done in the folder above
+// it, which the user may not be allowed to write. The first save makes the set, the second replaces it.
+TEST(AtomicSaveGroup, ASetNamedLikeTheFolderItIsSavedInsideLeavesTheFolderAndItsParentAlone)
+{
+    TempFolder dir;
+    const std::string folder = dir.File("W");
+    fs::create_directory(folder);
+    fs::create_directory(folder + "/Other");
+    WriteFileBytes(folder + "/Other/Other_3mo.csv", "another set");
+    WriteFileBytes(folder + "/notes.txt", "the user's own notes");
+    struct stat before {};
+    ASSERT_EQ(::stat(folder.c_str(), &before), 0);
+    const std::vector<std::string> members = {"W_0.csv", "W_1.csv", "W_2.csv"};
+    for (const std::string kind : {"new", "newer"}) {
+        SCOPED_TRACE(kind);
+        ReadOnlyParentFileSystem readOnlyParent(dir.Path());
+        AtomicFileGroupClass group(SetSaveMode::InsideFolder);
+        for (const std::string& member : members) {
+            AtomicFileClass* file = group.Add(folder + "/" + member);
+            ASSERT_NE(file, nullptr) << group.Failure().Describe();
+            file->Write(kind + " " + member);
+        }
+        ASSERT_TRUE(group.CommitAll()) << group.Failure().Describe();
+        EXPECT_EQ(readOnlyParent.Touched(), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(folder.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"W"});
+        EXPECT_EQ(FileNamesIn(folder), (std::vector<std::string>{"Other", "W_0.csv", "W_1.csv", "W_2.csv", "notes.txt"}));
+        for (const std::string& member : members) EXPECT_EQ(ReadFileBytes(folder + "/" + member), kind + " " + member);
+        EXPECT_EQ(ReadFileBytes(folder + "/notes.txt"), "the user's own notes");
+        EXPECT_EQ(FileNamesIn(folder + "/Other"), std::vector<std::string>{"Other_3mo.csv"});
+        EXPECT_EQ(ReadFileBytes(folder + "/Other/Other_3mo.csv"), "another set");
     }
 }
 
@@ -499,14 +541,14 @@ TEST(AtomicSaveGroup, AUserFileThatCannotBeMovedBackIsToldAndRecoveredByTheNextS
     SaveFailure failure;
     {
         CommitStepFileSystem hook(false, {{SaveStep::MoveKept, EIO}});
-        EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
+        EXPECT_FALSE(fixture.Save("new", &failure));
     }
     EXPECT_TRUE(failure.replaced) << "the new set is in place all the same";
     EXPECT_EQ(fixture.SetIn(fixture.folder), "new");
     EXPECT_NE(failure.onDisk.find("The new scenario files are complete in " + fixture.folder), std::string::npos);
     ASSERT_EQ(fixture.Leftovers().size(), 1u);
     EXPECT_EQ(ReadFileBytes(fixture.dir.File(fixture.Leftovers()[0] + "/notes.txt")), "the user's own notes");
-    ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+    ASSERT_TRUE(fixture.Save("newer"));
     EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
     EXPECT_TRUE(fixture.Leftovers().empty());
 }
@@ -548,7 +590,7 @@ TEST(AtomicSave, TheNextSaveOfATargetRemovesOnlyItsOwnStaleTemporaries)
     WriteFileBytes(leftover + "/draft.txt", "kept by the user");
     const std::string other = fixture.dir.File(".T.saving-" + deadId + "-3");
     fs::create_directory(other);
-    ASSERT_TRUE(SaveSet(fixture.folder, "new"));
+    ASSERT_TRUE(fixture.Save("new"));
     EXPECT_FALSE(fs::exists(leftover));
     EXPECT_EQ(ReadFileBytes(fixture.folder + "/draft.txt"), "kept by the user");
     EXPECT_TRUE(fs::exists(other)) << "another set's folder is not this save's to touch";
@@ -604,23 +646,23 @@ TEST(AtomicSave, AFolderThatCannotBeSyncedIsReportedWithTheFolderAndTheError)
     }
     struct Case {
         const char* what;
-        const char* setFolder;   // "S": the set's own folder; "W": a folder of other things
+        SetSaveMode mode;
         std::function<bool(const SetFolderFixture&, const std::string& folder)> fails;
         bool replaced;
     };
     const Case cases[] = {
-        {"the new set's folder before the exchange", "S",
+        {"the new set's folder before the exchange", SetSaveMode::OwnFolder,
          [](const SetFolderFixture&, const std::string& folder) { return NameStartsWith(folder, ".S.saving-"); }, false},
-        {"the parent folder after the exchange", "S",
+        {"the parent folder after the exchange", SetSaveMode::OwnFolder,
          [](const SetFolderFixture& f, const std::string& folder) { return folder == f.dir.Path(); }, true},
-        {"the previous files set aside inside the folder", "W",
+        {"the previous files set aside inside the folder", SetSaveMode::InsideFolder,
          [](const SetFolderFixture&, const std::string& folder) { return NameStartsWith(folder, ".set-previous-"); }, false},
-        {"the folder after the commit point inside it", "W",
+        {"the folder after the commit point inside it", SetSaveMode::InsideFolder,
          [](const SetFolderFixture& f, const std::string& folder) { return folder == f.folder; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetFolderFixture fixture(c.setFolder);
+        SetFolderFixture fixture(c.mode);
         SaveFailure failure;
         std::string synced;
         {
@@ -629,7 +671,7 @@ TEST(AtomicSave, AFolderThatCannotBeSyncedIsReportedWithTheFolderAndTheError)
                 synced = folder;
                 return true;
             });
-            EXPECT_FALSE(SaveSet(fixture.folder, "new", &failure));
+            EXPECT_FALSE(fixture.Save("new", &failure));
         }
         ASSERT_FALSE(synced.empty()) << "the folder was never synced";
         EXPECT_EQ(failure.reason, "Input/output error");
@@ -646,7 +688,7 @@ TEST(AtomicSave, AFolderThatCannotBeSyncedIsReportedWithTheFolderAndTheError)
         }
         EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
         EXPECT_TRUE(fixture.Leftovers().empty()) << fixture.Leftovers().front();
-        ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+        ASSERT_TRUE(fixture.Save("newer"));
         EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
     }
 }
@@ -667,14 +709,14 @@ TEST(AtomicSaveGroup, ASetLeftAsideByAKilledSaveIsBackWhenTheSetsAreListedOrOpen
     for (const auto& [what, reach] : ways) {
         SCOPED_TRACE(what);
         SetFolderFixture fixture;
-        ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] { SaveSet(fixture.folder, "new"); }));
+        ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] { fixture.Save("new"); }));
         ASSERT_FALSE(fs::exists(fixture.folder));
         reach(fixture);
         EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
         EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
         // The killed save's new folder stays for the next save of the set to clear.
         for (const std::string& name : fixture.Leftovers()) EXPECT_EQ(name.rfind(".S.saving-", 0), 0u) << name;
-        ASSERT_TRUE(SaveSet(fixture.folder, "newer"));
+        ASSERT_TRUE(fixture.Save("newer"));
         EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
         EXPECT_TRUE(fixture.Leftovers().empty());
     }
@@ -791,7 +833,7 @@ TEST(AtomicSaveGroup, ASetAsideThatCannotGoBackIsToldNamingTheSetAndWhereItLies)
     for (const auto& [what, reach] : ways) {
         SCOPED_TRACE(what);
         SetFolderFixture fixture;
-        ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] { SaveSet(fixture.folder, "new"); }));
+        ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] { fixture.Save("new"); }));
         std::string aside;
         for (const std::string& name : fixture.Leftovers())
             if (name.rfind(".S.previous-", 0) == 0) aside = fixture.dir.File(name);

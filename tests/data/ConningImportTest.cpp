@@ -135,7 +135,7 @@ TEST(ConningImport, FilesEqualThoseTheSetWriterMakesFromTheSameScenarios)
     TempFolder expected;
     auto set = SetInMemory(3, 12);
     set->name = "Import 2023";
-    ASSERT_TRUE(set->WriteScenarios(expected.Path()));
+    ASSERT_TRUE(set->WriteScenarios(expected.Path(), SetSaveMode::InsideFolder));
     const auto written = FolderBytes(folder);
     EXPECT_EQ(written, FolderBytes(expected.Path()));
     ASSERT_EQ(written.size(), 20u);

@@ -79,7 +79,7 @@ TEST(ScenarioSetFiles, TwoScenariosOfTwelveMonthsAreWrittenByteForByte)
 {
     TempFolder dir;
     auto set = MakeSet(2, 12);
-    ASSERT_TRUE(set->WriteScenarios(dir.Path()));
+    ASSERT_TRUE(set->WriteScenarios(dir.Path(), SetSaveMode::InsideFolder));
     EXPECT_EQ(FileNamesIn(dir.Path()), SetFileNames("S"));
     for (int i = 0; i < 10; ++i) EXPECT_EQ(ReadFileBytes(dir.File("S_" + kLabels[i] + ".csv")), ExpectedRateFile(2, 12, i)) << kLabels[i];
     const std::string first = ReadFileBytes(dir.File("S_3mo.csv"));
@@ -97,7 +97,7 @@ TEST(ScenarioSetFiles, FundLinesAreTheWealthCompoundedInFullPrecision)
             set.fundScenarios.at("Money market")[s]->periodReturn[t] = t == 0 ? 0.5 : 0.01;   // point 0 is never used
             set.fundScenarios.at("Money market")[s]->cumulative[t] = 7.0;                     // nor is the stored wealth
         }
-    ASSERT_TRUE(set.WriteScenarios(dir.Path()));
+    ASSERT_TRUE(set.WriteScenarios(dir.Path(), SetSaveMode::InsideFolder));
     const std::string line = "1.0000,1.0100,1.0201,1.0303,1.0406,1.0510,1.0615,1.0721,1.0829,1.0937,1.1046,1.1157,1.1268\r\n";
     EXPECT_EQ(ReadFileBytes(dir.File("S_Money market.csv")), line + line);
     EXPECT_EQ(FileNamesIn(dir.Path()).size(), 11u);
@@ -111,7 +111,7 @@ TEST(ScenarioSetFiles, WrittenSetsReadBackRoundedToFourDecimals)
     const std::string folder = SetFolder(dir);
     auto written = MakeSet(3, 24, {"Money market", "International"});
     written->scenarios[1]->rate[7][3] = 0.0425170001;
-    ASSERT_TRUE(written->WriteScenarios(folder));
+    ASSERT_TRUE(written->WriteScenarios(folder, SetSaveMode::OwnFolder));
 
     ScenarioSetClass rates;
     RecordedWaitWindows waits;
@@ -186,7 +186,7 @@ TEST(ScenarioSetFiles, OtherGeneratorsNamesFillTheirMaturity)
         SCOPED_TRACE(name);
         TempFolder dir;
         const std::string folder = SetFolder(dir);
-        ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder));
+        ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder, SetSaveMode::OwnFolder));
         std::filesystem::rename(folder + "/S_3mo.csv", folder + "/" + name);
         ScenarioSetClass set;
         ScriptedMessageBoxes boxes;
@@ -200,7 +200,7 @@ TEST(ScenarioSetFiles, AMissingMaturityShowsTheLastNameTriedThenTheFolderError)
 {
     TempFolder dir;
     const std::string folder = SetFolder(dir);
-    ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder));
+    ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder, SetSaveMode::OwnFolder));
     std::filesystem::remove(folder + "/S_7yr.csv");
 
     ScenarioSetClass set;
@@ -227,7 +227,7 @@ TEST(ScenarioSetFiles, ASetWithoutFundsShowsOneBoxListingTheTenMissingFilesAndRe
 {
     TempFolder dir;
     const std::string folder = SetFolder(dir);
-    ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder));
+    ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder, SetSaveMode::OwnFolder));
     ScenarioSetClass set;
     ScriptedMessageBoxes boxes;
     EXPECT_TRUE(set.ReadFundScenarios(folder));
@@ -246,7 +246,7 @@ TEST(ScenarioSetFiles, ASetOfSevenFundsShowsOneBoxNamingTheThreeMissing)
     TempFolder dir;
     const std::string folder = SetFolder(dir);
     const std::vector<std::string> allFunds(std::begin(ScenarioSetClass::fundTypeNames), std::end(ScenarioSetClass::fundTypeNames));
-    ASSERT_TRUE(MakeSet(2, 3, allFunds)->WriteScenarios(folder));
+    ASSERT_TRUE(MakeSet(2, 3, allFunds)->WriteScenarios(folder, SetSaveMode::OwnFolder));
     const std::vector<std::string> gone = {"Corp bond 1-5", "Long corp bond", "International"};
     for (const std::string& fund : gone) std::filesystem::remove(folder + "/S_" + fund + ".csv");
     ScenarioSetClass set;
@@ -366,7 +366,7 @@ TEST(ScenarioSetFiles, TheRateReaderNamesTheFileLineAndReasonInItsFolderError)
 {
     TempFolder dir;
     const std::string folder = SetFolder(dir);
-    ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder));
+    ASSERT_TRUE(MakeSet(2, 3)->WriteScenarios(folder, SetSaveMode::OwnFolder));
     WriteFileBytes(folder + "/S_2yr.csv", "0.01,0.02,0.03,0.04\r\n0.01,0.02,inf,0.04\r\n");
     ScenarioSetClass set;
     ScriptedMessageBoxes boxes;
@@ -416,7 +416,7 @@ TEST(ScenarioSetFiles, WriteScenariosReplacesNothingWhenAFileCannotBeWritten)
     auto set = MakeSet(2, 3, {"Money market"});
     WriteFileBytes(dir.File("S_30yr.csv"), "previous set\r\n");
     std::filesystem::create_directory(dir.File("S_5yr.csv"));   // a folder where a file should go
-    EXPECT_FALSE(set->WriteScenarios(dir.Path()));
+    EXPECT_FALSE(set->WriteScenarios(dir.Path(), SetSaveMode::InsideFolder));
     EXPECT_EQ(set->lastWriteFailure.file, dir.File("S_5yr.csv"));
     EXPECT_EQ(set->lastWriteFailure.reason, "Is a directory");
     EXPECT_EQ(set->lastWriteFailure.onDisk, "The previous files of the set in " + dir.Path() + " are unchanged.");
@@ -427,12 +427,12 @@ TEST(ScenarioSetFiles, WriteScenariosReplacesNothingWhenAFileCannotBeWritten)
 
     std::filesystem::remove(dir.File("S_5yr.csv"));
     WriteFileBytes(dir.File("S_readme.txt"), "the user's");
-    ASSERT_TRUE(set->WriteScenarios(dir.Path())) << "a retry without the fault writes the whole set";
+    ASSERT_TRUE(set->WriteScenarios(dir.Path(), SetSaveMode::InsideFolder)) << "a retry without the fault writes the whole set";
     EXPECT_EQ(ReadFileBytes(dir.File("S_30yr.csv")), ExpectedRateFile(2, 3, 9));
     EXPECT_EQ(ReadFileBytes(dir.File("S_readme.txt")), "the user's") << "the folder's other files stay";
     EXPECT_EQ(FileNamesIn(dir.Path()).size(), 12u);
 
-    EXPECT_FALSE(set->WriteScenarios(dir.File("no such folder")));
+    EXPECT_FALSE(set->WriteScenarios(dir.File("no such folder"), SetSaveMode::InsideFolder));
     EXPECT_FALSE(set->WriteRateFile("11yr rate", dir.File("x.csv")));
     EXPECT_FALSE(set->WriteFundFile("International", dir.File("x.csv")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("x.csv")));
@@ -448,9 +448,9 @@ TEST(ScenarioSetFiles, FilesAndValuesAreTheSameForEveryThreadCount)
     TempFolder dirOne, dirMany;
     const std::string one = SetFolder(dirOne), many = SetFolder(dirMany);
     set->fileThreads = 1;
-    ASSERT_TRUE(set->WriteScenarios(one));
+    ASSERT_TRUE(set->WriteScenarios(one, SetSaveMode::OwnFolder));
     set->fileThreads = 8;
-    ASSERT_TRUE(set->WriteScenarios(many));
+    ASSERT_TRUE(set->WriteScenarios(many, SetSaveMode::OwnFolder));
     for (const std::string& file : FileNamesIn(one)) EXPECT_EQ(ReadFileBytes(one + "/" + file), ReadFileBytes(many + "/" + file)) << file;
     ASSERT_GT(std::filesystem::file_size(one + "/" + set->name + "_5yr.csv"), 1u << 20);
 
@@ -499,7 +499,7 @@ TEST(ScenarioSetFiles, ReadingEverythingAtOnceIsTheTwoFolderReaders)
     const std::vector<std::string> allFunds(std::begin(ScenarioSetClass::fundTypeNames), std::end(ScenarioSetClass::fundTypeNames));
     TempFolder dir;
     const std::string folder = SetFolder(dir);
-    ASSERT_TRUE(MakeSet(2, 3, allFunds)->WriteScenarios(folder));
+    ASSERT_TRUE(MakeSet(2, 3, allFunds)->WriteScenarios(folder, SetSaveMode::OwnFolder));
     // Another generator's name for one maturity is read as the rate reader reads it.
     std::filesystem::rename(folder + "/S_7yr.csv", folder + "/UST_7y.csv");
     {
@@ -562,7 +562,7 @@ TEST(ScenarioSetFiles, FailedSaveAtAnyFileKeepsThePreviousSet)
                                               SaveFaultInjection::Step::Rename}) {
             TempFolder dir;
             auto previous = MakeSet(2, 3, funds);
-            ASSERT_TRUE(previous->WriteScenarios(dir.Path()));
+            ASSERT_TRUE(previous->WriteScenarios(dir.Path(), SetSaveMode::InsideFolder));
             std::map<std::string, std::string> before;
             for (const std::string& f : FileNamesIn(dir.Path())) before[f] = ReadFileBytes(dir.File(f));
             ASSERT_EQ(before.size(), 20u);
@@ -573,12 +573,12 @@ TEST(ScenarioSetFiles, FailedSaveAtAnyFileKeepsThePreviousSet)
             fault.failAfterBytes = 10;
             fault.failFileIndex = failing;
             InstallSaveFaultInjection(fault);
-            EXPECT_FALSE(next->WriteScenarios(dir.Path()));
+            EXPECT_FALSE(next->WriteScenarios(dir.Path(), SetSaveMode::InsideFolder));
             ClearSaveFaultInjection();
             EXPECT_EQ(next->lastWriteFailure.reason, "No space left on device");
             for (const auto& [f, bytes] : before) EXPECT_EQ(ReadFileBytes(dir.File(f)), bytes) << f << " at file " << failing;
             EXPECT_EQ(FileNamesIn(dir.Path()).size(), 20u);
-            ASSERT_TRUE(next->WriteScenarios(dir.Path()));
+            ASSERT_TRUE(next->WriteScenarios(dir.Path(), SetSaveMode::InsideFolder));
             EXPECT_EQ(ReadFileBytes(dir.File("S_30yr.csv")), ExpectedRateFile(2, 5, 9));
         }
     }
@@ -637,7 +637,7 @@ TEST(ScenarioSetFiles, AFileThatIsNoRegularFileIsRefusedAtOnceNamingIt)
         const std::string folder = SetFolder(dir);
         const std::vector<std::string> allFunds(std::begin(ScenarioSetClass::fundTypeNames),
                                                 std::end(ScenarioSetClass::fundTypeNames));
-        ASSERT_TRUE(MakeSet(2, 3, allFunds)->WriteScenarios(folder));
+        ASSERT_TRUE(MakeSet(2, 3, allFunds)->WriteScenarios(folder, SetSaveMode::OwnFolder));
         const std::string rateFile = folder + "/S_5yr.csv", fundFile = folder + "/S_Money market.csv";
         for (const std::string& path : {rateFile, fundFile}) {
             std::filesystem::remove(path);

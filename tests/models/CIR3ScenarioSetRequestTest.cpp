@@ -6,6 +6,7 @@
 #include "models/ScenarioSetRequest.h"
 #include "models/ScenarioSetStream.h"
 #include "support/FaultInjectingFileSystem.h"
+#include "support/ReadOnlyParentFileSystem.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -46,7 +48,7 @@ void WriteInMemory(int numScenarios, int numPeriods, const std::string& name, co
     set->name = name;
     set->fileThreads = 1;
     fs::create_directories(folder);
-    ASSERT_TRUE(set->WriteScenarios(folder)) << set->lastWriteFailure.Describe();
+    ASSERT_TRUE(set->WriteScenarios(folder, SetSaveMode::InsideFolder)) << set->lastWriteFailure.Describe();
 }
 
 void ExpectSameFiles(const std::string& name, const std::string& folder, const std::string& reference)
@@ -107,7 +109,7 @@ TEST(CIR3ScenarioSetRequest, TheStreamedSetIsTheInMemorySetByteForByte)
         SetStart(generator);
         generator.generationThreads = c.threads;
         fs::create_directory(root.File("streamed"));
-        ScenarioSetStreamClass stream;
+        ScenarioSetStreamClass stream(SetSaveMode::InsideFolder);
         ASSERT_TRUE(stream.Open(root.File("streamed"), "Set", {}));
         const StreamedSetOutcome outcome = stream.Write(generator, c.scenarios, c.months, c.blockSize);
         ASSERT_TRUE(outcome.written) << outcome.failure.Describe();
@@ -146,6 +148,33 @@ TEST(CIR3ScenarioSetRequest, WritesTheRateFilesIntoTheWorkingFolderThroughOnePas
     EXPECT_EQ(std::vector<int>(f.bar.positions.begin() + 1, f.bar.positions.end()), moves);
     EXPECT_GE(outcome.blocksInFlightAtMost, 1);
     EXPECT_LE(outcome.blocksInFlightAtMost, 5);
+}
+
+// A set named like the working folder is written inside it like any other: the working folder stays the
+// same folder with everything else it holds, and the folder above it, which the user may not be allowed to
+// write, is left alone.
+TEST(CIR3ScenarioSetRequest, ASetNamedLikeTheWorkingFolderIsWrittenInsideIt)
+{
+    CIR3RequestFixture f;
+    f.request.setName = fs::path(f.working).filename().string();
+    WriteFileBytes(f.working + "/notes.txt", "the user's own file");
+    fs::create_directory(f.working + "/Other");
+    struct stat before {};
+    ASSERT_EQ(::stat(f.working.c_str(), &before), 0);
+    ReadOnlyParentFileSystem readOnlyParent(f.root.Path());
+    const ScenarioSetOutcome outcome = f.Run();
+    ASSERT_TRUE(outcome.written) << outcome.message;
+    EXPECT_EQ(readOnlyParent.Touched(), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(f.working.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    std::vector<std::string> expected = RateFileNames(f.request.setName);
+    expected.push_back("notes.txt");
+    expected.push_back("Other");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FileNamesIn(f.working), expected);
+    EXPECT_EQ(ReadFileBytes(f.working + "/notes.txt"), "the user's own file");
+    EXPECT_EQ(FileNamesIn(f.root.Path()), std::vector<std::string>{fs::path(f.working).filename().string()});
 }
 
 // Each thing that would stop the set is told before anything is generated, and the working folder is left

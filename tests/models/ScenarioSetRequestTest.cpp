@@ -77,7 +77,7 @@ void WriteStepByStep(const ScenarioSetRequest& request, const std::string& folde
     set->name = request.setName;
     set->fileThreads = 1;
     fs::create_directory(folder);
-    ASSERT_TRUE(set->WriteScenarios(folder)) << set->lastWriteFailure.Describe();
+    ASSERT_TRUE(set->WriteScenarios(folder, SetSaveMode::InsideFolder)) << set->lastWriteFailure.Describe();
 }
 
 } // namespace

@@ -61,11 +61,11 @@ TEST(ScenarioSetStream, WritesTheFilesOfTheSetInMemoryByteForByte)
             auto set = m.generator.GenerateScenarios(c.scenarios, c.months);
             set->ConvertSpotToParYields(nullptr, 1);
             set->name = "S";
-            ASSERT_TRUE(set->WriteScenarios(inMemory));
+            ASSERT_TRUE(set->WriteScenarios(inMemory, SetSaveMode::InsideFolder));
         }
         Model m;
         m.generator.generationThreads = c.threads;
-        ScenarioSetStreamClass stream;
+        ScenarioSetStreamClass stream(SetSaveMode::InsideFolder);
         ASSERT_TRUE(stream.Open(streamed, "S", m.FundNames())) << stream.Failure().Describe();
         const StreamedSetOutcome outcome = stream.Write(m.generator, c.scenarios, c.months, c.blockSize);
         ASSERT_TRUE(outcome.written) << outcome.failure.Describe();
@@ -88,7 +88,7 @@ TEST(ScenarioSetStream, AStateOffTheNumbersEndsTheRunAndLeavesNoFile)
     m.generator.parameters->Find("Correlation of shocks")->value = 1.5;
     TempFolder dir;
     WriteFileBytes(dir.File("S_3mo.csv"), "earlier");
-    ScenarioSetStreamClass stream;
+    ScenarioSetStreamClass stream(SetSaveMode::InsideFolder);
     ASSERT_TRUE(stream.Open(dir.Path(), "S", m.FundNames()));
     EXPECT_THROW(stream.Write(m.generator, 50, 24, 10), std::runtime_error);
     EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"S_3mo.csv"});
@@ -106,7 +106,7 @@ TEST(ScenarioSetStream, AModelFundWithoutAFileIsRefusedAndTheEarlierSetKept)
     names.back() = "Zero coupon";   // ten files, one of a fund the model does not have
     TempFolder dir;
     WriteFileBytes(dir.File("S_3mo.csv"), "earlier");
-    ScenarioSetStreamClass stream;
+    ScenarioSetStreamClass stream(SetSaveMode::InsideFolder);
     ASSERT_TRUE(stream.Open(dir.Path(), "S", names));
     const StreamedSetOutcome outcome = stream.Write(m.generator, 50, 24, 10);
     EXPECT_FALSE(outcome.written);

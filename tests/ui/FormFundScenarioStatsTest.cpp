@@ -572,7 +572,7 @@ TEST(FundScenarioStatsMenu, OpensThePickedSetWithTheFundsItHolds)
         std::unique_ptr<ScenarioSetClass> set = SteadySet(4, 24, seven);
         set->name = "Imported";
         ASSERT_TRUE(std::filesystem::create_directory(panel.File("Imported")));
-        ASSERT_TRUE(set->WriteScenarios(panel.File("Imported")));
+        ASSERT_TRUE(set->WriteScenarios(panel.File("Imported"), SetSaveMode::OwnFolder));
     }
     ASSERT_TRUE(panel.Panel().Investmentfundscenarios1->isEnabled());
     ScriptedDialogs dialogs;

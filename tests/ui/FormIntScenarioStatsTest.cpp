@@ -354,7 +354,7 @@ TEST(IntScenarioStatsMenu, OpensThePickedSetInANewWindow)
         std::unique_ptr<ScenarioSetClass> set = FlatSet(3, 24, 0.04);
         ASSERT_TRUE(std::filesystem::create_directory(panel.File("Trial")));
         set->name = "Trial";
-        ASSERT_TRUE(set->WriteScenarios(panel.File("Trial")));
+        ASSERT_TRUE(set->WriteScenarios(panel.File("Trial"), SetSaveMode::OwnFolder));
     }
     EXPECT_TRUE(panel.Panel().Intratescenarios1->isEnabled());
     ScriptedDialogs dialogs;

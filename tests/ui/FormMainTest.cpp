@@ -441,7 +441,7 @@ TEST(MainPanel, ASetLeftAsideByAKilledSaveIsListedAndReadAgain)
     WriteSetFolder(panel.folder.Path(), "Alpha", 10);
     const std::string beta = WriteSetFolder(panel.folder.Path(), "Beta", 10);
     ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] {
-        AtomicFileGroupClass group;
+        AtomicFileGroupClass group(SetSaveMode::OwnFolder);
         for (const std::string& name : FileNamesIn(beta))
             if (AtomicFileClass* file = group.Add(beta + "/" + name)) file->Write("new\r\n");
         group.CommitAll();

@@ -265,7 +265,7 @@ TEST(DMRGenerateScenarios, AFailureInALaterBlockOrTheSecondPhaseEndsTheRequest)
     };
     for (const auto& c : cases) {
         // 130 scenarios: blocks of 50 on one thread (the last one short), of 100 on three or four.
-        const int s = c.block * DMRGenerationRunClass::DefaultBlockSize(c.threads) + 7;
+        const int s = c.block * DefaultScenarioBlockSize(c.threads) + 7;
         SCOPED_TRACE(testing::Message() << "scenario " << s << ", phase " << static_cast<int>(c.phase) << " on "
                                         << c.threads << " threads");
         DMR_ShortRate_IntGenerator g;
