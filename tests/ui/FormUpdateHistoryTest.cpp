@@ -358,7 +358,9 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
                           0u)
                     << told;
                 EXPECT_NE(told.find("the setting \"FRED base URL\""), std::string::npos) << told;
-                if (!c.firstBox->empty()) EXPECT_NE(told.find(*c.firstBox), std::string::npos) << told;
+                if (!c.firstBox->empty()) {
+                    EXPECT_NE(told.find(*c.firstBox), std::string::npos) << told;
+                }
             } else {
                 EXPECT_EQ(told, *c.firstBox);
             }
