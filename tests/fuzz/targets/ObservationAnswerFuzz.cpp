@@ -15,7 +15,8 @@ namespace {
 // Whether the body is read as UTF-8, so that a byte put into it is one character of its text.
 bool ReadAsUtf8(const QByteArray& body)
 {
-    if (body.contains('\0') || body.startsWith("\xfe\xff") || body.startsWith("\xff\xfe")) return false;
+    // A byte order mark, or a NUL among the first two bytes, makes the reader take UTF-16 or UTF-32.
+    if (body.startsWith("\xfe\xff") || body.startsWith("\xff\xfe") || body.left(2).contains('\0')) return false;
     QXmlStreamReader reader(body);
     reader.readNext();
     const QString encoding = reader.documentEncoding().toString();
@@ -65,10 +66,12 @@ void FuzzObservationAnswer(const std::uint8_t* data, std::size_t size)
         FUZZ_CHECK(kTarget, !ObservationRate(body.left(lastClose)).has_value(),
                    "a rate came from a body cut before its last markup ends");
     // No document holds a control character: one put anywhere into a UTF-8 body, a name included, spoils it.
-    if (ReadAsUtf8(body))
+    if (ReadAsUtf8(body)) {
+        FUZZ_CHECK(kTarget, !body.contains('\0'), "a rate came from a UTF-8 body holding a NUL");
         for (qsizetype k = 0; k <= 16; ++k) {
             const qsizetype at = body.size() * k / 16;
             FUZZ_CHECK(kTarget, !ObservationRate(QByteArray(body).insert(at, '\x01')).has_value(),
                        "a rate came from a body with a control character at byte " + std::to_string(at));
         }
+    }
 }
