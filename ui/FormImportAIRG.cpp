@@ -56,8 +56,9 @@ const TImportAIRGForm::ImportRow TImportAIRGForm::kImportRows[17] = {
 
 namespace {
 
-// Why a copied file does not look like a fund file of a set, from its first row; empty when it does (or
-// when it is a rate file). The copy is made as it is: growth factors or returns are for the user to convert.
+// Why a copied file does not look like a set's file from its first row (it has none, or a fund file's
+// wealth does not start at 1); empty when it does. The copy is made as it is: growth factors or returns
+// are for the user to convert.
 std::string UnlikeASetFile(const std::string& path, bool fund)
 {
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
