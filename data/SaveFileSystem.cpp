@@ -53,6 +53,21 @@ int SaveFileSystem::SyncFolder(const std::string& folder)
 
 int SaveFileSystem::RemoveFile(const std::string& path, SaveStep) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
+int SaveFileSystem::OpenToRead(const std::string& path, int& fd)
+{
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    return fd < 0 ? errno : 0;
+}
+
+int SaveFileSystem::Read(int fd, char* data, std::size_t size, std::size_t& got)
+{
+    got = 0;
+    const ssize_t n = ::read(fd, data, size);
+    if (n < 0) return errno;
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
 SaveFileSystem& SaveFiles() { return *current.load(std::memory_order_acquire); }
 
 void UseSaveFileSystem(SaveFileSystem* fileSystem)

@@ -1,7 +1,7 @@
 #pragma once
 // The calls of the file system that a save makes and must see fail: creating, writing, syncing and closing a
-// file, renaming an entry, syncing a folder, removing a replaced file. Each returns 0 or the errno of the
-// failure. The default bodies are the real calls; a test puts in a file system of its own (deriving from
+// file, renaming an entry, syncing a folder, removing a replaced file, and opening and reading a file the
+// save copies. Each returns 0 or the errno of the failure. The default bodies are the real calls; a test puts in a file system of its own (deriving from
 // this one) to fail or stop a save at the step it chooses.
 #include <cstddef>
 #include <string>
@@ -35,6 +35,11 @@ public:
     // for reading, or to fsync it) has nothing to wait for: 0.
     virtual int SyncFolder(const std::string& folder);
     virtual int RemoveFile(const std::string& path, SaveStep step);
+    // Opens path for reading, without waiting on a pipe or a device; fd receives the descriptor, closed with
+    // CloseFile.
+    virtual int OpenToRead(const std::string& path, int& fd);
+    // One read of up to size bytes; got receives how many came (0: the end of the file).
+    virtual int Read(int fd, char* data, std::size_t size, std::size_t& got);
 };
 
 // The file system every save uses: the real one unless a test put in another.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -318,6 +319,13 @@ bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFil
                             return;
                         }
                         r[t] = values[t] / values[t - 1] - 1.0;
+                        // A wealth too close to 0 (a subnormal 1e-320) gives an infinite return after it.
+                        if (!std::isfinite(r[t])) {
+                            block.badRow = row;
+                            block.badReason = "value " + std::to_string(t + 1) +
+                                              " gives a return from the wealth before it that is not a finite number";
+                            return;
+                        }
                     }
                 }
             }

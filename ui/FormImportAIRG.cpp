@@ -3,6 +3,8 @@
 #include "data/AtomicSave.h"
 #include "data/NumberText.h"
 #include "data/PlatformHelpers.h"
+#include "data/SaveFailure.h"
+#include "data/SaveFileSystem.h"
 #include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
 #include "data/UiSeams.h"
@@ -19,11 +21,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -51,28 +56,20 @@ const TImportAIRGForm::ImportRow TImportAIRGForm::kImportRows[17] = {
 
 namespace {
 
-// The fewest values a row of a set's file holds: months 0 to 600, the 50 years the statistics look at and
-// the shortest set the generation window makes.
-const int kFewestSetValues = 601;
-
-// Why a copied file does not look like a file of a set, from its first row; empty when it does. The copy
-// is made as it is: growth factors, returns or a short horizon are for the user to convert.
+// Why a copied file does not look like a set's file from its first row (it has none, or a fund file's
+// wealth does not start at 1); empty when it does. The copy is made as it is: growth factors or returns
+// are for the user to convert.
 std::string UnlikeASetFile(const std::string& path, bool fund)
 {
     std::ifstream in(PathFromUtf8(path), std::ios::binary);
     std::string line;
     if (!std::getline(in, line) || line.empty() || line == "\r") return "it has no first row of values";
     if (line.back() == '\r') line.pop_back();
-    const std::size_t comma = line.find(',');
-    const std::string first = line.substr(0, comma);
-    const long values = 1 + static_cast<long>(std::count(line.begin(), line.end(), ','));
+    const std::string first = line.substr(0, line.find(','));
     double start = 0.0;
     if (fund && (!ParseWholeNumber(first, start) || start != 1.0))
         return "its first row starts with " + first + ", where a fund file holds wealth starting at 1 (growth "
                "factors or returns must be converted first)";
-    if (values < kFewestSetValues)
-        return "its first row holds " + std::to_string(values) + " values (months 0 to " + std::to_string(values - 1) +
-               "), fewer than the " + std::to_string(kFewestSetValues) + " of the shortest set (50 years)";
     return std::string();
 }
 
@@ -156,17 +153,39 @@ void TImportAIRGForm::OnClickSelectFolder(const std::string& folder)
     FolderNameLabel->setText(QString::fromStdString(folder));
 }
 
-bool TImportAIRGForm::HoldsOtherFilesOfTheSet() const
+std::vector<std::string> TImportAIRGForm::FilesOfTheSet(bool othersOnly) const
 {
     std::set<std::string> replaced;
-    for (const ImportRow& row : kImportRows) replaced.insert(SetName + "_" + row.systemName + ".csv");
+    if (othersOnly)
+        for (const ImportRow& row : kImportRows) replaced.insert(SetName + "_" + row.systemName + ".csv");
     const std::string prefix = SetName + "_";
+    std::vector<std::string> files;
     std::error_code error;
     for (fs::directory_iterator it(PathFromUtf8(TargetFolder), error), end; !error && it != end; it.increment(error)) {
         const std::string name = Utf8FromPath(it->path().filename());
-        if (name.compare(0, prefix.size(), prefix) == 0 && !replaced.count(name)) return true;
+        if (name.compare(0, prefix.size(), prefix) == 0 && !replaced.count(name)) files.push_back(name);
     }
-    return false;
+    return files;
+}
+
+TImportAIRGForm::SourceAtStart TImportAIRGForm::LookAtSource(const std::string& key) const
+{
+    const std::string from = SourceFolder + "/" + key + Suffix + ".csv";
+    SourceAtStart source;
+    std::error_code error;
+    const fs::file_status status = fs::status(PathFromUtf8(from), error);
+    if (!fs::exists(status)) {
+        source.absence = "not found";
+        return source;
+    }
+    const std::uintmax_t size = fs::file_size(PathFromUtf8(from), error);
+    if (!fs::is_regular_file(status) || error || ::access(from.c_str(), R_OK) != 0) {
+        source.absence = "cannot be read";
+        return source;
+    }
+    source.present = true;
+    source.size = size;
+    return source;
 }
 
 void TImportAIRGForm::ImportButtonClick()
@@ -201,10 +220,11 @@ void TImportAIRGForm::ImportButtonClick()
         return;
     }
     // A set of that name made otherwise (a generated one) would end up a mixture: the user decides.
-    if (HoldsOtherFilesOfTheSet() &&
+    if (!FilesOfTheSet(true).empty() &&
         ShowMessageBox("The folder " + SetName + " already holds other scenario files.  Do you wish to import into it?",
                        "File exists", MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
+    const bool earlierSet = !FilesOfTheSet(false).empty();
     bool made = false;
     if (const std::string problem = PrepareSetFolder(TargetFolder, SetName, made); !problem.empty()) {
         RemoveSetFolderIfMade(TargetFolder, made);
@@ -212,31 +232,44 @@ void TImportAIRGForm::ImportButtonClick()
         return;
     }
 
+    // Which files the import takes is settled now: a file missing now is left out of the new set, one that
+    // fails later (a read error, a folder gone midway, a file cut short) stops the import.
+    std::vector<SourceAtStart> sources;
+    for (const ImportRow& row : kImportRows) sources.push_back(LookAtSource(row.key));
+
     // The files go into the set's folder through one group save, like every set: the folder holds the
     // whole previous set until the new one replaces it whole, whatever stops the import midway.
     AtomicFileGroupClass group(SetSaveMode::OwnFolder);
     std::string notCopied;
-    // The files copied, and whether each is a fund's.
+    // The names of the files copied, and whether each is a fund's.
     std::vector<std::pair<std::string, bool>> copiedFiles;
-    int copied = 0;
-    for (const ImportRow& row : kImportRows) {
+    for (std::size_t i = 0; i < std::size(kImportRows); ++i) {
+        const ImportRow& row = kImportRows[i];
         std::string failure;
-        bool saveFailed = false;
-        if (ImportFile(group, row.key, row.systemName, failure, saveFailed)) {
-            ++copied;
-            copiedFiles.emplace_back(TargetFolder + "/" + SetName + "_" + row.systemName + ".csv", &row >= &kImportRows[10]);
-        } else if (saveFailed) {
+        switch (ImportFile(group, row.key, row.systemName, sources[i], failure)) {
+        case ImportOutcome::Copied:
+            copiedFiles.emplace_back(SetName + "_" + row.systemName + ".csv", i >= 10);
+            break;
+        case ImportOutcome::LeftOut:
+            notCopied += "\n" + failure;
+            break;
+        case ImportOutcome::SourceFailed:
+            group.DiscardAll();
+            RemoveSetFolderIfMade(TargetFolder, made);
+            ShowMessageBox("The import was abandoned: " + failure + "\nNothing was imported" +
+                               (earlierSet ? ": the earlier set " + SetName + " is unchanged." : "."),
+                           "Error", MessageIcon::Error);
+            return;
+        case ImportOutcome::SaveFailed:
             group.DiscardAll();
             RemoveSetFolderIfMade(TargetFolder, made);
             ShowMessageBox(SetSaveFailureText(group.Failure().reason.empty() ? LastSaveFailure() : group.Failure()) +
                                "\nNothing was imported: the folder " + TargetFolder + " is as it was.",
                            "Error", MessageIcon::Error);
             return;
-        } else {
-            notCopied += "\n" + failure;
         }
     }
-    if (copied == 0) {
+    if (copiedFiles.empty()) {
         // Nothing to import: the folder keeps what it held.
         group.DiscardAll();
         RemoveSetFolderIfMade(TargetFolder, made);
@@ -248,18 +281,20 @@ void TImportAIRGForm::ImportButtonClick()
     // Copied files that will not read as a set's are named now, not when the set is first opened.
     std::string unlike;
     for (const auto& [file, fund] : copiedFiles)
-        if (const std::string why = UnlikeASetFile(file, fund); !why.empty()) unlike += "\n" + file + ": " + why;
-    const std::string doubts =
-        unlike.empty() ? std::string() : "\n\nThese copied files do not look like a scenario set's files:" + unlike;
+        if (const std::string why = UnlikeASetFile(TargetFolder + "/" + file, fund); !why.empty())
+            unlike += "\n" + file + ": " + why;
+    const std::string doubts = unlike.empty() ? std::string()
+                                              : "\n\nThese copied files of " + TargetFolder +
+                                                    " do not look like a scenario set's files:" + unlike;
+    const std::string missing = "These files of " + SourceFolder + " were not copied:" + notCopied;
     if (notCopied.empty() && doubts.empty()) Information("File import completed.");
     else if (notCopied.empty())
         ShowMessageBox("File import completed." + doubts, "Import completed", MessageIcon::Warning);
-    else if (copied == 0)
-        ShowMessageBox("These files were not copied:" + notCopied + "\nNothing was imported.", "Import incomplete",
-                       MessageIcon::Warning);
+    else if (copiedFiles.empty())
+        ShowMessageBox(missing + "\nNothing was imported.", "Import incomplete", MessageIcon::Warning);
     else
-        ShowMessageBox("These files were not copied:" + notCopied + "\nThe set " + SetName +
-                           " was imported without them: it holds no file of their kind." + doubts,
+        ShowMessageBox(missing + "\nThe set " + SetName + " was imported without them: it holds no file of their kind." +
+                           doubts,
                        "Import incomplete", MessageIcon::Warning);
 }
 
@@ -268,56 +303,72 @@ namespace {
 // A row the new set goes without: a member whose file is taken out of the new folder before the commit,
 // so that the commit removes the previous set's file of that name with the rest of the previous set
 // instead of keeping it beside the new files as one of the user's own. False when the save itself failed.
-bool LeaveOut(AtomicFileGroupClass& group, AtomicFileClass* member, const std::string& target)
+bool LeaveOut(AtomicFileGroupClass& group, const std::string& target)
 {
-    if (!member) member = group.Add(target);
+    AtomicFileClass* member = group.Add(target);
     if (!member || !member->Finish()) return false;
     std::error_code error;
     fs::remove(member->TemporaryPath(), error);
     return !error;
 }
 
+// A source file open for the copy, closed on every way out.
+struct OpenSource {
+    int fd = -1;
+    ~OpenSource()
+    {
+        if (fd >= 0) SaveFiles().CloseFile(fd);
+    }
+};
+
 } // namespace
 
-bool TImportAIRGForm::ImportFile(AtomicFileGroupClass& group, const std::string& key, const std::string& targetEnding,
-                                 std::string& failure, bool& saveFailed)
+TImportAIRGForm::ImportOutcome TImportAIRGForm::ImportFile(AtomicFileGroupClass& group, const std::string& key,
+                                                           const std::string& targetEnding,
+                                                           const SourceAtStart& atStart, std::string& failure)
 {
-    const std::string from = SourceFolder + "/" + key + Suffix + ".csv";
+    const std::string name = key + Suffix + ".csv";
+    const std::string from = SourceFolder + "/" + name;
     const std::string to = TargetFolder + "/" + SetName + "_" + targetEnding + ".csv";
-    saveFailed = false;
-    std::error_code error;
-    std::ifstream in;
-    if (fs::is_regular_file(PathFromUtf8(from), error)) in.open(PathFromUtf8(from), std::ios::binary);
-    if (!in.is_open()) {
-        failure = from + (fs::exists(PathFromUtf8(from), error) ? ": cannot be read" : ": not found");
-        saveFailed = !LeaveOut(group, nullptr, to);
-        return false;
+    if (!atStart.present) {
+        failure = name + ": " + atStart.absence;
+        return LeaveOut(group, to) ? ImportOutcome::LeftOut : ImportOutcome::SaveFailed;
+    }
+    SaveFileSystem& files = SaveFiles();
+    OpenSource source;
+    if (const int error = files.OpenToRead(from, source.fd)) {
+        source.fd = -1;
+        failure = from + " could not be opened any more (" + SystemReason(error) + ")";
+        return ImportOutcome::SourceFailed;
+    }
+    struct stat status {};
+    if (::fstat(source.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        failure = from + " is no longer a file";
+        return ImportOutcome::SourceFailed;
     }
     AtomicFileClass* member = group.Add(to);
-    if (!member) {
-        saveFailed = true;
-        return false;
-    }
+    if (!member) return ImportOutcome::SaveFailed;
     std::vector<char> buffer(std::size_t{1} << 20);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const std::streamsize got = in.gcount();
-        if (got > 0 && !member->Write(buffer.data(), static_cast<std::size_t>(got))) {
-            saveFailed = true;
-            return false;
+    unsigned long long copied = 0;
+    for (;;) {
+        std::size_t got = 0;
+        const int error = files.Read(source.fd, buffer.data(), buffer.size(), got);
+        if (error == EINTR) continue;
+        if (error) {
+            failure = from + " could not be read (" + SystemReason(error) + ")";
+            return ImportOutcome::SourceFailed;
         }
+        if (got == 0) break;
+        if (!member->Write(buffer.data(), got)) return ImportOutcome::SaveFailed;
+        copied += got;
     }
-    if (in.bad()) {
-        failure = from + ": cannot be read";
-        saveFailed = !LeaveOut(group, member, to);
-        return false;
+    if (copied < atStart.size) {
+        failure = from + " ended after " + std::to_string(copied) + " bytes, where it held " +
+                  std::to_string(atStart.size) + " when the import started";
+        return ImportOutcome::SourceFailed;
     }
     // Written out now, so that the memory of one file is freed before the next.
-    if (!member->Flush()) {
-        saveFailed = true;
-        return false;
-    }
-    return true;
+    return member->Flush() ? ImportOutcome::Copied : ImportOutcome::SaveFailed;
 }
 
 void TImportAIRGForm::HelpButtonClick()

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class AtomicFileGroupClass;
 class QLabel;
@@ -30,11 +31,24 @@ public:
     // After the folder dialog was accepted: the folder is kept and shown in FolderNameLabel.
     void OnClickSelectFolder(const std::string& folder);
     void ImportButtonClick();
-    // One row of the table into the set's group save; false when the file was not copied, with the reason
-    // in failure (the new set then has no file of that row). A failure of the save itself (a full disk)
-    // sets saveFailed: nothing of the import may then be committed.
-    bool ImportFile(AtomicFileGroupClass& group, const std::string& key, const std::string& targetEnding,
-                    std::string& failure, bool& saveFailed);
+    // A source file as the import found it when it started: its size, or why it is left out.
+    struct SourceAtStart {
+        bool present = false;
+        unsigned long long size = 0;
+        std::string absence;   // "not found", "cannot be read"
+    };
+    // The source file of a key, as the import finds it now.
+    SourceAtStart LookAtSource(const std::string& key) const;
+
+    enum class ImportOutcome {
+        Copied,
+        LeftOut,        // absent when the import started: the new set has no file of that row
+        SourceFailed,   // failed while it was copied (a read error, gone, cut short): nothing may be committed
+        SaveFailed,     // the save itself failed (a full disk): nothing may be committed
+    };
+    // One row of the table into the set's group save, with what went wrong in failure.
+    ImportOutcome ImportFile(AtomicFileGroupClass& group, const std::string& key, const std::string& targetEnding,
+                             const SourceAtStart& atStart, std::string& failure);
     void HelpButtonClick();
 
     QPushButton* SelectFolderButton;
@@ -55,8 +69,9 @@ public:
     std::string WorkingFolder;
 
 private:
-    // Whether the target folder holds files of the set's name that this import would not replace.
-    bool HoldsOtherFilesOfTheSet() const;
+    // The names of the target folder's files of the set's name that this import would not replace, or of
+    // all its files of the set's name.
+    std::vector<std::string> FilesOfTheSet(bool othersOnly) const;
 };
 
 // The newest AIRG import window.

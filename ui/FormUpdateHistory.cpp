@@ -240,16 +240,21 @@ bool TUpdateHistoryForm::RequestObservation(const std::string& series, const std
 void TUpdateHistoryForm::OnRequestCompleted(const QByteArray& body)
 {
     const std::optional<std::string> value = ObservationValueText(body);
-    const std::optional<double> rate = value ? RateOfObservationValue(*value) : std::nullopt;
     RequestOk = false;
     RequestValue = 0.0;
-    if (!rate) return;   // no rate in the answer: the button's own message says so
+    if (!value) return;   // no value in the answer: the button's own message says so
+    const std::string answered = "The service answered \"" + ShownValue(*value) + "\" for " + requestSeries + " in " +
+                                 requestObservation.substr(0, 7) + ": ";
+    const std::optional<double> rate = RateOfObservationValue(*value);
+    if (!rate) {
+        // A number read from the start of the text ("4,64" as 4) would be another rate than the one answered.
+        Error(answered + "no rate can be read from it (a decimal number such as 4.64 is expected). Nothing was stored.");
+        return;
+    }
     if (!HistoryFileHoldsRate(*rate)) {
         // Stored, it would make the history file unreadable at the next Update.
-        Error("The service answered \"" + ShownValue(*value) + "\" for " + requestSeries + " in " +
-              requestObservation.substr(0, 7) +
-              ": a rate in percent must lie between -100 and 100, so the historical data file cannot hold it. "
-              "Nothing was stored.");
+        Error(answered + "a rate in percent must lie between -100 and 100, so the historical data file cannot hold "
+                         "it. Nothing was stored.");
         return;
     }
     RequestOk = true;
@@ -259,7 +264,8 @@ void TUpdateHistoryForm::OnRequestCompleted(const QByteArray& body)
 void TUpdateHistoryForm::OnRequestError(const QString& errorText)
 {
     // What failed, where, and which setting leads there: a refused connection alone names neither.
-    const QString text = QStringLiteral("The request to %1 failed: %2\nCheck the network connection and the "
+    const QString text = QStringLiteral("An error occurred while retrieving from FRED.\nThe request to %1 failed: "
+                                        "%2\nCheck the network connection and the "
                                         "setting \"%3\" in the settings file %4 (the service's own address is %5).")
                              .arg(QString::fromStdString(BaseUrl), errorText, kFredBaseUrlSetting, SettingsFile(),
                                   kFredDefaultBaseUrl);

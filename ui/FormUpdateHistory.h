@@ -32,10 +32,12 @@ public:
 
     void GetYieldCurveButtonClick();
     void UpdateButtonClick();
-    // An answer with an HTTP status, judged by its body alone. A number the history file could not hold
-    // (4664 for 46.64%) is refused with a message naming the series, the month and the value.
+    // An answer with an HTTP status, judged by its body alone. A value that is not wholly a decimal number
+    // ("4,64", "4.64abc", the service's "." for a missing month) or a number the history file could not
+    // hold (4664 for 46.64%) is refused with a message naming the series, the month and the value.
     void OnRequestCompleted(const QByteArray& body);
-    // A request that got no answer: the network layer's reason, shown without the key.
+    // A request that got no answer: the failure to retrieve, then the address, the network layer's reason
+    // and the setting to check, shown without the key.
     void OnRequestError(const QString& errorText);
     void OnChangeSpinEdit();
 

@@ -319,8 +319,8 @@ TEST(ScenarioSetFiles, FilesThatDoNotFitTheSetFailWithoutChangingIt)
     }
 }
 
-// Values the readers used to take silently (NaN, infinities, a longer row cut short, a wealth of 0 that
-// gives infinite returns) refuse the file, and the problem names the file, the line and the reason.
+// Values the readers used to take silently (NaN, infinities, a longer row cut short, a wealth of 0 or
+// next to it that gives infinite returns) refuse the file, and the problem names the file, the line and the reason.
 TEST(ScenarioSetFiles, ValuesAndLinesItCannotReadAreRefusedWithFileLineAndReason)
 {
     struct Case {
@@ -341,6 +341,10 @@ TEST(ScenarioSetFiles, ValuesAndLinesItCannotReadAreRefusedWithFileLineAndReason
         {"a row shorter than the first", "S_3mo.csv", "0.01,0.02,0.03\r\n0.01,0.02\r\n", 2, "it has 2 values where 3 belong"},
         {"a wealth of 0", "S_Money market.csv", "1.0000,1.0100,1.0201\r\n1.0000,0.0000,0.9000\r\n", 2,
          "the wealth at month 1 is 0.0000, not above 0"},
+        {"a subnormal wealth", "S_Money market.csv", "1.0000,1.0100,1.0201\r\n1.0000,1e-320,0.9000\r\n", 2,
+         "value 3 gives a return from the wealth before it that is not a finite number"},
+        {"a wealth beyond the range of returns", "S_Money market.csv", "1,1e-10,1e300\r\n", 1,
+         "value 3 gives a return from the wealth before it that is not a finite number"},
         {"a line far longer than the first", "S_3mo.csv", "0.01,0.02,0.03\r\n" + std::string(9 << 20, '1') + "\r\n", 2,
          "far longer than 3 values can be"},
         {"a first line longer than any set", "S_3mo.csv", std::string(8 << 20, '1') + "\r\n", 1, "far too long"},

@@ -15,7 +15,9 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         plan = planned;
         created = 0;
+        openedToRead = 0;
         faultyFiles.clear();
+        faultyReads.clear();
         faultyPaths.clear();
     }
 
@@ -67,6 +69,7 @@ public:
         {
             std::lock_guard<std::mutex> guard(lock);
             faultyFiles.erase(fd);
+            faultyReads.erase(fd);
         }
         const int e = SaveFileSystem::CloseFile(fd);
         return fail ? plan.error : e;
@@ -83,6 +86,42 @@ public:
         return SaveFileSystem::Rename(from, to, flags, step);
     }
 
+    int OpenToRead(const std::string& path, int& fd) override
+    {
+        bool faulty;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            const int index = openedToRead++;
+            faulty = (plan.failAt == Step::OpenToRead || plan.failAt == Step::Read) &&
+                     (plan.failFileIndex < 0 || plan.failFileIndex == index);
+            if (faulty && plan.failAt == Step::OpenToRead) return plan.error;
+        }
+        if (const int e = SaveFileSystem::OpenToRead(path, fd)) return e;
+        if (faulty) {
+            std::lock_guard<std::mutex> guard(lock);
+            faultyReads[fd] = 0;
+        }
+        return 0;
+    }
+
+    int Read(int fd, char* data, std::size_t size, std::size_t& got) override
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        const auto it = faultyReads.find(fd);
+        if (it == faultyReads.end()) {
+            guard.unlock();
+            return SaveFileSystem::Read(fd, data, size, got);
+        }
+        // Reads up to failAfterBytes of this file, then fails (or, with error 0, finds its end there).
+        const long long room = plan.failAfterBytes < 0 ? 0 : plan.failAfterBytes - it->second;
+        got = 0;
+        if (room <= 0) return plan.error;
+        if (static_cast<long long>(size) > room) size = static_cast<std::size_t>(room);
+        const int e = SaveFileSystem::Read(fd, data, size, got);
+        it->second += static_cast<long long>(got);
+        return e;
+    }
+
 private:
     using Step = SaveFaultInjection::Step;
 
@@ -95,7 +134,9 @@ private:
     std::mutex lock;
     SaveFaultInjection plan;
     int created = 0;
+    int openedToRead = 0;
     std::map<int, long long> faultyFiles;    // descriptor of a file planned to fail -> bytes written to it
+    std::map<int, long long> faultyReads;    // descriptor of a file read planned to fail -> bytes read from it
     std::vector<std::string> faultyPaths;    // the paths those files were created at
 };
 

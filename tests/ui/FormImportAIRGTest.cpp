@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <map>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -223,8 +224,11 @@ TEST(ImportAIRG, TheSuffixNamesTheFilesOrTheMissingOnesAreListed)
         ASSERT_EQ(w.boxes.shown.size(), 1u);
         const std::string& text = w.boxes.shown[0].text;
         EXPECT_FALSE(Completed(text));
+        // The folder once, then the file names.
+        EXPECT_EQ(text.rfind("These files of " + source.folder.Path() + " were not copied:\n", 0), 0u) << text;
         for (const auto& row : TImportAIRGForm::kImportRows)
-            EXPECT_NE(text.find(source.File(row.key, "_other")), std::string::npos) << row.key;
+            EXPECT_NE(text.find("\n" + std::string(row.key) + "_other.csv: not found\n"), std::string::npos) << row.key;
+        EXPECT_EQ(text.find(source.File("UST_3m", "_other")), std::string::npos) << text;
         EXPECT_FALSE(fs::exists(w.panel.File("S")));
     }
     {
@@ -243,12 +247,9 @@ TEST(ImportAIRG, TheSuffixNamesTheFilesOrTheMissingOnesAreListed)
         w.Import(kSuffix, "S");
         ASSERT_EQ(w.boxes.shown.size(), 1u);
         EXPECT_EQ(w.boxes.shown[0].caption, "Import incomplete");
-        EXPECT_EQ(w.boxes.shown[0].text.rfind("These files were not copied:\n" + source.File("SMALL") +
-                                                  ": not found\nThe set S was imported without them: it holds no "
-                                                  "file of their kind.\n\nThese copied files do not look like",
-                                              0),
-                  0u)
-            << w.boxes.shown[0].text;
+        EXPECT_EQ(w.boxes.shown[0].text, "These files of " + source.folder.Path() + " were not copied:\nSMALL" + kSuffix +
+                                             ".csv: not found\nThe set S was imported without them: it holds no "
+                                             "file of their kind.");
         EXPECT_EQ(FileNamesIn(w.panel.File("S")).size(), 16u);
         EXPECT_FALSE(fs::exists(w.Target("S", "Intermediate risk equity")));
         for (const auto& row : TImportAIRGForm::kImportRows)
@@ -452,37 +453,119 @@ TEST(ImportAIRG, AFailedSaveKeepsTheEarlierSetAndSaysWhatTheFolderHolds)
     EXPECT_EQ(FileNamesIn(fixture.w.panel.Folder()), fixture.working);
 }
 
-// Files copied as they are but not as a set holds them (wealth not from 1, fewer months than the shortest
-// set) are named in the final message; a folder of set-like files ends with the plain completion.
-TEST(ImportAIRG, CopiedFilesThatDoNotLookLikeASetsAreNamedInTheFinalMessage)
+// Fund files copied as they are but not as a set holds them (wealth not from 1) are named in the final
+// message by their names; sets of any length, shorter than 50 years too, end with the plain completion.
+TEST(ImportAIRG, CopiedFundFilesThatDoNotStartAtOneAreNamedInTheFinalMessage)
 {
-    {
-        SCOPED_TRACE("every file of 601 values, funds from 1");
-        AirgFolder source(kSuffix, 601);
+    for (const int values : {601, 361, 10}) {
+        SCOPED_TRACE(std::to_string(values) + " values a row, funds from 1");
+        AirgFolder source(kSuffix, values);
         ImportWindow w;
         w.Choose(source.folder.Path());
         w.Import(kSuffix, "S");
         ASSERT_EQ(w.boxes.shown.size(), 1u);
         EXPECT_EQ(w.boxes.shown[0].text, "File import completed.");
+        EXPECT_EQ(w.boxes.shown[0].icon, MessageIcon::Information);
     }
     {
-        SCOPED_TRACE("growth factors in one fund, 10 months in one rate");
-        AirgFolder source(kSuffix, 601);
-        std::string factors = AirgFolder::MadeUp(false, 3, 601);
+        SCOPED_TRACE("growth factors in one fund");
+        AirgFolder source(kSuffix, 361);
+        std::string factors = AirgFolder::MadeUp(false, 3, 361);
         factors[0] = '0';   // "0,1.003,..." : a return, not a wealth from 1
         WriteFileBytes(source.File("MONEY"), factors);
-        WriteFileBytes(source.File("UST_3m"), AirgFolder::MadeUp(true, 1, 10));
         ImportWindow w;
         w.Choose(source.folder.Path());
         w.Import(kSuffix, "S");
         ASSERT_EQ(w.boxes.shown.size(), 1u);
-        const std::string& text = w.boxes.shown[0].text;
-        EXPECT_TRUE(Completed(text)) << text;
         EXPECT_EQ(w.boxes.shown[0].icon, MessageIcon::Warning);
-        EXPECT_NE(text.find(w.Target("S", "Money market") + ": its first row starts with 0,"), std::string::npos) << text;
-        EXPECT_NE(text.find(w.Target("S", "3mo") + ": its first row holds 10 values"), std::string::npos) << text;
-        EXPECT_EQ(text.find(w.Target("S", "6mo")), std::string::npos) << text;
-        EXPECT_EQ(text.find(w.Target("S", "International")), std::string::npos) << text;
+        EXPECT_EQ(w.boxes.shown[0].text, "File import completed.\n\nThese copied files of " + w.panel.File("S") +
+                                             " do not look like a scenario set's files:\nS_Money market.csv: its first "
+                                             "row starts with 0, where a fund file holds wealth starting at 1 (growth "
+                                             "factors or returns must be converted first)");
         EXPECT_EQ(FileNamesIn(w.panel.File("S")).size(), 17u) << "the files are copied all the same";
+    }
+}
+
+namespace {
+
+// A source folder that goes away while the import copies: removed whole when the import opens its
+// fifth file, as a memory stick pulled out or a share gone would.
+class SourceRemovedMidway : public SaveFileSystem {
+public:
+    explicit SourceRemovedMidway(std::string folder) : folder(std::move(folder)) { UseSaveFileSystem(this); }
+    ~SourceRemovedMidway() override { UseSaveFileSystem(nullptr); }
+    int OpenToRead(const std::string& path, int& fd) override
+    {
+        if (++opened == 5) fs::remove_all(folder);
+        return SaveFileSystem::OpenToRead(path, fd);
+    }
+
+private:
+    std::string folder;
+    int opened = 0;
+};
+
+} // namespace
+
+// A file that fails while it is copied (a read error, gone after the import started, shorter than when it
+// started) abandons the import: an earlier set stays byte for byte, a new one is not made, and the message
+// names the file. A file missing when the import starts is only left out (above).
+TEST(ImportAIRG, AFileThatFailsWhileItIsCopiedAbandonsTheImportAndKeepsTheEarlierSet)
+{
+    using Step = SaveFaultInjection::Step;
+    const struct {
+        const char* what;
+        Step step;
+        int error;
+        long long afterBytes;
+        const char* told;   // after the file's path
+    } cases[] = {
+        {"a read error", Step::Read, EIO, 5, " could not be read (Input/output error)"},
+        {"gone after the start", Step::OpenToRead, ENOENT, -1, " could not be opened any more (No such file or directory)"},
+        {"shorter than at the start", Step::Read, 0, 5,
+         " ended after 5 bytes, where it held 14 when the import started\n"},
+    };
+    for (const auto& c : cases) {
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (earlier ? ", over an earlier set" : ", a new set"));
+            ReplacedImport fixture;
+            if (!earlier) fs::remove_all(fixture.w.panel.File("S"));
+            SaveFaultInjection fault;
+            fault.failAt = c.step;
+            fault.failFileIndex = 11;   // the twelfth file: INTGOV ("second INTGOV\n", 14 bytes)
+            fault.error = c.error;
+            fault.failAfterBytes = c.afterBytes;
+            InstallSaveFaultInjection(fault);
+            fixture.w.Import(kSuffix, "S");
+            ClearSaveFaultInjection();
+
+            ASSERT_EQ(fixture.w.boxes.shown.size(), 1u);
+            EXPECT_EQ(fixture.w.boxes.shown[0].caption, "Error");
+            const std::string& text = fixture.w.boxes.shown[0].text;
+            EXPECT_EQ(text.rfind("The import was abandoned: " + fixture.second.File("INTGOV") + c.told, 0), 0u) << text;
+            if (earlier) {
+                EXPECT_EQ(text.substr(text.find('\n')), "\nNothing was imported: the earlier set S is unchanged.");
+                EXPECT_EQ(Contents(fixture.w.panel.File("S")), fixture.before);
+                EXPECT_EQ(FileNamesIn(fixture.w.panel.Folder()), fixture.working);
+            } else {
+                EXPECT_EQ(text.substr(text.find('\n')), "\nNothing was imported.");
+                EXPECT_FALSE(fs::exists(fixture.w.panel.File("S")));
+            }
+        }
+    }
+    {
+        SCOPED_TRACE("the source folder removed midway");
+        ReplacedImport fixture;
+        {
+            SourceRemovedMidway removal(fixture.second.folder.Path());
+            fixture.w.Import(kSuffix, "S");
+        }
+        ASSERT_EQ(fixture.w.boxes.shown.size(), 1u);
+        const std::string& text = fixture.w.boxes.shown[0].text;
+        EXPECT_EQ(text.rfind("The import was abandoned: " + fixture.second.File("UST_3y") + " could not be opened", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("the earlier set S is unchanged."), std::string::npos) << text;
+        EXPECT_EQ(Contents(fixture.w.panel.File("S")), fixture.before);
+        EXPECT_EQ(FileNamesIn(fixture.w.panel.Folder()), fixture.working);
     }
 }

@@ -260,6 +260,11 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
                "\" for DGS2 in 2024-02: a rate in percent must lie between -100 and 100, so the historical data "
                "file cannot hold it. Nothing was stored.";
     };
+    auto notANumber = [](const char* value) {
+        return std::string("The service answered \"") + value +
+               "\" for DGS2 in 2024-02: no rate can be read from it (a decimal number such as 4.64 is expected). "
+               "Nothing was stored.";
+    };
     const std::string tooLong = "The answer from 127.0.0.1 is longer than 1 MiB, far more than an answer of one month; "
                                 "it was not read.";
     const std::string trickle = "No complete answer from 127.0.0.1 within 1 seconds.";
@@ -270,7 +275,17 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
                                                // any text: "")
         int deadlineMs = 60000;
     } cases[] = {
-        {"missing value", {StandInAnswer::Kind::Reply, 200, FixtureFile(FredFolder(), "missing_value_dot.xml")}, {}},
+        // Values that are not wholly a decimal number: a number read from their start would be another rate.
+        {"missing value", {StandInAnswer::Kind::Reply, 200, FixtureFile(FredFolder(), "missing_value_dot.xml")},
+         notANumber(".")},
+        {"decimal comma", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4,64")}, notANumber("4,64")},
+        {"text after the number", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4.64abc")}, notANumber("4.64abc")},
+        {"hexadecimal", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("0x4")}, notANumber("0x4")},
+        {"empty value", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("")}, notANumber("")},
+        {"below the range of a double", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("1e-400")},
+         notANumber("1e-400")},
+        {"a NUL in an attribute's name",
+         {StandInAnswer::Kind::Reply, 200, AnswerWithValue(QByteArray("4.64\" x\0y=\"1", 12))}, {}},
         {"no observation", {StandInAnswer::Kind::Reply, 200, FixtureFile(FredFolder(), "no_observation_count0.xml")}, {}},
         {"key not registered",
          {StandInAnswer::Kind::Reply, 400, FixtureFile(FredFolder(), "error_api_key_not_registered_http400.xml")}, {}},
@@ -292,7 +307,7 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
         {"a number with markup after it",
          {StandInAnswer::Kind::Reply, 200,
           AnswerWithValue("250&lt;b&gt;x&lt;/b&gt;" + QByteArray(60, 'y'))},
-         refused("250?b?x?/b?yyyyyyyyyyyyyyyyyyyyyyyyyyyyy...")},
+         notANumber("250?b?x?/b?yyyyyyyyyyyyyyyyyyyyyyyyyyyyy...")},
         {"an answer without end", {StandInAnswer::Kind::Endless, 200, AnswerWithValue("4.64\"/><x y=\"")}, tooLong},
         {"an answer over the limit", {StandInAnswer::Kind::Reply, 200, PaddedAnswer((1 << 20) + 1)}, tooLong},
         {"a byte every tenth of a second", {StandInAnswer::Kind::Trickle, 200, PaddedAnswer(4096)}, trickle, 1000},
@@ -337,9 +352,15 @@ TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
             const std::string& told = setup.boxes.shown.front().text;
             EXPECT_FALSE(told.empty());
             if (requestFailed) {
-                EXPECT_EQ(told.rfind("The request to " + form->BaseUrl + " failed: ", 0), 0u) << told;
+                EXPECT_EQ(told.rfind("An error occurred while retrieving from FRED.\nThe request to " + form->BaseUrl +
+                                         " failed: ",
+                                     0),
+                          0u)
+                    << told;
                 EXPECT_NE(told.find("the setting \"FRED base URL\""), std::string::npos) << told;
-                if (!c.firstBox->empty()) EXPECT_NE(told.find(*c.firstBox), std::string::npos) << told;
+                if (!c.firstBox->empty()) {
+                    EXPECT_NE(told.find(*c.firstBox), std::string::npos) << told;
+                }
             } else {
                 EXPECT_EQ(told, *c.firstBox);
             }
@@ -377,6 +398,7 @@ TEST(UpdateHistoryWindow, TheNetworkLayersReasonIsShownWithoutTheKey)
                          "&series_id=DGS1 - server closed the connection");
     ASSERT_EQ(setup.Captions(), std::vector<std::string>{"Error"});
     const std::string& told = setup.boxes.shown[0].text;
+    EXPECT_EQ(told.substr(0, told.find('\n')), "An error occurred while retrieving from FRED.");
     EXPECT_NE(told.find("failed: Error transferring https://h/fred/series/observations?api_key=(API key)"
                         "&series_id=DGS1 - server closed the connection\n"),
               std::string::npos)
@@ -615,6 +637,27 @@ TEST(UpdateHistoryWindow, AFailedGetKeepsTheGridAndZeroesTheRates)
     EXPECT_EQ(setup.server.requests.size(), 7u);
     ASSERT_EQ(setup.Captions(), std::vector<std::string>{"Error"});
     EXPECT_EQ(setup.boxes.shown[0].text, "An error occurred while retrieving from FRED.");
+}
+
+// A connection that fails is told in one box that starts as every failure to retrieve does and goes on with
+// the address and the setting that leads there.
+TEST(UpdateHistoryWindow, AFailedConnectionOfGetIsToldInOneBoxStartingWithTheRetrievalError)
+{
+    UpdateSetup setup(RealHistoryUpTo(2024, 1));
+    setup.responder = [](const QUrl& r) {
+        return SeriesOf(r) == "DGS7" ? StandInAnswer{StandInAnswer::Kind::Drop, 0, {}}
+                                     : FixtureAnswer(FredFolder(), SeriesOf(r));
+    };
+    auto form = setup.Open();
+    form->DateSpinEdit->setValue(202402);
+    form->GetYieldCurveButtonClick();
+    ASSERT_EQ(setup.Captions(), std::vector<std::string>{"Error"});
+    const std::string& told = setup.boxes.shown[0].text;
+    EXPECT_EQ(told.rfind("An error occurred while retrieving from FRED.\nThe request to " + form->BaseUrl + " failed: ", 0),
+              0u)
+        << told;
+    EXPECT_NE(told.find("the setting \"FRED base URL\""), std::string::npos) << told;
+    EXPECT_EQ(form->Rates, (std::array<double, 10>{}));
 }
 
 TEST(UpdateHistoryWindow, ClosingIsRefusedWhileACommandRuns)

@@ -4,6 +4,7 @@
 
 #include "data/ScenarioSet.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -61,6 +62,10 @@ void FuzzScenarioFile(const std::uint8_t* data, std::size_t size)
     if (!ok) FUZZ_CHECK(kTarget, set->numScenarios == scenariosBefore && set->numPeriods == periodsBefore,
                         "a failed read changed the set's shape");
     CheckShape(kTarget, *set);
+    // A fund file read gives a finite return at every month, whatever wealth it holds.
+    for (const auto& scenario : set->readFund)
+        for (int t = 0; scenario && t < scenario->numPoints; ++t)
+            FUZZ_CHECK(kTarget, std::isfinite(scenario->periodReturn[t]), "a fund file gave a return that is not finite");
 }
 
 // The input is cut at each "\n@@\n" into the set's ten rate files, then its ten fund files, in order.

@@ -22,36 +22,44 @@ QByteArray Answer(const std::string& value)
 
 } // namespace
 
-TEST(ObservationAnswer, ValueIsReadInTheCLocaleAndTurnedFromPercentIntoAFraction)
+// A rate comes only from a value that is one decimal number from its first character to its last, blanks
+// around it aside: a number read from the start of the text would be another number than the one answered
+// ("4,64" stored as 4%).
+TEST(ObservationAnswer, OnlyAValueThatIsWhollyADecimalNumberGivesARate)
 {
     const struct {
         const char* value;
-        double rate;
+        std::optional<double> rate;
     } cases[] = {
-        {"4.79", 4.79 / 100},  {"5.45", 5.45 / 100},     {"  4.79", 4.79 / 100}, {"4.79 percent", 4.79 / 100},
-        {"-0.05", -0.05 / 100}, {"0", 0.0},              {"4,79", 4.0 / 100},    {"+1e1", 10.0 / 100},
+        {"4.64", 0.0464},         {"5.45", 5.45 / 100},   {"  4.79 ", 4.79 / 100}, {"\t4.79\n", 4.79 / 100},
+        {"-0.05", -0.05 / 100},   {"0", 0.0},             {"+1e1", 10.0 / 100},    {"0e-400", 0.0},
+        {"1e-300", 1e-300 / 100},  {"1e300", 1e300 / 100},
+        {"4,64", std::nullopt},   {"4.64abc", std::nullopt}, {"4.79 percent", std::nullopt},
+        {"0x4", std::nullopt},    {"", std::nullopt},        {" ", std::nullopt},     {".", std::nullopt},
+        {"4 64", std::nullopt},   {"abc", std::nullopt},     {"nan", std::nullopt},   {"NaN", std::nullopt},
+        {"inf", std::nullopt},    {"-infinity", std::nullopt}, {"%", std::nullopt},   {"--1", std::nullopt},
+        {"4.", 0.04},             {".5", 0.005},           {"1e", std::nullopt},
+        // Beyond the range of a double: read as an infinity, as 0, or as a subnormal short of its digits.
+        {"1e999", std::nullopt},  {"-1e400", std::nullopt}, {"1e-400", std::nullopt}, {"-1e-400", std::nullopt},
+        {"0.0001e-320", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         const std::optional<double> rate = ObservationRate(Answer(c.value));
-        ASSERT_TRUE(rate.has_value());
-        EXPECT_EQ(*rate, c.rate);
-    }
-}
-
-TEST(ObservationAnswer, ValuesThatAreNotAFiniteNumberFail)
-{
-    for (const char* value : {".", "", " ", "abc", "nan", "NaN", "inf", "-infinity", "1e999", "%", "--1"}) {
-        SCOPED_TRACE(value);
-        EXPECT_FALSE(ObservationRate(Answer(value)).has_value());
+        ASSERT_EQ(rate.has_value(), c.rate.has_value());
+        if (c.rate) {
+            EXPECT_EQ(*rate, *c.rate);
+        }
+        EXPECT_EQ(RateOfObservationValue(c.value).has_value(), c.rate.has_value());
     }
 }
 
 TEST(ObservationAnswer, OnlyTheFirstChildOfAWellFormedDocumentCounts)
 {
+    using namespace std::string_literals;
     const struct {
         const char* name;
-        const char* body;
+        std::string body;
         std::optional<double> rate;
     } cases[] = {
         {"empty body", "", std::nullopt},
@@ -77,10 +85,31 @@ TEST(ObservationAnswer, OnlyTheFirstChildOfAWellFormedDocumentCounts)
         {"a later control character", "<o><a value=\"2.5\"/><b>\x01</b></o>", std::nullopt},
         {"bytes that are not UTF-8 later on", "<o><a value=\"2.5\"/><b>\xff\xfe</b></o>", std::nullopt},
         {"trailing text after the document", "<o><a value=\"2.5\"/></o>x", std::nullopt},
+        // Characters no document may hold, in names the reader takes as they come.
+        {"a NUL inside the value's name", "<o><a va\0lue=\"2.5\"/></o>"s, std::nullopt},
+        {"a NUL inside a later attribute's name", "<o><a value=\"2.5\" x\0y=\"1\"/></o>"s, std::nullopt},
+        {"a control character in the document element's attribute name", "<o b\x01=\"1\"><a value=\"2.5\"/></o>",
+         std::nullopt},
+        {"a delete character in an attribute name", "<o><a value=\"2.5\" b\x7f=\"1\"/></o>", std::nullopt},
+        {"a non-character in an attribute name", "<o><a value=\"2.5\" b\xef\xbf\xbe=\"1\"/></o>", std::nullopt},
+        {"a control character in a namespace prefix", "<o xmlns:p\x01=\"u\"><a value=\"2.5\"/></o>", std::nullopt},
+        {"a control character in the document type's name", "<!DOCTYPE o\x01><o><a value=\"2.5\"/></o>", std::nullopt},
+        {"a control character in an entity's name", "<!DOCTYPE o [<!ENTITY e\x01 \"x\">]><o><a value=\"2.5\"/></o>",
+         std::nullopt},
+        {"a control character in an entity's value", "<!DOCTYPE o [<!ENTITY e \"x\x01\">]><o><a value=\"2.5\"/></o>",
+         std::nullopt},
+        {"a control character in an attribute list", "<!DOCTYPE o [<!ATTLIST a b\x01 CDATA #IMPLIED>]><o><a value=\"2.5\"/></o>",
+         std::nullopt},
+        {"a control character in a notation", "<!DOCTYPE o [<!NOTATION n\x01 SYSTEM \"x\">]><o><a value=\"2.5\"/></o>",
+         std::nullopt},
+        {"a control character in a later comment", "<o><a value=\"2.5\"/><!-- \x01 --></o>", std::nullopt},
+        {"a control character in a later instruction's data", "<o><a value=\"2.5\"/><?p \x01?></o>", std::nullopt},
+        {"a control character in a later instruction's target", "<o><a value=\"2.5\"/></o><?p\x01?>", std::nullopt},
+        {"names of other scripts are names", "<o><a value=\"2.5\" \xc3\xa9t\xc3\xa9=\"1\"/></o>", 0.025},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<double> rate = ObservationRate(QByteArray(c.body));
+        const std::optional<double> rate = ObservationRate(QByteArray(c.body.data(), static_cast<qsizetype>(c.body.size())));
         ASSERT_EQ(rate.has_value(), c.rate.has_value());
         if (c.rate) {
             EXPECT_EQ(*rate, *c.rate);
