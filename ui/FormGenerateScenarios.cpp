@@ -185,12 +185,6 @@ void TFormGenerateScen::RunRequest(const ScenarioSetRequest& request)
     ShowMessageBox(outcome.message, outcome.caption, outcome.icon);
 }
 
-void TFormGenerateScen::ShowRatesUsed(std::array<double, 10>& rates)
-{
-    const DMR_ShortRate_IntGenerator model;
-    ShowStartingRatesUsed(*InitialCurveStringGrid, rates, *model.stateVariables, DMR_ShortRate_IntGenerator::kStartingRateNames);
-}
-
 std::array<double, 10> TFormGenerateScen::InitialCurve() const
 {
     std::array<double, 10> rates{};

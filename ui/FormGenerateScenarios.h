@@ -36,8 +36,6 @@ public:
     void SetInitialCurveFromHistory(int yyyymm);
     // The grid's current text as numbers, 3 months .. 30 years (what the request starts from).
     std::array<double, 10> InitialCurve() const;
-    // Rates beyond their starting-rate bounds become the bound, in rates and in the grid's cells.
-    void ShowRatesUsed(std::array<double, 10>& rates);
     // The grid's current text as the generator's starting rates, each clamped to its variable's bounds.
     void ApplyInitialCurve(DMR_ShortRate_IntGenerator& generator) const;
     // Whether a request is under way (the window then refuses to close).
