@@ -48,7 +48,6 @@ public:
     bool WriteRaw(std::string_view bytes);
     // Completes the save. False when the file was never opened or any step failed; Failure() says why.
     bool Close();
-    bool IsOpen() const { return file != nullptr; }
     bool Failed() const;
     SaveFailure Failure() const;
 

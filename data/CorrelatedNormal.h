@@ -13,7 +13,6 @@ public:
     void Setup(std::uint32_t n, std::uint32_t m, const Array2DClass* correlation);
 
     void SetIndependent(std::uint32_t variable, std::uint32_t draw, double value) { independent(variable, draw) = value; }
-    double GetIndependent(std::uint32_t variable, std::uint32_t draw) const { return independent(variable, draw); }
     // correlated[i][t] := sum over k of factor[i][k] * independent[k][t], for every draw and variable.
     void Correlate();
     double GetCorrelated(std::uint32_t variable, std::uint32_t draw) const { return correlated(variable, draw); }

@@ -1,7 +1,8 @@
 // Draws the user guide's pictures: each window of the program as it opens on the shipped default working
 // folder (history, default parameter set and database) and a small generated scenario set, drawn offscreen
-// from the program's own window classes. Writes one PNG per window into the given folder; run by
-// scripts/make-screenshots.
+// from the program's own window classes. Writes one PNG per window into the given folder, scaled down to
+// the width the help window shows at its default size; run by scripts/make-screenshots. The windows show
+// the working folder's path, so the script hands in a neutral one; without it a temporary folder is used.
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "models/ScenarioSetRequest.h"
@@ -32,7 +33,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSettings>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -49,12 +53,28 @@ namespace {
 
 const char* const kSetName = "Example";
 
+// The widest picture the help window shows whole at its default size: its page's width inside the margins,
+// with the scroll bar the long guide needs.
+int pictureWidth = 0;
+
+int HelpPictureWidth(const std::string& help)
+{
+    THelpForm window(nullptr, "Index.htm", help);
+    window.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QTextBrowser& page = *window.WebBrowser1;
+    const int scrollBar = page.verticalScrollBar()->isVisible() ? 0 : page.verticalScrollBar()->sizeHint().width();
+    return page.viewport()->width() - scrollBar - 2 * static_cast<int>(page.document()->documentMargin() + 0.5);
+}
+
 void Save(QWidget& window, const QString& folder, const char* name)
 {
     window.show();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     const QString path = folder + "/" + name + ".png";
-    if (!window.grab().save(path)) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    QPixmap picture = window.grab();
+    if (picture.width() > pictureWidth) picture = picture.scaledToWidth(pictureWidth, Qt::SmoothTransformation);
+    if (!picture.save(path)) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
     else std::printf("%s\n", qPrintable(path));
 }
 
@@ -77,8 +97,8 @@ std::unique_ptr<ScenarioSetClass> ReadSet(const std::string& folder, bool funds)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <resources folder> <help folder> <out folder>\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <resources folder> <help folder> <out folder> [new working folder]\n", argv[0]);
         return 2;
     }
     GeneratorApplication app(argc, argv);
@@ -90,17 +110,24 @@ int main(int argc, char** argv)
     const std::string help = QDir(argv[2]).absolutePath().toStdString();
     const QString out = QDir(argv[3]).absolutePath();
     QDir().mkpath(out);
+    pictureWidth = HelpPictureWidth(help);
 
-    // A private configuration and working folder: the user's own are never read or written.
+    // A private configuration and working folder: the user's own are never read or written. A given
+    // working folder must be new or empty, so that nothing of the user's is drawn or overwritten.
     QTemporaryDir settings;
-    QTemporaryDir working;
+    QTemporaryDir temporary;
+    const QString working = argc == 5 ? QDir(argv[4]).absolutePath() : temporary.path();
+    if (!QDir().mkpath(working) || !QDir(working).isEmpty()) {
+        std::fprintf(stderr, "the working folder %s cannot be made or is not empty\n", qPrintable(working));
+        return 1;
+    }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     {
         QSettings store("Kestrane", "Generator");
-        store.setValue("Working Folder", working.path());
+        store.setValue("Working Folder", working);
         store.setValue("Show startup screen", "No");
     }
-    const std::string folder = working.path().toStdString();
+    const std::string folder = working.toStdString();
     for (const char* name : {"historical curves.csv", "Default.param", "Default.curves"})
         fs::copy_file(resources + "/" + name, folder + "/" + name);
 

@@ -191,9 +191,3 @@ void TFormGenerateScen::RunRequest(const ScenarioSetRequest& request)
     TaskInProgressLabel->hide();
     ShowMessageBox(outcome.message, outcome.caption, outcome.icon);
 }
-
-void TFormGenerateScen::ShowRatesUsed(std::array<double, 10>& rates)
-{
-    const DMR_ShortRate_IntGenerator model;
-    ShowStartingRatesUsed(*InitialCurveStringGrid, rates, *model.stateVariables, DMR_ShortRate_IntGenerator::kStartingRateNames);
-}

@@ -34,8 +34,6 @@ public:
     // Bond rates of that month into column 1 of the grid; a month the history does not hold leaves the
     // grid as it is.
     void SetInitialCurveFromHistory(int yyyymm);
-    // Rates beyond their starting-rate bounds become the bound, in rates and in the grid's cells.
-    void ShowRatesUsed(std::array<double, 10>& rates);
     // Whether a request is under way (the window then refuses to close).
     bool RequestRunning() const { return requestRunning; }
 

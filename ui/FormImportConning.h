@@ -35,8 +35,6 @@ public:
 
     // The twenty column numbers as the spin edits hold them.
     ConningColumns Columns() const;
-    // Whether an import is under way (the window then refuses to close).
-    bool ImportRunning() const { return importRunning; }
 
     QPushButton* SelectFileButton;
     QLabel* FileNameLabel;

@@ -77,12 +77,13 @@ GEN_INLINE VD OutOfRange(VD x)
     return x >= 0.016 ? (x <= 63.0 ? Splat(0.0) : Splat(1.0)) : Splat(1.0);
 }
 
-// Whether no lane of flags (sums of OutOfRange) is set, folded by whole-vector steps.
+// Whether no lane of flags (sums of OutOfRange) is set, folded by whole-vector steps (a shuffle both GCC
+// and clang know, so the fuzz build's clang compiles the kernel too).
 GEN_INLINE bool NoLane(VD flags)
 {
-    flags += __builtin_shuffle(flags, VL{4, 5, 6, 7, 0, 1, 2, 3});
-    flags += __builtin_shuffle(flags, VL{2, 3, 0, 1, 2, 3, 0, 1});
-    flags += __builtin_shuffle(flags, VL{1, 0, 1, 0, 1, 0, 1, 0});
+    flags += __builtin_shufflevector(flags, flags, 4, 5, 6, 7, 0, 1, 2, 3);
+    flags += __builtin_shufflevector(flags, flags, 2, 3, 0, 1, 2, 3, 0, 1);
+    flags += __builtin_shufflevector(flags, flags, 1, 0, 1, 0, 1, 0, 1, 0);
     return flags[0] == 0.0;
 }
 

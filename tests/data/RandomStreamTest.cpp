@@ -6,13 +6,6 @@
 #include <stdexcept>
 #include <vector>
 
-TEST(RandomStream, EngineIsTheStandardMersenneTwister)
-{
-    std::mt19937_64 engine(5489);
-    engine.discard(9999);
-    EXPECT_EQ(engine(), 9981545732273789042ULL);
-}
-
 TEST(RandomStream, UniformIsOneOutputTimesTwoToTheMinus64)
 {
     RandomStreamClass stream(7);

@@ -1,10 +1,10 @@
 #include "data/AtomicSave.h"
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFolder.h"
-#include "data/ScenarioSetName.h"
 #include "models/cir3/CIR3_ShortRate_IntGenerator.h"
 #include "models/ScenarioSetRequest.h"
 #include "models/ScenarioSetStream.h"
+#include "models/RequestFixtures.h"
 #include "support/FaultInjectingFileSystem.h"
 #include "support/ReadOnlyParentFileSystem.h"
 #include "support/TestSupport.h"
@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::array<double, 10> kStart = {0.0540, 0.0526, 0.0479, 0.0423, 0.0401,
-                                       0.0384, 0.0388, 0.0388, 0.0420, 0.0403};
-
 std::vector<std::string> RateFileNames(const std::string& name)
 {
     std::vector<std::string> files;
@@ -34,7 +31,7 @@ void SetStart(CIR3_ShortRate_IntGenerator& generator)
 {
     for (int i = 0; i < 10; ++i)
         generator.stateVariables->SetValue(CIR3_ShortRate_IntGenerator::kStartingRateNames[static_cast<std::size_t>(i)],
-                                           kStart[static_cast<std::size_t>(i)]);
+                                           kRequestStart[static_cast<std::size_t>(i)]);
 }
 
 // The set as the CIR3 window wrote it before it streamed: the whole set generated in memory, converted,
@@ -60,28 +57,6 @@ void ExpectSameFiles(const std::string& name, const std::string& folder, const s
         EXPECT_TRUE(bytes == ReadFileBytes(reference + "/" + file));
     }
 }
-
-// A working folder and a request of a few short scenarios into it, with the window's generator.
-struct CIR3RequestFixture {
-    TempFolder root;
-    std::string working = root.File("work");
-    CIR3_ShortRate_IntGenerator generator;
-    CIR3ScenarioSetRequest request;
-    RecordingProgressBar bar;
-    RecordingStatusLabel status;
-    CIR3RequestFixture()
-    {
-        fs::create_directory(working);
-        request.startingRates = kStart;
-        request.numScenarios = 60;
-        request.numYears = 2;
-        request.workingFolder = working;
-        request.setName = "Run1";
-        request.threads = 3;
-    }
-    ScenarioSetOutcome Run() { return GenerateCIR3ScenarioSet(generator, request, &bar, &status); }
-    bool GenerationStarted() const { return bar.max == request.numScenarios; }
-};
 
 } // namespace
 
@@ -175,70 +150,6 @@ TEST(CIR3ScenarioSetRequest, ASetNamedLikeTheWorkingFolderIsWrittenInsideIt)
     EXPECT_EQ(FileNamesIn(f.working), expected);
     EXPECT_EQ(ReadFileBytes(f.working + "/notes.txt"), "the user's own file");
     EXPECT_EQ(FileNamesIn(f.root.Path()), std::vector<std::string>{fs::path(f.working).filename().string()});
-}
-
-// Each thing that would stop the set is told before anything is generated, and the working folder is left
-// as it was.
-TEST(CIR3ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
-{
-    const std::string tooLong(250, 'a');
-    const std::string longForTemporaries(255 - 29 - TemporaryNameExtraBytes() + 1, 'b');
-    const struct {
-        const char* what;
-        std::function<void(CIR3RequestFixture&)> arrange;
-        const char* caption;
-        std::function<std::string(const CIR3RequestFixture&)> text;
-    } cases[] = {
-        {"no name", [](CIR3RequestFixture& f) { f.request.setName.clear(); }, "Information",
-         [](const CIR3RequestFixture&) { return std::string("Need to provide a name for the scenario set"); }},
-        {"a name leaving the folder", [](CIR3RequestFixture& f) { f.request.setName = "../x"; }, "Information",
-         [](const CIR3RequestFixture& f) { return SetNameProblem(f.working, "../x"); }},
-        {"a name too long for the file system", [&](CIR3RequestFixture& f) { f.request.setName = tooLong; },
-         "Information", [&](const CIR3RequestFixture& f) { return SetNameProblem(f.working, tooLong); }},
-        {"a name too long for the temporaries", [&](CIR3RequestFixture& f) { f.request.setName = longForTemporaries; },
-         "Information", [&](const CIR3RequestFixture& f) { return SetNameProblem(f.working, longForTemporaries); }},
-        {"no working folder", [](CIR3RequestFixture& f) { f.request.workingFolder = f.root.File("gone"); }, "Error",
-         [](const CIR3RequestFixture& f) {
-             return "The scenario files cannot be written to the working folder " + f.root.File("gone") +
-                    ": it does not exist.";
-         }},
-        {"a working folder that is a file",
-         [](CIR3RequestFixture& f) {
-             WriteFileBytes(f.root.File("plain"), "a file");
-             f.request.workingFolder = f.root.File("plain");
-         },
-         "Error",
-         [](const CIR3RequestFixture& f) {
-             return "The scenario files cannot be written to the working folder " + f.root.File("plain") +
-                    ": it is not a folder.";
-         }},
-        {"a folder in the way of a file", [](CIR3RequestFixture& f) { fs::create_directory(f.working + "/Run1_5yr.csv"); },
-         "Error",
-         [](const CIR3RequestFixture& f) {
-             return "The scenario file " + f.working + "/Run1_5yr.csv cannot be written: a folder of that name is in the way.";
-         }},
-        {"parameters that leave the model undefined",
-         [](CIR3RequestFixture& f) { f.generator.parameters->SetValue("RN rev 2", 1.0); }, "Error",
-         [](const CIR3RequestFixture&) {
-             CIR3_ShortRate_IntGenerator undefined;
-             undefined.parameters->SetValue("RN rev 2", 1.0);
-             undefined.LoadParameters();
-             return undefined.ParameterProblem();
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        CIR3RequestFixture f;
-        c.arrange(f);
-        const auto before = FileNamesIn(f.working);
-        const ScenarioSetOutcome outcome = f.Run();
-        EXPECT_FALSE(outcome.written);
-        EXPECT_EQ(outcome.caption, c.caption);
-        EXPECT_EQ(outcome.message, c.text(f));
-        EXPECT_FALSE(f.GenerationStarted());
-        EXPECT_TRUE(f.status.texts.empty());
-        EXPECT_EQ(FileNamesIn(f.working), before);
-    }
 }
 
 // A working folder that refuses new files (no permission) is told before generating, naming the reason.

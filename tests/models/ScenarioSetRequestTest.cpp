@@ -6,6 +6,7 @@
 #include "models/ScenarioSetRequest.h"
 #include "models/StateVariableFitter.h"
 #include "models/GenerationFaults.h"
+#include "models/RequestFixtures.h"
 #include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
@@ -13,43 +14,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <type_traits>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::array<double, 10> kStart = {0.0540, 0.0526, 0.0479, 0.0423, 0.0401,
-                                       0.0384, 0.0388, 0.0388, 0.0420, 0.0403};
-
-// A working folder holding the small database, and a request of a few short scenarios into it.
-struct RequestFixture {
-    TempFolder root;
-    std::string working = root.File("work");
-    ScenarioSetRequest request;
-    RecordingProgressBar bar;
-    RecordingStatusLabel status;
-    RequestFixture()
-    {
-        fs::create_directory(working);
-        fs::copy_file(FixturePath("small_dmr.curves"), working + "/small.curves");
-        request.databasePath = working + "/small.curves";
-        request.startingRates = kStart;
-        request.numScenarios = 120;
-        request.numYears = 3;
-        request.workingFolder = working;
-        request.setName = "Run1";
-        request.threads = 3;
-    }
-    ScenarioSetOutcome Run() { return GenerateScenarioSet(request, &bar, &status); }
-    // A folder beside the working folder, outside it.
-    std::string Outside() const
-    {
-        fs::create_directories(root.File("elsewhere"));
-        return root.File("elsewhere");
-    }
-    // The generation sets the bar's maximum to the scenario count.
-    bool GenerationStarted() const { return bar.max == request.numScenarios; }
-};
 
 // The files of a set in the order they are written: the rates by maturity, then the funds by name.
 std::vector<std::string> SetFileNames(const std::string& name)
@@ -131,62 +102,139 @@ TEST(ScenarioSetRequest, TheBarMovesThroughOnePassAndFewBlocksAreHeldAtOnce)
     EXPECT_LE(outcome.blocksInFlightAtMost, 5);
 }
 
-TEST(ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
+namespace {
+
+// The refusals of both requests: each thing that would stop the set is told before anything is generated,
+// and the working folder is left as it was. The rows every request shares come first, then each one's own.
+template <class Fixture>
+struct Refusal {
+    const char* what;
+    std::function<void(Fixture&)> arrange;
+    const char* caption;
+    std::function<std::string(const Fixture&)> text;
+    bool toldBeforeAnyStage = true;   // nothing is said in the status line
+};
+
+std::string MissingWorkingFolderText(const RequestFixture&, const std::string& folder)
 {
-    const std::string tooLong(240, 'a');
-    // The longest file name with the temporary's suffix passes 255 bytes, though the folder's own name fits.
-    const std::string longForTemporaries(255 - 29 - TemporaryNameExtraBytes() + 1, 'b');
-    const struct {
-        const char* what;
-        std::function<void(RequestFixture&)> arrange;
-        const char* caption;
-        std::function<std::string(const RequestFixture&)> text;
-    } cases[] = {
-        {"no name", [](RequestFixture& f) { f.request.setName.clear(); }, "Information",
-         [](const RequestFixture&) { return std::string("Need to provide a name for the scenario set"); }},
+    return "The working folder " + folder + " does not exist.";
+}
+
+std::string MissingWorkingFolderText(const CIR3RequestFixture&, const std::string& folder)
+{
+    return "The scenario files cannot be written to the working folder " + folder + ": it does not exist.";
+}
+
+std::vector<Refusal<RequestFixture>> OwnRefusals(const RequestFixture&)
+{
+    return {
         {"no database", [](RequestFixture& f) { f.request.databasePath.clear(); }, "Information",
          [](const RequestFixture&) { return std::string("Need to select a yield curves database"); }},
-        {"a name leaving the folder", [](RequestFixture& f) { f.request.setName = "../x"; }, "Information",
-         [](const RequestFixture&) { return UnusableScenarioSetNameMessage(); }},
-        {"a name too long for the file system", [&](RequestFixture& f) { f.request.setName = tooLong; }, "Information",
-         [&](const RequestFixture& f) { return SetNameProblem(f.working, tooLong); }},
-        {"a name too long for the temporaries", [&](RequestFixture& f) { f.request.setName = longForTemporaries; },
-         "Information", [&](const RequestFixture& f) { return SetNameProblem(f.working, longForTemporaries); }},
-        {"a name the save reserves", [](RequestFixture& f) { f.request.setName = ".Run1.saving-99999-0"; }, "Information",
-         [](const RequestFixture&) { return ScenarioSetNameProblem(".Run1.saving-99999-0"); }},
-        // A link would lead the set's files elsewhere: outside the working folder, or into another set.
-        {"a link to a folder outside", [](RequestFixture& f) { fs::create_directory_symlink(f.Outside(), f.working + "/Run1"); },
-         "Information",
+        {"a file in the way of the set's folder", [](RequestFixture& f) { WriteFileBytes(f.working + "/Run1", "a file"); },
+         "Error",
          [](const RequestFixture& f) {
+             return "The scenario set folder " + f.working + "/Run1 cannot be created: a file of that name is in the way.";
+         }},
+        {"no database file", [](RequestFixture& f) { f.request.databasePath = f.working + "/missing.curves"; },
+         "File read error",
+         [](const RequestFixture& f) {
+             StateVariableFitterClass grid;
+             grid.ReadFile(f.working + "/missing.curves");
+             return grid.IncompleteMessage(f.working + "/missing.curves");
+         },
+         false},
+    };
+}
+
+std::vector<Refusal<CIR3RequestFixture>> OwnRefusals(const CIR3RequestFixture&)
+{
+    return {
+        {"a working folder that is a file",
+         [](CIR3RequestFixture& f) {
+             WriteFileBytes(f.root.File("plain"), "a file");
+             f.request.workingFolder = f.root.File("plain");
+         },
+         "Error",
+         [](const CIR3RequestFixture& f) {
+             return "The scenario files cannot be written to the working folder " + f.root.File("plain") +
+                    ": it is not a folder.";
+         }},
+        {"a folder in the way of a file", [](CIR3RequestFixture& f) { fs::create_directory(f.working + "/Run1_5yr.csv"); },
+         "Error",
+         [](const CIR3RequestFixture& f) {
+             return "The scenario file " + f.working + "/Run1_5yr.csv cannot be written: a folder of that name is in the way.";
+         }},
+        {"parameters that leave the model undefined",
+         [](CIR3RequestFixture& f) { f.generator.parameters->SetValue("RN rev 2", 1.0); }, "Error",
+         [](const CIR3RequestFixture&) {
+             CIR3_ShortRate_IntGenerator undefined;
+             undefined.parameters->SetValue("RN rev 2", 1.0);
+             undefined.LoadParameters();
+             return undefined.ParameterProblem();
+         }},
+    };
+}
+
+template <class Fixture>
+std::vector<Refusal<Fixture>> Refusals()
+{
+    static const std::string tooLong(250, 'a');
+    // The longest file name with the temporary's suffix passes 255 bytes, though the name's own files fit.
+    static const std::string longForTemporaries(255 - 29 - TemporaryNameExtraBytes() + 1, 'b');
+    std::vector<Refusal<Fixture>> rows = {
+        {"no name", [](Fixture& f) { f.request.setName.clear(); }, "Information",
+         [](const Fixture&) { return std::string("Need to provide a name for the scenario set"); }},
+        {"a name leaving the folder", [](Fixture& f) { f.request.setName = "../x"; }, "Information",
+         [](const Fixture&) { return UnusableScenarioSetNameMessage(); }},
+        {"a name too long for the file system", [](Fixture& f) { f.request.setName = tooLong; }, "Information",
+         [](const Fixture& f) { return SetNameProblem(f.working, tooLong); }},
+        {"a name too long for the temporaries", [](Fixture& f) { f.request.setName = longForTemporaries; },
+         "Information", [](const Fixture& f) { return SetNameProblem(f.working, longForTemporaries); }},
+        {"a name the save reserves", [](Fixture& f) { f.request.setName = ".Run1.saving-99999-0"; }, "Information",
+         [](const Fixture&) { return ScenarioSetNameProblem(".Run1.saving-99999-0"); }},
+        // A link would lead the set's files elsewhere: outside the working folder, or into another set.
+        {"a link to a folder outside", [](Fixture& f) { fs::create_directory_symlink(f.Outside(), f.working + "/Run1"); },
+         "Information",
+         [](const Fixture& f) {
              return "The scenario set name \"Run1\" is a symbolic link in the working folder " + f.working + ", to " +
                     f.Outside() + ": a set's files are never written through a link. Please choose another name.";
          }},
         {"a link to another set",
-         [](RequestFixture& f) {
+         [](Fixture& f) {
              fs::create_directory(f.working + "/Run0");
              fs::create_directory_symlink("Run0", f.working + "/Run1");
          },
          "Information",
-         [](const RequestFixture& f) {
+         [](const Fixture& f) {
              return "The scenario set name \"Run1\" is a symbolic link in the working folder " + f.working +
                     ", to Run0: a set's files are never written through a link. Please choose another name.";
          }},
-        {"a file in the way", [](RequestFixture& f) { WriteFileBytes(f.working + "/Run1", "a file"); }, "Error",
-         [](const RequestFixture& f) {
-             return "The scenario set folder " + f.working + "/Run1 cannot be created: a file of that name is in the way.";
-         }},
-        {"no working folder", [](RequestFixture& f) { f.request.workingFolder = f.root.File("gone"); }, "Error",
-         [](const RequestFixture& f) { return "The working folder " + f.root.File("gone") + " does not exist."; }},
-        {"no database file", [](RequestFixture& f) { f.request.databasePath = f.working + "/missing.curves"; },
-         "File read error", [](const RequestFixture& f) {
-             StateVariableFitterClass grid;
-             grid.ReadFile(f.working + "/missing.curves");
-             return grid.IncompleteMessage(f.working + "/missing.curves");
-         }},
+        {"no working folder", [](Fixture& f) { f.request.workingFolder = f.root.File("gone"); }, "Error",
+         [](const Fixture& f) { return MissingWorkingFolderText(f, f.root.File("gone")); }},
     };
-    for (const auto& c : cases) {
+    for (Refusal<Fixture>& own : OwnRefusals(Fixture())) rows.push_back(std::move(own));
+    return rows;
+}
+
+template <class Fixture>
+class RequestRefusals : public testing::Test {};
+using BothRequests = testing::Types<RequestFixture, CIR3RequestFixture>;
+struct RequestName {
+    template <class Fixture>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<Fixture, RequestFixture> ? "DMR" : "CIR3";
+    }
+};
+TYPED_TEST_SUITE(RequestRefusals, BothRequests, RequestName);
+
+} // namespace
+
+TYPED_TEST(RequestRefusals, EveryProblemIsToldBeforeAnyGenerationAndTheFolderIsLeftAsItWas)
+{
+    for (const Refusal<TypeParam>& c : Refusals<TypeParam>()) {
         SCOPED_TRACE(c.what);
-        RequestFixture f;
+        TypeParam f;
         c.arrange(f);
         const auto before = FileNamesIn(f.working);
         const ScenarioSetOutcome outcome = f.Run();
@@ -194,13 +242,16 @@ TEST(ScenarioSetRequest, EveryProblemOfTheRequestIsToldBeforeAnyGeneration)
         EXPECT_EQ(outcome.caption, c.caption);
         EXPECT_EQ(outcome.message, c.text(f));
         EXPECT_FALSE(f.GenerationStarted());
-        if (fs::exists(f.working)) {
-            EXPECT_EQ(FileNamesIn(f.working), before);
-            if (fs::exists(f.working + "/Run0")) {
-                EXPECT_TRUE(FileNamesIn(f.working + "/Run0").empty());
-            }
+        if (c.toldBeforeAnyStage) {
+            EXPECT_TRUE(f.status.texts.empty());
         }
-        EXPECT_TRUE(FileNamesIn(f.Outside()).empty());
+        EXPECT_EQ(FileNamesIn(f.working), before);
+        if (fs::exists(f.working + "/Run0")) {
+            EXPECT_TRUE(FileNamesIn(f.working + "/Run0").empty());
+        }
+        if (fs::exists(f.root.File("elsewhere"))) {
+            EXPECT_TRUE(FileNamesIn(f.root.File("elsewhere")).empty());
+        }
     }
 }
 

@@ -2,9 +2,16 @@
 // every command the menu offers.
 #include "UiTestSupport.h"
 #include "ui/FormAboutBox.h"
+#include "ui/FormHelpBrowser.h"
 #include "ui/FormMain.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -106,6 +113,27 @@ TEST(HelpPages, ShowEachWindowAndSayTheCIR3WindowHasNoMenuCommand)
                                "import-conning.png", "update-historical-data.png"})
         EXPECT_TRUE(shown.count(window)) << window;
     EXPECT_TRUE(text.contains("The CIR3 window has no visible menu command"));
+}
+
+// The guide's pictures are shown whole in the help window at its default size: none is cut at the right,
+// and the guide never needs scrolling sideways.
+TEST(HelpPages, EveryPictureFitsTheHelpWindowAtItsDefaultSize)
+{
+    THelpForm window(nullptr, "Index.htm", kHelpFolder);
+    window.show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QTextBrowser& page = *window.WebBrowser1;
+    const int pageWidth = page.viewport()->width() - 2 * static_cast<int>(page.document()->documentMargin());
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(kHelpFolder + "/screenshots")) {
+        if (entry.path().extension() != ".png") continue;
+        const QImage picture(QString::fromStdString(entry.path().string()));
+        ASSERT_FALSE(picture.isNull()) << entry.path();
+        EXPECT_LE(picture.width(), pageWidth) << entry.path().filename();
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
+    EXPECT_EQ(page.horizontalScrollBar()->maximum(), 0);
 }
 
 // One product name: the control panel's caption, the about window and the guide's heading (the start-up

@@ -93,8 +93,6 @@ QLineSeries* AddLineSeries(QChart* chart, const QString& name, const std::vector
     return series;
 }
 
-void ClearSeries(QChart* chart) { chart->removeAllSeries(); }
-
 void ReplacePoints(QLineSeries* series, const std::vector<QPointF>& points)
 {
     series->replace(QList<QPointF>(points.begin(), points.end()));

@@ -32,9 +32,6 @@ QValueAxis* YAxisOf(QChart* chart);
 QLineSeries* AddLineSeries(QChart* chart, const QString& name);
 QLineSeries* AddLineSeries(QChart* chart, const QString& name, const std::vector<QPointF>& points);
 
-// Removes every series (and keeps the axes).
-void ClearSeries(QChart* chart);
-
 // Replaces the series' points (none: an empty series that stays on the chart).
 void ReplacePoints(QLineSeries* series, const std::vector<QPointF>& points);
 

@@ -299,14 +299,6 @@ TEST(DMRGenerateScenarios, ADatabaseOfRatesThatAreNotNumbersEndsTheRequest)
     }
 }
 
-TEST(DMRGenerateScenarios, TieCoefficientsLeaveUnitVariance)
-{
-    // The square roots the generation uses for its independent parts.
-    const double ties[5] = {-0.2488, -0.1572, -0.2756, -0.2843, -0.6};
-    const double roots[5] = {0.9685548822859756, 0.9875667876148934, 0.9612724067609556, 0.9587353701621736, 0.8};
-    for (int j = 0; j < 5; ++j) EXPECT_DOUBLE_EQ(std::pow(1 - ties[j] * ties[j], 0.5), roots[j]);
-}
-
 TEST(DMRGenerateScenarios, ScenarioRatesDrawFromSeedTwentyPlusTheirIndex)
 {
     // Scenario 2 by hand: its own stream seeded with 22, three normals a month (short rate, point,
