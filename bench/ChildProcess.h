@@ -48,7 +48,9 @@ inline ChildFigures RunInChild(const std::vector<std::string>& arguments, int co
     wait4(child, &status, 0, &usage);
     ChildFigures figures;
     figures.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
     figures.processor = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     figures.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
     figures.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -39,7 +39,8 @@ std::uint64_t Fingerprint(const ScenarioSetClass& set)
     std::uint64_t h = 1469598103934665603ull;
     auto add = [&](const double* values, int count) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(values);
-        for (std::size_t k = 0; k < static_cast<std::size_t>(count) * sizeof(double); ++k) h = (h ^ bytes[k]) * 1099511628211ull;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(count) * sizeof(double); ++k)
+            h = (h ^ bytes[k]) * 1099511628211ull;
     };
     for (const auto& s : set.scenarios)
         for (int i = 0; i < IntScenarioClass::numRates; ++i) add(s->rate[i], s->numPoints);
@@ -70,7 +71,8 @@ int OpenSet(const std::string& folder, const std::string& what, const std::strin
     auto open = [&](ScenarioSetClass& set) {
         set.fileThreads = threads;
         set.readStorage = storage == "blocks" ? ScenarioStorage::Blocks : ScenarioStorage::PerScenario;
-        return what == "rates" ? set.ReadInterestScenarios(folder) : set.ReadFundScenarios(folder) && set.fundNames.size() == 10;
+        return what == "rates" ? set.ReadInterestScenarios(folder)
+                               : set.ReadFundScenarios(folder) && set.fundNames.size() == 10;
     };
     bool ok = true;
     std::uint64_t fingerprint = 0;
@@ -87,8 +89,8 @@ int OpenSet(const std::string& folder, const std::string& what, const std::strin
         warm = Time([&] { ok = open(set) && ok; });
     }
     std::ofstream out(result);
-    out << first.wall << ' ' << first.processor << ' ' << static_cast<double>(usage.ru_maxrss) * 1024.0 << ' ' << fingerprint
-        << ' ' << warm.wall << ' ' << warm.processor << '\n';
+    out << first.wall << ' ' << first.processor << ' ' << static_cast<double>(usage.ru_maxrss) * 1024.0 << ' '
+        << fingerprint << ' ' << warm.wall << ' ' << warm.processor << '\n';
     return ok && out ? 0 : 1;
 }
 
@@ -98,10 +100,10 @@ struct OpenFigures {
 };
 
 struct Road {
-    std::string what;      // "rates" or "funds"
-    std::string storage;   // "blocks" or "per-scenario"
-    int threads;           // 0: all
-    int cores;             // 0: all
+    std::string what;    // "rates" or "funds"
+    std::string storage; // "blocks" or "per-scenario"
+    int threads;         // 0: all
+    int cores;           // 0: all
     std::vector<OpenFigures> runs;
 };
 
@@ -115,7 +117,8 @@ double Middle(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (argc == 6 && std::string(argv[1]) == "--write") return WriteSet(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 6 && std::string(argv[1]) == "--write")
+        return WriteSet(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc == 7 && std::string(argv[1]) == "--open")
         return OpenSet(argv[2], argv[3], argv[4], std::atoi(argv[5]), argv[6]);
 
@@ -124,16 +127,19 @@ int main(int argc, char** argv)
     const int runs = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
     const int fewCores = std::max(1, argc > 4 ? std::atoi(argv[4]) : 2);
     const char* root = std::getenv("BENCH_FOLDER");
-    const fs::path base = (root ? fs::path(root) : fs::temp_directory_path()) / ("bench-set-open-" + std::to_string(getpid()));
+    const fs::path base =
+        (root ? fs::path(root) : fs::temp_directory_path()) / ("bench-set-open-" + std::to_string(getpid()));
     const std::string folder = (base / "Bench").string();
     const std::string result = (base / "result").string();
     fs::create_directories(base);
 
     const double loadAtStart = Load();
-    std::printf("Opening a set of %d scenarios x %d months (ten rate files, ten fund files), each open in a fresh process\n",
-                scenarios, months);
+    std::printf(
+        "Opening a set of %d scenarios x %d months (ten rate files, ten fund files), each open in a fresh process\n",
+        scenarios, months);
     std::printf("%d processors online, load average %.1f at the start\n", Cores(), loadAtStart);
-    const ChildFigures written = RunInChild({"--write", folder, std::to_string(scenarios), std::to_string(months), "0"});
+    const ChildFigures written =
+        RunInChild({"--write", folder, std::to_string(scenarios), std::to_string(months), "0"});
     if (!written.ok) return 1;
     std::printf("set written by another process in %.1f s\n\n", written.wall);
 
@@ -171,7 +177,7 @@ int main(int argc, char** argv)
             same = same && f.fingerprint == road.runs.front().fingerprint;
         }
         const std::string cores = (road.cores ? std::to_string(road.cores) : std::to_string(Cores())) + ", " +
-                                  (road.threads ? std::to_string(road.threads) : std::string("all"));
+            (road.threads ? std::to_string(road.threads) : std::string("all"));
         const double values = road.what == "rates" ? rateValueBytes : fundValueBytes;
         std::printf("%-6s %-13s %-14s %7.2f s   [%5.2f .. %5.2f] %9.2f s %11.0f %12.2f %9.2f s\n", road.what.c_str(),
                     road.storage.c_str(), cores.c_str(), Middle(wall), *std::min_element(wall.begin(), wall.end()),
@@ -182,10 +188,11 @@ int main(int argc, char** argv)
     for (const Road& road : roads)
         for (const Road& other : roads)
             if (road.what == other.what) same = same && road.runs.front().fingerprint == other.runs.front().fingerprint;
-    std::printf("\nmedians of %d runs taken in turn; values' bytes: rates %.0f MiB, funds %.0f MiB; load average %.1f at the "
-                "end\nthe values read are %s in both storages and on every thread count\n",
-                runs, rateValueBytes / (1024.0 * 1024.0), fundValueBytes / (1024.0 * 1024.0), loadAtEnd,
-                same ? "the same bits" : "NOT THE SAME");
+    std::printf(
+        "\nmedians of %d runs taken in turn; values' bytes: rates %.0f MiB, funds %.0f MiB; load average %.1f at the "
+        "end\nthe values read are %s in both storages and on every thread count\n",
+        runs, rateValueBytes / (1024.0 * 1024.0), fundValueBytes / (1024.0 * 1024.0), loadAtEnd,
+        same ? "the same bits" : "NOT THE SAME");
     fs::remove_all(base);
     return same ? 0 : 1;
 }

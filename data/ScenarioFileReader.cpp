@@ -16,7 +16,8 @@ constexpr int kDecimals = 4;
 // (over 8,000 years of months): a line beyond both is refused before it is held.
 constexpr std::size_t kMaxBytesPerValue = 32;
 constexpr std::size_t kMaxPointsPerLine = 100001;
-const char* const kEmptyLineInside = "the line is empty and more lines follow it (only the end of a file may hold empty lines)";
+const char* const kEmptyLineInside =
+    "the line is empty and more lines follow it (only the end of a file may hold empty lines)";
 
 int Workers(const ScenarioSetClass& set) { return set.fileThreads > 0 ? set.fileThreads : DefaultThreadCount(); }
 
@@ -33,13 +34,15 @@ std::vector<std::string_view> FirstLines(LineBlockReaderClass& reader)
     std::vector<std::string_view> lines;
     if (reader.Next(lines)) return lines;
     if (reader.TooLong()) throw ScenarioFileRefusal{1, "the line is far too long for a scenario"};
-    if (reader.EmptyLine() && !reader.OnlyEmptyLinesFollow()) throw ScenarioFileRefusal{reader.EmptyLine(), kEmptyLineInside};
-    throw ScenarioFileRefusal{1, "the file holds no scenario"};   // empty, or only empty lines
+    if (reader.EmptyLine() && !reader.OnlyEmptyLinesFollow())
+        throw ScenarioFileRefusal{reader.EmptyLine(), kEmptyLineInside};
+    throw ScenarioFileRefusal{1, "the file holds no scenario"}; // empty, or only empty lines
 }
 
 } // namespace
 
-ScenarioFileShape ShapeOfScenarioFile(const std::string& fileName, std::string_view firstLine, ScenarioFileKind expected)
+ScenarioFileShape ShapeOfScenarioFile(const std::string& fileName, std::string_view firstLine,
+                                      ScenarioFileKind expected)
 {
     ScenarioFileShape shape;
     shape.points = CountCSVFields(firstLine);
@@ -75,7 +78,7 @@ std::string ParseFundLine(std::string_view line, FundScenarioClass& scenario)
         // A wealth of 0 (or below) has no return after it.
         if (!(wealth[t - 1] > 0.0))
             return "the wealth at month " + std::to_string(t - 1) + " is " + FormatFixed(wealth[t - 1], kDecimals) +
-                   ", not above 0";
+                ", not above 0";
         r[t] = wealth[t] / wealth[t - 1] - 1.0;
     }
     return std::string();
@@ -83,7 +86,7 @@ std::string ParseFundLine(std::string_view line, FundScenarioClass& scenario)
 
 ScenarioFileReaderClass::ScenarioFileReaderClass(ScenarioSetClass& set, const std::string& fileName,
                                                  ScenarioFileKind expected)
-    : set(set), reader(1u << 20, 2 * Workers(set) + 4)   // blocks of a megabyte, kept while the pool parses them
+    : set(set), reader(1u << 20, 2 * Workers(set) + 4) // blocks of a megabyte, kept while the pool parses them
 {
     if (!reader.Open(fileName)) throw ScenarioFileRefusal{0, "the file cannot be opened"};
     // Before the first line gives the shape, no line may be longer than any set could need.
@@ -93,8 +96,9 @@ ScenarioFileReaderClass::ScenarioFileReaderClass(ScenarioSetClass& set, const st
 
     hasShape = HoldsScenarios(set);
     if (hasShape && shape.points != set.numPeriods + 1)
-        throw ScenarioFileRefusal{1, "it has " + std::to_string(shape.points) + " values where the set's other files have " +
-                                         std::to_string(set.numPeriods + 1)};
+        throw ScenarioFileRefusal{1,
+                                  "it has " + std::to_string(shape.points) +
+                                      " values where the set's other files have " + std::to_string(set.numPeriods + 1)};
     // Every later line must have the first one's values: one far longer is refused before it is held.
     reader.SetMaxLineBytes(static_cast<std::size_t>(shape.points) * kMaxBytesPerValue + 64);
     fillExisting = !shape.fund && !set.scenarios.empty();
@@ -108,7 +112,8 @@ ScenarioFileReaderClass::ScenarioFileReaderClass(ScenarioSetClass& set, const st
     } else {
         // Scenario by scenario, the file's scenarios are refused before the first is allocated.
         const std::size_t estimate = hasShape ? rowLimit : reader.FileSize() / (firstLines[0].size() + 1) + 1;
-        ScenarioSetClass::CheckMemoryFor(static_cast<std::int64_t>(estimate), shape.points - 1, !shape.fund, shape.fund ? 1 : 0);
+        ScenarioSetClass::CheckMemoryFor(static_cast<std::int64_t>(estimate), shape.points - 1, !shape.fund,
+                                         shape.fund ? 1 : 0);
     }
 }
 
@@ -168,8 +173,10 @@ void ScenarioFileReaderClass::ParseBlock(Block& block) const
     auto room = [&](std::size_t k) {
         return std::shared_ptr<double[]>(block.values, block.values.get() + k * storage->Stride());
     };
-    if (shape.fund) block.funds.resize(count);
-    else if (!fillExisting) block.rates.resize(count);
+    if (shape.fund)
+        block.funds.resize(count);
+    else if (!fillExisting)
+        block.rates.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
         std::string problem;
         if (shape.fund) {
@@ -212,17 +219,18 @@ void ScenarioFileReaderClass::Finish()
 {
     if (badRow != SIZE_MAX) throw ScenarioFileRefusal{badRow + 1, badReason};
     if (refusedRow)
-        throw ScenarioFileRefusal{refusedRow, "the file has more scenarios than the set's other files (" +
-                                                  std::to_string(rowLimit) + ")"};
+        throw ScenarioFileRefusal{
+            refusedRow, "the file has more scenarios than the set's other files (" + std::to_string(rowLimit) + ")"};
     if (reader.TooLong())
-        throw ScenarioFileRefusal{reader.LinesRead() + 1, "the line is far longer than " + std::to_string(shape.points) +
-                                                              " values can be"};
+        throw ScenarioFileRefusal{reader.LinesRead() + 1,
+                                  "the line is far longer than " + std::to_string(shape.points) + " values can be"};
     if (!reader.Failed() && reader.EmptyLine() && !reader.OnlyEmptyLinesFollow())
         throw ScenarioFileRefusal{reader.EmptyLine(), kEmptyLineInside};
     if (reader.Failed()) throw ScenarioFileRefusal{reader.LinesRead() + 1, "the file cannot be read"};
     if (hasShape && rows != rowLimit)
-        throw ScenarioFileRefusal{rows + 1, "the file has " + std::to_string(rows) + " scenarios where the set's other files have " +
-                                                std::to_string(rowLimit)};
+        throw ScenarioFileRefusal{rows + 1,
+                                  "the file has " + std::to_string(rows) +
+                                      " scenarios where the set's other files have " + std::to_string(rowLimit)};
 }
 
 void ScenarioFileReaderClass::ReadAll()

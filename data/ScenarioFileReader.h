@@ -24,14 +24,15 @@ struct ScenarioFileRefusal {
 
 // What a file's first line says about it.
 struct ScenarioFileShape {
-    int points = 0;     // values on every line
-    bool fund = false;  // its first value is exactly 1
-    int series = -1;    // a rate file's maturity, from its name
+    int points = 0;    // values on every line
+    bool fund = false; // its first value is exactly 1
+    int series = -1;   // a rate file's maturity, from its name
 };
 
 // The shape of fileName whose first line is firstLine, read as expected; throws ScenarioFileRefusal for a
 // first line without a number, a file of the other kind, a rate file whose name gives no maturity.
-ScenarioFileShape ShapeOfScenarioFile(const std::string& fileName, std::string_view firstLine, ScenarioFileKind expected);
+ScenarioFileShape ShapeOfScenarioFile(const std::string& fileName, std::string_view firstLine,
+                                      ScenarioFileKind expected);
 
 // One line of a rate file into values[0 .. points): empty when it holds points finite numbers, otherwise why not.
 std::string ParseRateLine(std::string_view line, double* values, int points);
@@ -44,8 +45,8 @@ public:
     // One block of lines on its way from the file to the set.
     struct Block {
         std::vector<std::string_view> lines;
-        std::size_t base = 0;                  // the row of the first line
-        std::shared_ptr<double[]> values;      // block storage: the first line's room in the set's storage
+        std::size_t base = 0;             // the row of the first line
+        std::shared_ptr<double[]> values; // block storage: the first line's room in the set's storage
         std::vector<std::unique_ptr<IntScenarioClass>> rates;
         std::vector<std::unique_ptr<FundScenarioClass>> funds;
         std::size_t badRow = SIZE_MAX;
@@ -93,7 +94,7 @@ private:
     std::size_t rowLimit = 0;
     std::size_t rows = 0;
     std::size_t bytesRead = 0;
-    std::size_t refusedRow = 0;   // a refusal found while reading: the file has more rows than the set
+    std::size_t refusedRow = 0; // a refusal found while reading: the file has more rows than the set
     std::size_t badRow = SIZE_MAX;
     std::string badReason;
     std::optional<SeriesBlocksClass> storage;

@@ -52,8 +52,7 @@ std::vector<std::unique_ptr<FundScenarioClass>> MakeFundScenarios(int count, int
 
 SeriesBlocksClass::SeriesBlocksClass(std::size_t valuesPerRow)
     : stride((valuesPerRow + kDoublesPerCacheLine - 1) / kDoublesPerCacheLine * kDoublesPerCacheLine)
-{
-}
+{}
 
 bool SeriesBlocksClass::Holds(std::size_t first, std::size_t count) const
 {

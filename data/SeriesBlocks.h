@@ -38,6 +38,6 @@ public:
 private:
     std::size_t stride;
     std::shared_ptr<double[]> block;
-    std::size_t blockFirst = 0;   // the row at the start of block
+    std::size_t blockFirst = 0; // the row at the start of block
     std::size_t blockRows = 0;
 };
