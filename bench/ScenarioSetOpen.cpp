@@ -33,14 +33,16 @@ double Load()
 
 int Cores() { return static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)); }
 
-// FNV-1a over the bits of every value the set holds, scenario by scenario.
+// FNV-1a over the bits of every value the set holds, scenario by scenario, eight bytes at a time.
 std::uint64_t Fingerprint(const ScenarioSetClass& set)
 {
     std::uint64_t h = 1469598103934665603ull;
     auto add = [&](const double* values, int count) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(values);
-        for (std::size_t k = 0; k < static_cast<std::size_t>(count) * sizeof(double); ++k)
-            h = (h ^ bytes[k]) * 1099511628211ull;
+        for (int k = 0; k < count; ++k) {
+            std::uint64_t bits;
+            std::memcpy(&bits, &values[k], sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
     };
     for (const auto& s : set.scenarios)
         for (int i = 0; i < IntScenarioClass::numRates; ++i) add(s->rate[i], s->numPoints);
