@@ -21,9 +21,9 @@ struct ChildFigures {
     bool ok = false;
 };
 
-// Runs /proc/self/exe with arguments; cores > 0 limits the child to the first cores processors (as
-// taskset does). Prints a line when the child fails.
-inline ChildFigures RunInChild(const std::vector<std::string>& arguments, int cores = 0)
+// Runs program (this one when empty) with arguments; cores > 0 limits the child to the first cores
+// processors (as taskset does). Prints a line when the child fails.
+inline ChildFigures RunInChild(const std::vector<std::string>& arguments, int cores = 0, const std::string& program = "")
 {
     std::fflush(stdout);
     const auto start = std::chrono::steady_clock::now();
@@ -40,7 +40,7 @@ inline ChildFigures RunInChild(const std::vector<std::string>& arguments, int co
         argv.push_back(self);
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv("/proc/self/exe", argv.data());
+        execv(program.empty() ? "/proc/self/exe" : program.c_str(), argv.data());
         _exit(127);
     }
     int status = 0;

@@ -6,6 +6,8 @@
 // shows). The values read into both storages are compared bit for bit.
 // Usage: bench_ScenarioSetOpen [scenarios=10000] [months=1200] [runs=3] [cores=2: the limited rows]
 // The set goes under $BENCH_FOLDER when set, else the temporary folder, and is removed at the end.
+// $BENCH_EARLIER may name this benchmark built from an earlier version of the program (its "--open" child
+// reads with whatever storage that version has): its opens are taken in turn with the others, on all cores.
 #include "BenchSet.h"
 #include "BenchTiming.h"
 #include "ChildProcess.h"
@@ -146,15 +148,19 @@ int main(int argc, char** argv)
     std::printf("set written by another process in %.1f s\n\n", written.wall);
 
     std::vector<Road> roads;
-    for (const char* what : {"rates", "funds"})
+    const char* earlier = std::getenv("BENCH_EARLIER");
+    for (const char* what : {"rates", "funds"}) {
+        if (earlier) roads.push_back({what, "earlier", 0, 0, {}});
         for (auto [threads, cores] : {std::pair{0, 0}, std::pair{fewCores, fewCores}, std::pair{1, 0}})
             for (const char* storage : {"blocks", "per-scenario"}) roads.push_back({what, storage, threads, cores, {}});
+    }
     for (int run = 0; run < runs; ++run)
         for (Road& road : roads) {
             std::error_code ec;
             fs::remove(result, ec);
-            const ChildFigures child = RunInChild(
-                {"--open", folder, road.what, road.storage, std::to_string(road.threads), result}, road.cores);
+            const ChildFigures child =
+                RunInChild({"--open", folder, road.what, road.storage, std::to_string(road.threads), result},
+                           road.cores, road.storage == "earlier" ? std::string(earlier) : std::string());
             OpenFigures f;
             std::ifstream in(result);
             if (!child.ok || !(in >> f.wall >> f.processor >> f.peak >> f.fingerprint >> f.warmWall >> f.warmProcessor))
