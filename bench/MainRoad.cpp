@@ -10,6 +10,7 @@
 // Timings are medians of the runs. Without a database file one is built with few paths (the curves' shape
 // matters here, not their precision). Files go under $BENCH_FOLDER when set, else the temporary folder.
 #include "BenchTiming.h"
+#include "ChildProcess.h"
 #include "data/ParallelFor.h"
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFiles.h"
@@ -25,8 +26,6 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -45,42 +44,6 @@ Timing Median(const std::function<void()>& work)
 void Line(const char* what, Timing t) { std::printf("  %-52s %8.2f s wall %8.2f s processor\n", what, t.wall, t.processor); }
 
 double Efficiency(double oneThread, double allThreads, int threads) { return oneThread / (allThreads * threads); }
-
-// What the kernel accounted for a child process that did one piece of work: its wall time, its processor
-// time (user and system, every thread) and its peak resident memory.
-struct ChildFigures {
-    double wall = 0.0;
-    double processor = 0.0;
-    double peakBytes = 0.0;
-};
-
-// Runs this program again as a fresh process doing one road (see main), so that its processor time and
-// peak memory are its own, not shared with what this process holds.
-ChildFigures RunInChild(const std::vector<std::string>& arguments)
-{
-    std::fflush(stdout);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        static char self[] = "bench_MainRoad";
-        argv.push_back(self);
-        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv("/proc/self/exe", argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    wait4(child, &status, 0, &usage);
-    ChildFigures figures;
-    figures.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    figures.processor = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    figures.peakBytes = static_cast<double>(usage.ru_maxrss) * 1024.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("  THE CHILD FAILED\n");
-    return figures;
-}
 
 double MiddleOf(std::vector<double> values)
 {

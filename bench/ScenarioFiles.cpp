@@ -1,7 +1,10 @@
 // Writing and reading a scenario-set folder: MB/s and values/s of the block writers and streaming readers,
-// against the plain row-by-row CSV shape on one rate file. Usage:
+// against the plain row-by-row CSV shape on one rate file. The set is read right after it was written, in
+// the same process, whose memory is already grown: these are warm figures (bench_ScenarioSetOpen gives what
+// a user meets, each open in a fresh process). Usage:
 //   bench_ScenarioFiles [scenarios=10000] [months=1200] [funds=10] [threads=0: all]
 // The folder goes under $BENCH_FOLDER when set, else the temporary folder.
+#include "BenchSet.h"
 #include "BenchTiming.h"
 #include "data/CSV.h"
 #include "data/NumberText.h"
@@ -95,14 +98,7 @@ int main(int argc, char** argv)
         ScenarioSetClass set(scenarios, months, funds);
         set.name = "Bench";
         set.fileThreads = threads;
-        // Rates and returns of realistic widths, a few negative.
-        ParallelFor(0, scenarios, threads, [&](int s) {
-            for (int i = 0; i < 10; ++i)
-                for (int t = 0; t <= months; ++t) set.scenarios[s]->rate[i][t] = 0.001 * ((s * 7 + i * 13 + t * 31) % 97) - 0.004;
-            for (const std::string& fund : funds)
-                for (int t = 1; t <= months; ++t)
-                    set.fundScenarios.at(fund)[s]->periodReturn[t] = 0.0005 * ((s * 5 + t * 11) % 41) - 0.009;
-        });
+        FillBenchSet(set, threads);
 
         bool ok = true;
         Timing whole = Time([&] { ok = set.WriteScenarios(folder, SetSaveMode::OwnFolder); });

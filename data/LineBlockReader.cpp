@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,46 @@ std::string KindOfEntry(mode_t mode)
 
 } // namespace
 
+namespace {
+
+// Blocks of readers that have ended, for the next reader: a set is ten or twenty files read one after
+// another, and a fresh block's pages are faulted in one by one on the reading thread, which the parsing
+// threads wait for. A few dozen are kept; blocks of other sizes are freed as usual.
+class SpareBlocks {
+public:
+    std::unique_ptr<char[]> Take(std::size_t bytes)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (std::size_t k = 0; k < spare.size(); ++k)
+            if (spare[k].second == bytes) {
+                std::unique_ptr<char[]> block = std::move(spare[k].first);
+                spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(k));
+                return block;
+            }
+        return std::unique_ptr<char[]>(new char[bytes]);
+    }
+    void Give(std::unique_ptr<char[]> block, std::size_t bytes)
+    {
+        if (!block || bytes > kMaxBlockBytes) return;
+        std::lock_guard<std::mutex> guard(lock);
+        if (spare.size() < kMaxBlocks) spare.emplace_back(std::move(block), bytes);
+    }
+
+private:
+    static constexpr std::size_t kMaxBlocks = 40;
+    static constexpr std::size_t kMaxBlockBytes = std::size_t{8} << 20;
+    std::mutex lock;
+    std::vector<std::pair<std::unique_ptr<char[]>, std::size_t>> spare;
+};
+
+SpareBlocks& Spares()
+{
+    static SpareBlocks spares;
+    return spares;
+}
+
+} // namespace
+
 LineBlockReaderClass::LineBlockReaderClass(std::size_t blockBytes, int keptBlocks)
     : ring(static_cast<std::size_t>(keptBlocks < 1 ? 1 : keptBlocks)), ringCapacity(ring.size(), 0),
       capacity(blockBytes < 16 ? 16 : blockBytes)
@@ -27,6 +68,7 @@ LineBlockReaderClass::LineBlockReaderClass(std::size_t blockBytes, int keptBlock
 LineBlockReaderClass::~LineBlockReaderClass()
 {
     if (file) std::fclose(file);
+    for (std::size_t k = 0; k < ring.size(); ++k) Spares().Give(std::move(ring[k]), ringCapacity[k]);
 }
 
 bool LineBlockReaderClass::Open(const std::string& fileName) { return Start(std::fopen(fileName.c_str(), "rb")); }
@@ -55,7 +97,7 @@ bool LineBlockReaderClass::Start(std::FILE* opened)
     if (!file) return false;
     struct stat st;
     if (::fstat(fileno(file), &st) == 0 && st.st_size > 0) fileSize = static_cast<std::size_t>(st.st_size);
-    ring[0].reset(new char[capacity]);
+    ring[0] = Spares().Take(capacity);
     ringCapacity[0] = capacity;
     return true;
 }
@@ -68,7 +110,8 @@ bool LineBlockReaderClass::Next(std::vector<std::string_view>& lines)
         // The rest of the last block starts the next one; the oldest block's lines are no longer promised.
         const std::size_t next = (current + 1) % ring.size();
         if (ringCapacity[next] < capacity) {
-            ring[next].reset(new char[capacity]);
+            Spares().Give(std::move(ring[next]), ringCapacity[next]);
+            ring[next] = Spares().Take(capacity);
             ringCapacity[next] = capacity;
         }
         if (filled > start) std::memcpy(ring[next].get(), ring[current].get() + start, filled - start);
@@ -102,6 +145,8 @@ bool LineBlockReaderClass::Next(std::vector<std::string_view>& lines)
             std::size_t end = newline;
             if (end > p && base[end - 1] == '\r') --end;
             if (end == p) {
+                emptyLine = linesRead + lines.size() + 1;
+                emptyLineEnd = newline + 1;
                 finished = true;
                 break;
             }
@@ -136,4 +181,39 @@ bool LineBlockReaderClass::Next(std::vector<std::string_view>& lines)
         capacity *= 2;
         ringCapacity[current] = capacity;
     }
+}
+
+namespace {
+
+// Whether text, the rest of a file after an empty line, holds nothing but more empty lines: line ends,
+// each with at most one CR before it. cr carries a CR seen at the end of the text before.
+bool OnlyLineEnds(const char* text, std::size_t size, bool& cr)
+{
+    for (std::size_t k = 0; k < size; ++k) {
+        if (text[k] == '\n') cr = false;
+        else if (text[k] == '\r' && !cr) cr = true;
+        else return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool LineBlockReaderClass::OnlyEmptyLinesFollow()
+{
+    if (!emptyLine || !file) return true;
+    bool cr = false;
+    if (!OnlyLineEnds(ring[current].get() + emptyLineEnd, filled - emptyLineEnd, cr)) return false;
+    // The rest goes through a buffer of its own: the blocks' lines stay as they were handed out.
+    std::vector<char> rest(std::size_t{1} << 16);
+    while (!atEnd) {
+        const std::size_t n = std::fread(rest.data(), 1, rest.size(), file);
+        if (n == 0) {
+            atEnd = true;
+            if (std::ferror(file)) failed = true;
+            break;
+        }
+        if (!OnlyLineEnds(rest.data(), n, cr)) return false;
+    }
+    return true;
 }

@@ -36,6 +36,12 @@ public:
     std::size_t LinesRead() const { return linesRead; }
     // The size of the open file in bytes (0 when unknown).
     std::size_t FileSize() const { return fileSize; }
+    // The number of the empty line that ended the read (0 when none did).
+    std::size_t EmptyLine() const { return emptyLine; }
+    // Once the read has ended at an empty line: whether the rest of the file is empty lines too, read on
+    // to see (a file may end in empty lines; one with more lines after them is not whole). The lines
+    // handed out before stay valid.
+    bool OnlyEmptyLinesFollow();
 
 private:
     bool Start(std::FILE* opened);
@@ -56,4 +62,6 @@ private:
     std::size_t maxLine = static_cast<std::size_t>(-1) / 4;
     std::size_t linesRead = 0;
     std::string notRegular;
+    std::size_t emptyLine = 0;
+    std::size_t emptyLineEnd = 0;   // in the current block: the first byte after the empty line
 };

@@ -18,33 +18,45 @@ int PointsFor(int numPeriods)
 
 } // namespace
 
-ScenarioClass::ScenarioClass(int numPeriods) : numPoints(PointsFor(numPeriods)) {}
+ScenarioClass::ScenarioClass(int numPeriods, const std::string* ownNames, int ownCount)
+    : numPoints(PointsFor(numPeriods)), ownNames(ownNames), ownCount(ownCount)
+{
+}
 
-ZeroedSeriesPtr ScenarioClass::AllocateZeros(std::size_t count)
+std::shared_ptr<double[]> ScenarioClass::AllocateZeros(std::size_t count)
 {
     try {
-        return ZeroedSeriesPtr(AllocateZeroedSeries(count));
+        return std::shared_ptr<double[]>(AllocateZeroedSeries(count), ZeroedSeriesRelease());
     } catch (const std::bad_alloc&) {
         throw ScenarioMemoryError("There is not enough memory for a scenario of " + std::to_string(count) +
                                   " values.");
     }
 }
 
+void ScenarioClass::HoldOwnSeries(std::shared_ptr<double[]> values)
+{
+    ownValues = std::move(values);
+}
+
 void ScenarioClass::AddSeries(const std::string& name, double* values)
 {
-    series.emplace(name, values);
+    for (int k = 0; k < ownCount; ++k)
+        if (ownNames[k] == name) return;
+    addedSeries.emplace(name, values);
 }
 
 double* ScenarioClass::GetSeries(const std::string& name)
 {
-    auto it = series.find(name);
-    return it == series.end() ? nullptr : it->second;
+    const auto n = static_cast<std::size_t>(numPoints);
+    for (int k = 0; k < ownCount; ++k)
+        if (ownNames[k] == name) return ownValues.get() + static_cast<std::size_t>(k) * n;
+    auto it = addedSeries.find(name);
+    return it == addedSeries.end() ? nullptr : it->second;
 }
 
 const double* ScenarioClass::GetSeries(const std::string& name) const
 {
-    auto it = series.find(name);
-    return it == series.end() ? nullptr : it->second;
+    return const_cast<ScenarioClass*>(this)->GetSeries(name);
 }
 
 const double* ScenarioClass::SeriesOrThrow(const std::string& name) const
@@ -76,14 +88,23 @@ int IntScenarioClass::RateSeriesIndex(const std::string& name)
     return -1;
 }
 
-IntScenarioClass::IntScenarioClass(int numPeriods) : ScenarioClass(numPeriods)
+namespace {
+
+const std::string kFundSeriesNames[FundScenarioClass::numSeries] = {"Period return", "Cumulative return"};
+
+} // namespace
+
+IntScenarioClass::IntScenarioClass(int numPeriods)
+    : IntScenarioClass(numPeriods, AllocateZeros(numRates * static_cast<std::size_t>(PointsFor(numPeriods))))
+{
+}
+
+IntScenarioClass::IntScenarioClass(int numPeriods, std::shared_ptr<double[]> values)
+    : ScenarioClass(numPeriods, &RateSeriesName(0), numRates)
 {
     const auto n = static_cast<std::size_t>(numPoints);
-    storage = AllocateZeros(numRates * n);
-    for (int i = 0; i < numRates; ++i) {
-        rate[i] = storage.get() + i * n;
-        AddSeries(RateSeriesName(i), rate[i]);
-    }
+    for (int i = 0; i < numRates; ++i) rate[i] = values.get() + i * n;
+    HoldOwnSeries(std::move(values));
 }
 
 YieldCurveClass IntScenarioClass::CurveAt(int t) const
@@ -144,14 +165,18 @@ void IntScenarioClass::ConvertSpotToParYields()
     spotRates = false;
 }
 
-FundScenarioClass::FundScenarioClass(int numPeriods) : ScenarioClass(numPeriods)
+FundScenarioClass::FundScenarioClass(int numPeriods)
+    : FundScenarioClass(numPeriods, AllocateZeros(numSeries * static_cast<std::size_t>(PointsFor(numPeriods))))
+{
+}
+
+FundScenarioClass::FundScenarioClass(int numPeriods, std::shared_ptr<double[]> values)
+    : ScenarioClass(numPeriods, kFundSeriesNames, numSeries)
 {
     const auto n = static_cast<std::size_t>(numPoints);
-    storage = AllocateZeros(2 * n);
-    periodReturn = storage.get();
-    cumulative = storage.get() + n;
-    AddSeries("Period return", periodReturn);
-    AddSeries("Cumulative return", cumulative);
+    periodReturn = values.get();
+    cumulative = values.get() + n;
+    HoldOwnSeries(std::move(values));
 }
 
 // The statistics of one series, computed in SeriesStatistics.cpp.

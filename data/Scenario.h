@@ -1,10 +1,15 @@
 #pragma once
 // One simulated monthly path. Points t = 0 .. numPoints - 1: point 0 is the starting month, point t the
-// end of month t (numPoints = numPeriods + 1). Every series is one contiguous, zero-initialised array of
-// numPoints doubles owned by the scenario; the name map only points at them, so look a series up once
-// (GetSeries, or rate[i] / periodReturn / cumulative directly) and then index it.
+// end of month t (numPoints = numPeriods + 1). Every series is one contiguous array of numPoints doubles,
+// and a scenario's own series lie one after another: look a series up once (GetSeries, or rate[i] /
+// periodReturn / cumulative directly) and then index it.
 //
-// Scenarios cannot be copied or moved: the map and the series pointers refer to the scenario's own storage.
+// A scenario made on its own owns its arrays (zero at first). A set holds its scenarios' values in a few
+// large blocks instead (data/SeriesBlocks.h): a scenario made on a share of a block keeps the block alive
+// as long as it lives, wherever it is moved. A scenario costs its values and a few pointers: its own
+// series are found by name through its kind's fixed table of names, not through a map of its own.
+//
+// Scenarios cannot be copied or moved: the series pointers refer to the scenario's storage.
 #include "data/SeriesMemory.h"
 #include "data/YieldCurve.h"
 
@@ -26,8 +31,8 @@ public:
     ScenarioClass(const ScenarioClass&) = delete;
     ScenarioClass& operator=(const ScenarioClass&) = delete;
 
-    // Registers values under name unless the name is taken (an existing entry keeps its array).
-    // The scenario does not take ownership: values must live as long as the scenario.
+    // Registers values under name unless the name is taken (an existing entry, the scenario's own series
+    // among them, keeps its array). The scenario does not take ownership: values must live as long as it.
     void AddSeries(const std::string& name, double* values);
     // The array registered under name; nullptr for a name that is not registered.
     double* GetSeries(const std::string& name);
@@ -52,19 +57,29 @@ public:
     // v[k] - v[k-1], k = t-10 .. t, divided by 12). Points past the end read as 0.0, as in GetValue.
     double RealisedVolatility(const std::string& series, int t) const;
 
-    std::map<std::string, double*> series;
     int numPoints = 0;
 
 protected:
-    explicit ScenarioClass(int numPeriods);
+    // The scenario's own series are ownCount arrays of numPoints doubles one after another from values,
+    // named ownNames[0 .. ownCount) (a table that outlives every scenario).
+    ScenarioClass(int numPeriods, const std::string* ownNames, int ownCount);
     ~ScenarioClass() = default;
 
-    // count zeros in one block; throws ScenarioMemoryError when the block cannot be had.
-    static ZeroedSeriesPtr AllocateZeros(std::size_t count);
+    // count zeros of the scenario's own (a scenario made on its own); throws ScenarioMemoryError when
+    // they cannot be had.
+    static std::shared_ptr<double[]> AllocateZeros(std::size_t count);
+    // values: where the own series start, held for as long as the scenario lives.
+    void HoldOwnSeries(std::shared_ptr<double[]> values);
 
-protected:
     // The registered series, or std::out_of_range naming it.
     const double* SeriesOrThrow(const std::string& name) const;
+
+private:
+    const std::string* ownNames;
+    int ownCount;
+    std::shared_ptr<double[]> ownValues;
+    // Series registered with AddSeries beside the own ones; empty (and free) for nearly every scenario.
+    std::map<std::string, double*> addedSeries;
 };
 
 // One path of the Treasury curve: ten rate series, maturity i = MaturityYears[i] (0.25 .. 30 years),
@@ -78,6 +93,9 @@ public:
     // numPeriods + 1 points per series, all 0.0; spotRates false. numPeriods must be >= 0
     // (std::invalid_argument otherwise); ScenarioMemoryError when the series do not fit in memory.
     explicit IntScenarioClass(int numPeriods);
+    // The same on values: numRates * (numPeriods + 1) doubles, a share of a block that the scenario
+    // keeps alive (data/SeriesBlocks.h). Nothing is allocated for the series.
+    IntScenarioClass(int numPeriods, std::shared_ptr<double[]> values);
 
     // The name of rate series i ("3mo rate" .. "30yr rate"), and back (-1 for any other name).
     static const std::string& RateSeriesName(int i);
@@ -100,21 +118,19 @@ public:
 
     double* rate[numRates] = {};
     bool spotRates = false;
-
-private:
-    ZeroedSeriesPtr storage;   // the ten series, one after another
 };
 
 // One path of one fund: "Period return" (point 0 carries no return) and "Cumulative return" (the wealth
 // index, 1.0 at t = 0 once filled).
 class FundScenarioClass : public ScenarioClass {
 public:
+    static constexpr int numSeries = 2;
+
     // numPeriods + 1 points per series, all 0.0. Errors as IntScenarioClass.
     explicit FundScenarioClass(int numPeriods);
+    // The same on values: numSeries * (numPeriods + 1) doubles, as IntScenarioClass.
+    FundScenarioClass(int numPeriods, std::shared_ptr<double[]> values);
 
     double* periodReturn = nullptr;
     double* cumulative = nullptr;
-
-private:
-    ZeroedSeriesPtr storage;   // period returns, then the wealth index
 };

@@ -3,9 +3,11 @@
 #include "data/AvailableMemory.h"
 #include "data/ParallelFor.h"
 #include "data/ScenarioStatistics.h"
+#include "data/SeriesBlocks.h"
 #include "data/UiSeams.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <unistd.h>
 
@@ -28,12 +30,36 @@ std::uint64_t ScenarioSetClass::SeriesBytes(std::int64_t numScenarios, std::int6
     return bytes >= 1.8e19L ? UINT64_MAX : static_cast<std::uint64_t>(bytes);
 }
 
-void ScenarioSetClass::CheckMemoryFor(std::int64_t numScenarios, std::int64_t numPeriods, std::int64_t numFunds)
+std::uint64_t ScenarioSetClass::HeldBytes(std::int64_t numScenarios, std::int64_t numPeriods, bool withRates,
+                                          std::int64_t numFunds)
+{
+    if (numScenarios < 1 || numPeriods < 0) return 0;
+    // A block row is rounded up to a cache line; a scenario object also costs the allocator's header and
+    // its place in the set's list.
+    auto rowBytes = [&](long double series) {
+        return std::ceil(series * (numPeriods + 1.0L) / 8.0L) * 64.0L;
+    };
+    constexpr long double kPerObject = 16.0L + sizeof(void*);
+    long double perScenario = 0.0L;
+    if (withRates) perScenario += rowBytes(IntScenarioClass::numRates) + sizeof(IntScenarioClass) + kPerObject;
+    perScenario += std::max<std::int64_t>(numFunds, 0) *
+                   (rowBytes(FundScenarioClass::numSeries) + sizeof(FundScenarioClass) + kPerObject);
+    const long double bytes = perScenario * static_cast<long double>(numScenarios);
+    return bytes >= 1.8e19L ? UINT64_MAX : static_cast<std::uint64_t>(bytes);
+}
+
+void ScenarioSetClass::CheckMemoryFor(std::int64_t numScenarios, std::int64_t numPeriods, bool withRates,
+                                      std::int64_t numFunds)
 {
     // Linux grants address space it cannot back; filling it would bring in the out-of-memory killer
     // midway, so a set larger than the memory available now is refused before anything is allocated.
-    if (SeriesBytes(numScenarios, numPeriods, numFunds) > AvailableMemoryBytes())
+    if (HeldBytes(numScenarios, numPeriods, withRates, numFunds) > AvailableMemoryBytes())
         throw ScenarioMemoryError("There is not enough memory for " + Shape(numScenarios, numPeriods) + ".");
+}
+
+void ScenarioSetClass::CheckMemoryFor(std::int64_t numScenarios, std::int64_t numPeriods, std::int64_t numFunds)
+{
+    CheckMemoryFor(numScenarios, numPeriods, true, numFunds);
 }
 
 ScenarioSetClass::ScenarioSetClass(int numScenarios, int numPeriods, const std::vector<std::string>& funds)
@@ -42,15 +68,9 @@ ScenarioSetClass::ScenarioSetClass(int numScenarios, int numPeriods, const std::
     if (numScenarios < 1 && funds.empty()) return;
     CheckMemoryFor(numScenarios, numPeriods, static_cast<std::int64_t>(funds.size()));
     try {
-        if (numScenarios > 0) scenarios.reserve(static_cast<std::size_t>(numScenarios));
-        for (int s = 0; s < numScenarios; ++s) scenarios.push_back(std::make_unique<IntScenarioClass>(numPeriods));
+        scenarios = MakeIntScenarios(numScenarios, numPeriods);
         fundNames = funds;
-        for (const auto& fund : funds) {
-            std::vector<std::unique_ptr<FundScenarioClass>> fundSet;
-            if (numScenarios > 0) fundSet.reserve(static_cast<std::size_t>(numScenarios));
-            for (int s = 0; s < numScenarios; ++s) fundSet.push_back(std::make_unique<FundScenarioClass>(numPeriods));
-            StoreFund(fund, std::move(fundSet));
-        }
+        for (const auto& fund : funds) StoreFund(fund, MakeFundScenarios(numScenarios, numPeriods));
     } catch (const std::bad_alloc&) {
         throw ScenarioMemoryError("There is not enough memory for " + Shape(numScenarios, numPeriods) + ".");
     } catch (const ScenarioMemoryError&) {

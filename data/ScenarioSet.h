@@ -10,9 +10,11 @@
 //   set.currentFund[s]                           the fund scenarios last built, read or selected
 // Fetch a series pointer once per scenario and index it; never look a name up per value.
 //
-// The set owns every scenario; currentFund only points into fundScenarios. A set does not fit in memory
-// when its series would need more than the memory available now: construction then throws
-// ScenarioMemoryError before allocating anything (also on a failed allocation), never crashes.
+// The set owns every scenario; currentFund only points into fundScenarios. The set's values lie in a few
+// large blocks (data/SeriesBlocks.h): one for the rate scenarios and one per fund when the set is
+// constructed, one or a few per file read. A set does not fit in memory when its scenarios would need
+// more than the memory available now: construction then throws ScenarioMemoryError before allocating
+// anything (also on a failed allocation), never crashes.
 #include "data/AtomicSave.h"
 #include "data/Array2D.h"
 #include "data/Scenario.h"
@@ -29,6 +31,10 @@ class ProgressBarInterface;
 // What a scenario file is expected to hold (a fund file starts with exactly 1).
 enum class ScenarioFileKind { Either, Rate, Fund };
 
+// How the readers hold the scenarios they read: in a few large blocks, or each scenario in arrays of its
+// own, the earlier way, kept to compare the two (the values are the same bits).
+enum class ScenarioStorage { Blocks, PerScenario };
+
 class ScenarioSetClass {
 public:
     // numScenarios interest-rate scenarios (none when < 1) of numPeriods + 1 zero points each, and for
@@ -43,11 +49,16 @@ public:
     ScenarioSetClass& operator=(ScenarioSetClass&&) = default;
 
     // Throws ScenarioMemoryError when numScenarios scenarios of numPeriods months with numFunds funds
-    // would need more memory than the machine has. Readers that build a set scenario by scenario call
-    // it once they know the shape.
+    // would need more memory than is available now. Readers that build a set as they go call it before
+    // they allocate.
     static void CheckMemoryFor(std::int64_t numScenarios, std::int64_t numPeriods, std::int64_t numFunds);
+    // The same for what one file adds: numScenarios rate scenarios (withRates) and numFunds funds.
+    static void CheckMemoryFor(std::int64_t numScenarios, std::int64_t numPeriods, bool withRates, std::int64_t numFunds);
     // Bytes that the series of such a set occupy.
     static std::uint64_t SeriesBytes(std::int64_t numScenarios, std::int64_t numPeriods, std::int64_t numFunds);
+    // Bytes that such a set takes in memory: its series as the blocks lay them out, and the scenarios
+    // themselves with their places in the set's lists.
+    static std::uint64_t HeldBytes(std::int64_t numScenarios, std::int64_t numPeriods, bool withRates, std::int64_t numFunds);
 
     // Converts every interest-rate scenario from spot rates to bond (par) yields. With a bar: after
     // scenario s, when s is a multiple of 50, Position := s + 1 and messages are pumped; at the end
@@ -94,8 +105,10 @@ public:
     // series partly refilled from a bad file), when the file is missing, empty, of the other kind than
     // expected, of another shape or cannot be read completely.
     // A value that is not a finite number, a line with more or fewer values than the first, a wealth of
-    // 0 in a fund file and a line far longer than the set's shape allows (refused before it is held) fail
-    // the read too. lastReadProblem then names the file, the line and the reason; lastReadReason the same
+    // 0 in a fund file, a line far longer than the set's shape allows (refused before it is held), an
+    // empty line with more lines after it (only empty lines may end a file) and scenarios that would not
+    // fit in the memory available (refused before they are allocated) fail the read too. The steps are
+    // in data/ScenarioFileReader.h; the scenarios read lie in blocks unless readStorage says otherwise. lastReadProblem then names the file, the line and the reason; lastReadReason the same
     // without the file, for a box that names it already.
     bool ReadScenarioFile(const std::string& fileName, ScenarioFileKind expected = ScenarioFileKind::Either);
     std::string lastReadProblem;
@@ -146,6 +159,7 @@ public:
     // Threads the scenario files are formatted and parsed on (<= 0: one per hardware thread); the files
     // and the values read are the same for every count.
     int fileThreads = 0;
+    ScenarioStorage readStorage = ScenarioStorage::Blocks;
 
 private:
     // Records in lastReadProblem why a read failed (line 0: not one line's fault); always false.

@@ -1,11 +1,11 @@
 #include "data/ScenarioSetFiles.h"
 
-#include "data/LineBlockReader.h"
 #include "data/NumberText.h"
 #include "data/NumberRows.h"
 #include "data/OrderedPipeline.h"
 #include "data/ParallelFor.h"
 #include "data/PlatformHelpers.h"
+#include "data/ScenarioFileReader.h"
 #include "data/UiSeams.h"
 
 #include <algorithm>
@@ -22,10 +22,6 @@ namespace {
 constexpr int kDecimals = 4;
 // "-0.0012," and the like: the usual width of one written value, for sizing text blocks.
 constexpr std::size_t kBytesPerValue = 8;
-// The widest value a reader expects with its comma, and the most values a line of any set can have
-// (over 8,000 years of months): a line beyond both is refused before it is held.
-constexpr std::size_t kMaxBytesPerValue = 32;
-constexpr std::size_t kMaxPointsPerLine = 100001;
 
 bool EntryExists(const std::string& path)
 {
@@ -203,170 +199,20 @@ bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFil
     lastReadReason.clear();
     if (!EntryExists(fileName)) return RefuseRead(fileName, 0, "the file does not exist");
     try {
-        // Blocks of a megabyte, kept while the pool parses them (see inFlight below).
-        const int keptBlocks = 2 * (fileThreads > 0 ? fileThreads : DefaultThreadCount()) + 4;
-        LineBlockReaderClass reader(1u << 20, keptBlocks);
-        if (!reader.OpenRegularFile(fileName))
-            return RefuseRead(fileName, 0, reader.NotRegularFile().empty() ? "the file cannot be opened" : reader.NotRegularFile());
-        // Before the first line gives the shape, no line may be longer than any set could need.
-        reader.SetMaxLineBytes(kMaxPointsPerLine * kMaxBytesPerValue);
-        std::vector<std::string_view> lines;
-        if (!reader.Next(lines)) {
-            if (reader.TooLong()) return RefuseRead(fileName, 1, "the line is far too long for a scenario");
-            return RefuseRead(fileName, 1, "the file holds no scenario");   // empty, or an empty first line
-        }
-
-        const int points = CountCSVFields(lines[0]);
-        double firstValue = 0.0;
-        if (points < 1 || ParseNumberRow(lines[0], &firstValue, 1) != 1)
-            return RefuseRead(fileName, 1, "the file holds no scenario");
-        const bool fund = firstValue == 1.0;
-        if (fund && expected == ScenarioFileKind::Rate)
-            return RefuseRead(fileName, 1, "it starts with 1, as a fund file does, not with a rate");
-        if (!fund && expected == ScenarioFileKind::Fund)
-            return RefuseRead(fileName, 1, "it does not start with 1, as a fund file does");
-        int series = -1;
-        if (!fund) {
-            series = IntScenarioClass::RateSeriesIndex(RateSeriesNameFromFile(fileName));
-            if (series < 0) return RefuseRead(fileName, 0, "its name gives no maturity");
-        }
-
-        bool hasShape = !scenarios.empty();
-        for (const auto& entry : fundScenarios) hasShape = hasShape || !entry.second.empty();
-        if (hasShape && points != numPeriods + 1)
-            return RefuseRead(fileName, 1,
-                              "it has " + std::to_string(points) + " values where the set's other files have " +
-                                  std::to_string(numPeriods + 1));
-        const int periods = points - 1;
-        // Every later line must have the first one's values: one far longer is refused before it is held.
-        reader.SetMaxLineBytes(static_cast<std::size_t>(points) * kMaxBytesPerValue + 64);
-        const bool fillExisting = !fund && !scenarios.empty();
-        if (hasShape && scenarios.size() != static_cast<std::size_t>(numScenarios) && !scenarios.empty())
-            return RefuseRead(fileName, 0, "the set read so far is not whole");
-        if (!hasShape) {
-            // Refuse a file whose scenarios would not fit in memory before allocating them.
-            const std::size_t estimate = reader.FileSize() / (lines[0].size() + 1) + 1;
-            CheckMemoryFor(static_cast<std::int64_t>(estimate), periods, static_cast<std::int64_t>(fundScenarios.size()) + (fund ? 1 : 0));
-        }
-        const std::size_t rowLimit = hasShape ? static_cast<std::size_t>(numScenarios) : static_cast<std::size_t>(INT32_MAX);
-
-        std::vector<std::unique_ptr<IntScenarioClass>> newRates;
-        std::vector<std::unique_ptr<FundScenarioClass>> newFund;
-        // Blocks of lines are read in turn on this thread and parsed on the pool; each block's scenarios join
-        // the set in file order, and the first bad line of the lowest block is the one told.
-        struct Block {
-            std::vector<std::string_view> lines;
-            std::size_t base = 0;   // the row of the block's first line
-            std::vector<std::unique_ptr<IntScenarioClass>> rates;
-            std::vector<std::unique_ptr<FundScenarioClass>> funds;
-            std::size_t badRow = SIZE_MAX;
-            std::string badReason;
-        };
-        const int workers = fileThreads > 0 ? fileThreads : DefaultThreadCount();
-        const int inFlight = 2 * workers + 2;
-        std::vector<Block> blocks(static_cast<std::size_t>(inFlight));
-        std::size_t rows = 0;
-        std::size_t refusedRow = 0;   // a refusal found while reading: the file has more rows than the set
-        std::size_t badRow = SIZE_MAX;
-        std::string badReason;
-        std::vector<std::string_view> firstLines = std::move(lines);
-        auto read = [&](int i) {
-            Block& block = blocks[static_cast<std::size_t>(i % inFlight)];
-            if (i == 0) block.lines = std::move(firstLines);
-            else if (!reader.Next(block.lines)) return false;
-            if (rows + block.lines.size() > rowLimit) {
-                refusedRow = rowLimit + 1;
-                return false;
-            }
-            block.base = rows;
-            rows += block.lines.size();
-            return true;
-        };
-        auto parse = [&](int i) {
-            Block& block = blocks[static_cast<std::size_t>(i % inFlight)];
-            block.badRow = SIZE_MAX;
-            block.badReason.clear();
-            const std::size_t count = block.lines.size();
-            if (fund) block.funds.resize(count);
-            else if (!fillExisting) block.rates.resize(count);
-            for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t row = block.base + k;
-                double* values;
-                if (fund) {
-                    block.funds[k] = std::make_unique<FundScenarioClass>(periods);
-                    values = block.funds[k]->cumulative;
-                } else if (fillExisting) {
-                    values = scenarios[row]->rate[series];
-                } else {
-                    block.rates[k] = std::make_unique<IntScenarioClass>(periods);
-                    values = block.rates[k]->rate[series];
-                }
-                std::string problem = ParseNumberRowExactly(block.lines[k], values, points);
-                if (!problem.empty()) {
-                    block.badRow = row;
-                    block.badReason = std::move(problem);
-                    return;
-                }
-                if (fund) {
-                    double* r = block.funds[k]->periodReturn;
-                    r[0] = 0.0;
-                    for (int t = 1; t < points; ++t) {
-                        // A wealth of 0 (or below) has no return after it.
-                        if (!(values[t - 1] > 0.0)) {
-                            block.badRow = row;
-                            block.badReason = "the wealth at month " + std::to_string(t - 1) + " is " +
-                                              FormatFixed(values[t - 1], kDecimals) + ", not above 0";
-                            return;
-                        }
-                        r[t] = values[t] / values[t - 1] - 1.0;
-                        // A wealth too close to 0 (a subnormal 1e-320) gives an infinite return after it.
-                        if (!std::isfinite(r[t])) {
-                            block.badRow = row;
-                            block.badReason = "value " + std::to_string(t + 1) +
-                                              " gives a return from the wealth before it that is not a finite number";
-                            return;
-                        }
-                    }
-                }
-            }
-        };
-        auto join = [&](int i) {
-            Block& block = blocks[static_cast<std::size_t>(i % inFlight)];
-            if (block.badRow != SIZE_MAX) {
-                badRow = block.badRow;
-                badReason = std::move(block.badReason);
-                return false;
-            }
-            for (auto& scenario : block.funds) newFund.push_back(std::move(scenario));
-            for (auto& scenario : block.rates) newRates.push_back(std::move(scenario));
-            block.funds.clear();
-            block.rates.clear();
-            return true;
-        };
-        RunOrderedPipeline(inFlight, workers, read, parse, join);
-        if (badRow != SIZE_MAX) return RefuseRead(fileName, badRow + 1, badReason);
-        if (refusedRow)
-            return RefuseRead(fileName, refusedRow,
-                              "the file has more scenarios than the set's other files (" + std::to_string(rowLimit) + ")");
-        if (reader.TooLong())
-            return RefuseRead(fileName, reader.LinesRead() + 1,
-                              "the line is far longer than " + std::to_string(points) + " values can be");
-        if (reader.Failed()) return RefuseRead(fileName, reader.LinesRead() + 1, "the file cannot be read");
-        if (hasShape && rows != static_cast<std::size_t>(numScenarios))
-            return RefuseRead(fileName, rows + 1,
-                              "the file has " + std::to_string(rows) + " scenarios where the set's other files have " +
-                                  std::to_string(numScenarios));
-
-        numScenarios = static_cast<int>(rows);
-        numPeriods = periods;
-        if (fund) {
-            readFund = std::move(newFund);
+        ScenarioFileReaderClass reader(*this, fileName, expected);
+        reader.ReadAll();
+        numScenarios = static_cast<int>(reader.Rows());
+        numPeriods = reader.Shape().points - 1;
+        if (reader.Shape().fund) {
+            readFund = std::move(reader.funds);
             currentFund.clear();
             for (auto& scenario : readFund) currentFund.push_back(scenario.get());
-        } else if (!fillExisting) {
-            scenarios = std::move(newRates);
+        } else if (!reader.FillsExisting()) {
+            scenarios = std::move(reader.rates);
         }
         return true;
+    } catch (const ScenarioFileRefusal& refusal) {
+        return RefuseRead(fileName, refusal.line, refusal.reason);
     } catch (const ScenarioMemoryError& e) {
         return RefuseRead(fileName, 0, e.what());
     } catch (const std::exception& e) {

@@ -1,22 +1,13 @@
 #include "data/AvailableMemory.h"
 #include "data/ScenarioSet.h"
 #include "data/SeriesMemory.h"
+#include "support/FakeAvailableMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <new>
 #include <vector>
-
-namespace {
-
-class FakeAvailableMemory {
-public:
-    explicit FakeAvailableMemory(std::uint64_t bytes) { SetAvailableMemoryForTests(bytes); }
-    ~FakeAvailableMemory() { SetAvailableMemoryForTests(std::nullopt); }
-};
-
-} // namespace
 
 TEST(AvailableMemory, TheSystemSaysHowMuchIsAvailable)
 {

@@ -1,4 +1,5 @@
 #include "data/ScenarioSetFiles.h"
+#include "support/FakeAvailableMemory.h"
 #include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
 
@@ -260,17 +261,90 @@ TEST(ScenarioSetFiles, ASetOfSevenFundsShowsOneBoxNamingTheThreeMissing)
     EXPECT_EQ(set.fundNames.size(), 7u);
 }
 
-TEST(ScenarioSetFiles, ABlankLineEndsAFile)
+// A set of six scenarios whose files hold an empty line after row 3 used to open as three scenarios, and
+// with only its first file damaged the refusal blamed an intact one. Only empty lines may end a file.
+TEST(ScenarioSetFiles, AnEmptyLineWithLinesAfterItRefusesTheFileThatHoldsIt)
 {
-    TempFolder dir;
-    WriteFileBytes(dir.File("S_1yr.csv"), "0.01,0.02\r\n0.03,0.04\r\n0.05,0.06\r\n\r\n0.07,0.08\r\n");
-    ScenarioSetClass set;
-    ASSERT_TRUE(set.ReadScenarioFile(dir.File("S_1yr.csv")));
-    EXPECT_EQ(set.numScenarios, 3);
-    EXPECT_EQ(set.numPeriods, 1);
-    ASSERT_EQ(set.scenarios.size(), 3u);
-    EXPECT_EQ(set.scenarios[2]->rate[2][1], 0.06);
-    EXPECT_EQ(set.scenarios[2]->rate[1][1], 0.0) << "the other series are not touched";
+    struct Case {
+        const char* what;
+        std::vector<int> damaged;   // the maturities whose files get an empty line after row 3
+        bool atEnd;                 // every file ends in empty lines
+        const char* refused;        // the file named, with its line; empty when the set reads
+    };
+    const Case cases[] = {
+        {"mid-file in the fifth file", {4}, false, "S_3yr.csv, line 4: "},
+        {"in the first file only", {0}, false, "S_3mo.csv, line 4: "},
+        {"in every file", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, false, "S_3mo.csv, line 4: "},
+        {"only at the end of every file", {}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string folder = SetFolder(dir);
+        ASSERT_TRUE(MakeSet(6, 2)->WriteScenarios(folder));
+        for (int i = 0; i < 10; ++i) {
+            const std::string path = folder + "/S_" + kLabels[i] + ".csv";
+            std::string bytes = ReadFileBytes(path);
+            if (std::find(c.damaged.begin(), c.damaged.end(), i) != c.damaged.end()) {
+                std::size_t row4 = 0;
+                for (int row = 1; row < 4; ++row) row4 = bytes.find("\r\n", row4) + 2;
+                bytes.insert(row4, "\r\n");
+            }
+            if (c.atEnd) bytes += "\r\n\n\r\n";
+            WriteFileBytes(path, bytes);
+        }
+        ScenarioSetClass set;
+        ScriptedMessageBoxes boxes;
+        const bool read = set.ReadInterestScenarios(folder);
+        if (*c.refused == '\0') {
+            EXPECT_TRUE(read);
+            EXPECT_EQ(set.numScenarios, 6);
+            EXPECT_TRUE(boxes.shown.empty());
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_EQ(set.lastReadProblem.rfind(folder + "/" + c.refused, 0), 0u) << set.lastReadProblem;
+        EXPECT_NE(set.lastReadProblem.find("empty"), std::string::npos) << set.lastReadProblem;
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(boxes.shown[0].text.find(folder + "/" + c.refused), std::string::npos) << boxes.shown[0].text;
+    }
+}
+
+TEST(ScenarioSetFiles, AnEmptyLineInsideAFundFileRefusesItNamingTheLine)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int line;   // 0: read
+    };
+    const std::string row = "1.0000,1.0100\r\n";
+    const Case cases[] = {
+        {"after row 2", row + row + "\r\n" + row, 3},
+        {"several before the next row", row + "\r\n\r\n\n" + row, 2},
+        {"as the first line", "\r\n" + row, 1},
+        {"only empty lines after the last row", row + row + "\r\n\n\r\n\r", 0},
+        {"only empty lines", "\r\n\r\n", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::string path = dir.File("S_International.csv");
+        WriteFileBytes(path, c.bytes);
+        ScenarioSetClass set;
+        const bool read = set.ReadScenarioFile(path, ScenarioFileKind::Fund);
+        if (c.line == 0) {
+            EXPECT_TRUE(read) << set.lastReadProblem;
+            EXPECT_EQ(set.numScenarios, 2);
+        } else if (c.line < 0) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(set.lastReadProblem, path + ", line 1: the file holds no scenario");
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(set.lastReadProblem.rfind(path + ", line " + std::to_string(c.line) + ": the line is empty", 0), 0u)
+                << set.lastReadProblem;
+            EXPECT_TRUE(set.readFund.empty());
+        }
+    }
 }
 
 TEST(ScenarioSetFiles, FilesThatDoNotFitTheSetFailWithoutChangingIt)
@@ -496,6 +570,102 @@ TEST(ScenarioSetFiles, FilesAndValuesAreTheSameForEveryThreadCount)
         EXPECT_FALSE(c.ReadScenarioFile(rateFile));
         EXPECT_NE(c.lastReadProblem.find(", line 1100: value 1 (\"x.0000\")"), std::string::npos) << c.lastReadProblem;
     }
+}
+
+// A scenario costs more than its values: a file of one-value rows once took 180 times its size. The
+// check counts the scenarios the file makes, as the set holds them, and refuses before any is allocated.
+TEST(ScenarioSetFiles, AFileOfMillionsOfOneValueRowsIsRefusedBeforeItsScenariosAreAllocated)
+{
+    constexpr int kRows = 1000000;
+    TempFolder dir;
+    const std::string path = dir.File("S_3mo.csv");
+    std::string bytes;
+    bytes.reserve(kRows * 6u);
+    for (int row = 0; row < kRows; ++row) bytes += "0.01\r\n";
+    WriteFileBytes(path, bytes);
+    // Twice the values the rows make (each row a scenario of ten one-point rate series) is not enough for
+    // the scenarios that hold them.
+    const std::uint64_t values = std::uint64_t{kRows} * IntScenarioClass::numRates * sizeof(double);
+    ASSERT_EQ(ScenarioSetClass::SeriesBytes(kRows, 0, 0), values);
+    ASSERT_GT(ScenarioSetClass::HeldBytes(kRows, 0, true, 0), 2 * values);
+    for (ScenarioStorage storage : {ScenarioStorage::Blocks, ScenarioStorage::PerScenario}) {
+        FakeAvailableMemory fake(2 * values);
+        ScenarioSetClass set;
+        set.readStorage = storage;
+        EXPECT_FALSE(set.ReadScenarioFile(path));
+        EXPECT_EQ(set.lastReadProblem.rfind(path + ": There is not enough memory for ", 0), 0u) << set.lastReadProblem;
+        EXPECT_TRUE(set.scenarios.empty());
+        EXPECT_EQ(set.numScenarios, 0);
+    }
+}
+
+namespace {
+
+// Every value of two sets to the last bit, and the statistics the windows take from them.
+void ExpectSameSeriesAndStatistics(ScenarioSetClass& a, ScenarioSetClass& b)
+{
+    ASSERT_EQ(a.numScenarios, b.numScenarios);
+    ASSERT_EQ(a.numPeriods, b.numPeriods);
+    ASSERT_EQ(a.scenarios.size(), b.scenarios.size());
+    const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(a.numPeriods + 1);
+    for (std::size_t s = 0; s < a.scenarios.size(); ++s)
+        for (int i = 0; i < 10; ++i) {
+            const std::string& name = IntScenarioClass::RateSeriesName(i);
+            ASSERT_EQ(std::memcmp(a.scenarios[s]->GetSeries(name), b.scenarios[s]->GetSeries(name), bytes), 0) << s << " " << i;
+        }
+    ASSERT_EQ(a.fundNames, b.fundNames);
+    for (const std::string& fund : a.fundNames)
+        for (std::size_t s = 0; s < a.scenarios.size(); ++s)
+            for (const char* series : {"Period return", "Cumulative return"})
+                ASSERT_EQ(std::memcmp(a.fundScenarios.at(fund)[s]->GetSeries(series),
+                                      b.fundScenarios.at(fund)[s]->GetSeries(series), bytes), 0) << fund << " " << s;
+
+    auto same = [](const std::vector<double>& x, const std::vector<double>& y) {
+        return x.size() == y.size() && std::memcmp(x.data(), y.data(), sizeof(double) * x.size()) == 0;
+    };
+    auto sameTable = [&](const Array2DClass& x, const Array2DClass& y) {
+        return x.Rows() == y.Rows() && x.Cols() == y.Cols() && same(x.Data(), y.Data());
+    };
+    EXPECT_TRUE(same(a.CurveShapeFrequencies(), b.CurveShapeFrequencies()));
+    EXPECT_EQ(a.FractionWithRunAtOrBelow("20yr rate", 0.05, 12), b.FractionWithRunAtOrBelow("20yr rate", 0.05, 12));
+    EXPECT_TRUE(sameTable(a.HorizonValues("10yr rate"), b.HorizonValues("10yr rate")));
+    EXPECT_TRUE(sameTable(a.HorizonVolatilities("3mo rate"), b.HorizonVolatilities("3mo rate")));
+    for (const std::string& fund : a.fundNames) {
+        ASSERT_TRUE(a.SelectFund(fund));
+        ASSERT_TRUE(b.SelectFund(fund));
+        EXPECT_TRUE(sameTable(a.HorizonValues("Cumulative return"), b.HorizonValues("Cumulative return")));
+        EXPECT_TRUE(sameTable(a.HorizonGeometricAverages("Period return"), b.HorizonGeometricAverages("Period return")));
+    }
+}
+
+} // namespace
+
+// The values of a set read into a few large blocks are those of the same files read scenario by scenario,
+// each into arrays of its own, and so are the statistics, on several parsing threads and blocks of lines.
+TEST(ScenarioSetFiles, ASetReadIntoBlocksHasTheSeriesAndStatisticsOfOneReadScenarioByScenario)
+{
+    constexpr int kScenarios = 700, kMonths = 600;
+    auto written = MakeSet(kScenarios, kMonths, {"Money market", "Aggressive equity"});
+    for (int s = 0; s < kScenarios; ++s)
+        for (int t = 0; t <= kMonths; ++t) written->scenarios[s]->rate[8][t] = 0.05 + std::sin(s * 17.0 + t) * 0.03;
+    TempFolder dir;
+    const std::string folder = SetFolder(dir);
+    ASSERT_TRUE(written->WriteScenarios(folder));
+    ASSERT_GT(std::filesystem::file_size(folder + "/S_20yr.csv"), 2u << 20) << "several blocks of lines per file";
+
+    ScriptedMessageBoxes boxes;
+    ScenarioSetClass blocks, perScenario;
+    blocks.fileThreads = 8;
+    perScenario.readStorage = ScenarioStorage::PerScenario;
+    perScenario.fileThreads = 1;
+    for (ScenarioSetClass* set : {&blocks, &perScenario}) {
+        ASSERT_TRUE(set->ReadInterestScenarios(folder));
+        ASSERT_TRUE(set->ReadFundScenarios(folder));
+    }
+    ExpectSameSeriesAndStatistics(blocks, perScenario);
+    // The blocks hold the scenarios one after another, each starting on a cache line.
+    EXPECT_EQ(blocks.scenarios[1]->rate[0] - blocks.scenarios[0]->rate[0], (10 * (kMonths + 1) + 7) / 8 * 8);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.scenarios[3]->rate[0]) % 64, 0u);
 }
 
 TEST(ScenarioSetFiles, ReadingEverythingAtOnceIsTheTwoFolderReaders)

@@ -35,7 +35,6 @@ TEST(ScenarioSet, InterestOnlySetHoldsZeroedScenariosOfNumPeriodsPlusOnePoints)
     for (const auto& scenario : set.scenarios) {
         EXPECT_EQ(scenario->numPoints, 13);
         EXPECT_FALSE(scenario->spotRates);
-        EXPECT_EQ(scenario->series.size(), 10u);
         for (int i = 0; i < 10; ++i) {
             const std::string name = set.maturityLabels[i] + " rate";
             EXPECT_EQ(IntScenarioClass::RateSeriesName(i), name);

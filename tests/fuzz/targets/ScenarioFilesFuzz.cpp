@@ -1,5 +1,6 @@
 // The scenario-set files: whatever a file holds, a read leaves the set's shape whole: every scenario,
-// of every kind, has numPeriods + 1 points and each kind holds numScenarios scenarios or none.
+// of every kind, has numPeriods + 1 points and each kind holds numScenarios scenarios or none; a file with
+// an empty line that more lines follow is never read.
 #include "FuzzTargets.h"
 
 #include "data/ScenarioSet.h"
@@ -32,6 +33,25 @@ void CheckShape(const char* target, const ScenarioSetClass& set)
         FUZZ_CHECK(target, set.fundScenarios.count(fund) == 1, "listed fund " + fund + " has no scenarios");
 }
 
+// Whether file has an empty line (a line end with at most one CR before it, at the start of a line)
+// followed by a line that is not empty: worked out apart from the readers' own line splitting.
+bool HasEmptyLineInside(const std::uint8_t* file, std::size_t size)
+{
+    bool emptySeen = false;
+    std::size_t start = 0;
+    for (std::size_t k = 0; k <= size; ++k) {
+        if (k < size && file[k] != '\n') continue;
+        std::size_t end = k;
+        if (end > start && file[end - 1] == '\r') --end;
+        const bool empty = end == start;
+        const bool last = k == size;   // the text after the last line end, a line only when not empty
+        if (empty && !last) emptySeen = true;
+        else if (!empty && emptySeen) return true;
+        start = k + 1;
+    }
+    return false;
+}
+
 const char* const kFileNames[] = {"S_10yr.csv", "UST_3m.csv", "S_Money market.csv", "S_other.csv"};
 
 } // namespace
@@ -61,6 +81,7 @@ void FuzzScenarioFile(const std::uint8_t* data, std::size_t size)
     }
     if (!ok) FUZZ_CHECK(kTarget, set->numScenarios == scenariosBefore && set->numPeriods == periodsBefore,
                         "a failed read changed the set's shape");
+    if (HasEmptyLineInside(data + 1, size - 1)) FUZZ_CHECK(kTarget, !ok, "a file with an empty line inside was read");
     CheckShape(kTarget, *set);
     // A fund file read gives a finite return at every month, whatever wealth it holds.
     for (const auto& scenario : set->readFund)
