@@ -64,7 +64,7 @@ int WriteSet(const std::string& folder, int scenarios, int months)
     set.name = fs::path(folder).filename().string();
     FillBenchSet(set, 0);
     fs::create_directories(folder);
-    return set.WriteScenarios(folder) ? 0 : 1;
+    return set.WriteScenarios(folder, SetSaveMode::OwnFolder) ? 0 : 1;
 }
 
 // Child: opens the rate or fund files of the set as the statistics windows do, then again (warm), and

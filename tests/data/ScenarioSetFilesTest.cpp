@@ -281,7 +281,7 @@ TEST(ScenarioSetFiles, AnEmptyLineWithLinesAfterItRefusesTheFileThatHoldsIt)
         SCOPED_TRACE(c.what);
         TempFolder dir;
         const std::string folder = SetFolder(dir);
-        ASSERT_TRUE(MakeSet(6, 2)->WriteScenarios(folder));
+        ASSERT_TRUE(MakeSet(6, 2)->WriteScenarios(folder, SetSaveMode::OwnFolder));
         for (int i = 0; i < 10; ++i) {
             const std::string path = folder + "/S_" + kLabels[i] + ".csv";
             std::string bytes = ReadFileBytes(path);
@@ -650,7 +650,7 @@ TEST(ScenarioSetFiles, ASetReadIntoBlocksHasTheSeriesAndStatisticsOfOneReadScena
         for (int t = 0; t <= kMonths; ++t) written->scenarios[s]->rate[8][t] = 0.05 + std::sin(s * 17.0 + t) * 0.03;
     TempFolder dir;
     const std::string folder = SetFolder(dir);
-    ASSERT_TRUE(written->WriteScenarios(folder));
+    ASSERT_TRUE(written->WriteScenarios(folder, SetSaveMode::OwnFolder));
     ASSERT_GT(std::filesystem::file_size(folder + "/S_20yr.csv"), 2u << 20) << "several blocks of lines per file";
 
     ScriptedMessageBoxes boxes;
