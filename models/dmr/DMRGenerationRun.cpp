@@ -202,8 +202,7 @@ DMRGenerationRunClass::EndOfBlock DMRGenerationRunClass::EndOf(const Outcome& la
 void DMRGenerationRunClass::FinishBlock(int first, int count, const EndOfBlock& end)
 {
     for (int d = 0; d < 3; ++d) result.state[d] = end.state[d];
-    for (int j = 0; j < kEquity; ++j)
-        static_cast<VM20EquityGeneratorClass*>(result.funds[static_cast<std::size_t>(j)].get())->currentVol = end.vol[j];
+    for (int j = 0; j < kEquity; ++j) result.EquityFund(j).currentVol = end.vol[j];
     for (int k = 0; k < count; ++k) {
         result.seed = result.seed + 1;
         generator.ShowProgress(first + k + 1);
@@ -248,7 +247,5 @@ void DMRGenerationRunClass::Run(int numScenarios, int blockSize, int threads, Sc
         if (threads <= 1) RunInTurn(numScenarios, blockSize, destination);
         else RunOnWorkers(numScenarios, blockSize, threads, destination);
     }
-    for (int j = 0; j < kFixed; ++j)
-        static_cast<VM20FixedFundGeneratorClass*>(result.funds[static_cast<std::size_t>(kEquity + j)].get())->spreadState =
-            spread[j];
+    for (int j = 0; j < kFixed; ++j) result.FixedFund(j).spreadState = spread[j];
 }

@@ -17,6 +17,18 @@ using namespace dmr_generation;
 
 namespace {
 constexpr int kCurveMonths = DMR_ShortRate_IntGenerator::kCurveMonths;
+
+// The reference steps a copy of the loaded model, starting where the model is; where the copy stops is
+// handed back.
+std::unique_ptr<DMR_ShortRate_IntGenerator> StepperOf(const DMR_ShortRate_IntGenerator& model)
+{
+    std::unique_ptr<DMR_ShortRate_IntGenerator> stepper = model.CopyOfLoadedModel();
+    stepper->r = model.r;
+    stepper->m = model.m;
+    stepper->v = model.v;
+    return stepper;
+}
+
 } // namespace
 
 DMRStraightforwardClass::DMRStraightforwardClass(const DMR_ShortRate_IntGenerator& model) : model(model) {}
@@ -32,16 +44,22 @@ DMRGenerationResult DMRStraightforwardClass::GenerateScenarios(const StateVariab
                                                                int numScenarios, int numPeriods) const
 {
     DMRGenerationResult result = DMRScenarioGenerationClass(model).Unchanged();
+    const std::unique_ptr<DMR_ShortRate_IntGenerator> stepper = StepperOf(model);
     try {
-        RunScenarios(database, numScenarios, numPeriods, result);
+        RunScenarios(database, numScenarios, numPeriods, *stepper, result);
     } catch (...) {
         result.failure = std::current_exception();
     }
+    // Where the last scenario stopped, however the run ended.
+    result.state[0] = stepper->r;
+    result.state[1] = stepper->m;
+    result.state[2] = stepper->v;
     return result;
 }
 
 void DMRStraightforwardClass::RunScenarios(const StateVariableFitterClass& database, int numScenarios,
-                                           int numPeriods, DMRGenerationResult& result) const
+                                           int numPeriods, DMR_ShortRate_IntGenerator& stepper,
+                                           DMRGenerationResult& result) const
 {
     const int T = numPeriods;
     RandomStreamClass random;
@@ -49,22 +67,6 @@ void DMRStraightforwardClass::RunScenarios(const StateVariableFitterClass& datab
     double misfit[10];
     auto set = DMRScenarioGenerationClass(model).StartGeneration(database, numScenarios, T, misfit, result);
     const double rStart = result.startState[0], mStart = result.startState[1], vStart = result.startState[2];
-    // The run steps a copy of the loaded model; where the last scenario stopped goes to the result.
-    const std::unique_ptr<DMR_ShortRate_IntGenerator> stepped = model.CopyOfLoadedModel();
-    DMR_ShortRate_IntGenerator& stepper = *stepped;
-    stepper.r = model.r;
-    stepper.m = model.m;
-    stepper.v = model.v;
-    struct EndState {
-        const DMR_ShortRate_IntGenerator& stepper;
-        DMRGenerationResult& result;
-        ~EndState()
-        {
-            result.state[0] = stepper.r;
-            result.state[1] = stepper.m;
-            result.state[2] = stepper.v;
-        }
-    } end{stepper, result};
 
     const double rho = model.correlationOfShocks;
     const double independent = std::pow(1.0 - rho * rho, 0.5);
@@ -73,9 +75,8 @@ void DMRStraightforwardClass::RunScenarios(const StateVariableFitterClass& datab
     // Model order: equity funds are rows 0-3 of the shock tables, then the six bond funds.
     VM20EquityGeneratorClass* equity[kEquity];
     VM20FixedFundGeneratorClass* fixed[kFixed];
-    for (int j = 0; j < kEquity; ++j) equity[j] = static_cast<VM20EquityGeneratorClass*>(result.funds[j].get());
-    for (int j = 0; j < kFixed; ++j)
-        fixed[j] = static_cast<VM20FixedFundGeneratorClass*>(result.funds[kEquity + j].get());
+    for (int j = 0; j < kEquity; ++j) equity[j] = &result.EquityFund(j);
+    for (int j = 0; j < kFixed; ++j) fixed[j] = &result.FixedFund(j);
 
     for (int s = 0; s < numScenarios; ++s) {
         result.seed = result.seed + 1;
@@ -99,7 +100,7 @@ void DMRStraightforwardClass::RunScenarios(const StateVariableFitterClass& datab
             const double zm = rho * za + independent * zb;
             stepper.StepShortRate(za);
             stepper.v = stepper.v + (stepper.meanOfVolMultiple - stepper.v) * stepper.revToVolMultipleMean +
-                      stepper.volOfVolMultiple * zc;
+                        stepper.volOfVolMultiple * zc;
             stepper.StepMeanReversionPoint(zm);
             if (!std::isfinite(stepper.r) || !std::isfinite(stepper.m) || !std::isfinite(stepper.v))
                 throw std::runtime_error(StateFailure(s, t));
@@ -124,7 +125,7 @@ void DMRStraightforwardClass::RunScenarios(const StateVariableFitterClass& datab
                 W.rows[j][t] = kTie[j] * S.rows[j < kEquity ? j : 0][t] + untied[j] * random.Normal();
 
         for (int j = 0; j < model.numEquityFunds && j < DMR_ShortRate_IntGenerator::kNumFunds; ++j)
-            static_cast<VM20EquityGeneratorClass*>(result.funds[static_cast<std::size_t>(j)].get())->ResetVolatility();
+            result.EquityFund(j).ResetVolatility();
         for (auto& entry : set->fundScenarios) entry.second[s]->cumulative[0] = 1.0;
         for (int j = 0; j < kEquity; ++j) {
             FundScenarioClass& f = *set->fundScenarios.at(equity[j]->name)[s];
@@ -152,12 +153,8 @@ void DMRStraightforwardClass::RunScenarios(const StateVariableFitterClass& datab
 
 DMRMonteCarloCurve DMRStraightforwardClass::MonteCarloCurve(double rStart, double mStart, double vStart) const
 {
-    // The paths step a copy of the loaded model; where the last one ended is handed back.
-    const std::unique_ptr<DMR_ShortRate_IntGenerator> stepped = model.CopyOfLoadedModel();
+    const std::unique_ptr<DMR_ShortRate_IntGenerator> stepped = StepperOf(model);
     DMR_ShortRate_IntGenerator& stepper = *stepped;
-    stepper.r = model.r;
-    stepper.m = model.m;
-    stepper.v = model.v;
     // The same draws at every call, so that curves of neighbouring states differ by their state only.
     RandomStreamClass random(123);
     const int paths = std::max(1, model.databaseSettings.paths);
@@ -181,10 +178,10 @@ DMRMonteCarloCurve DMRStraightforwardClass::MonteCarloCurve(double rStart, doubl
             const double rOld = stepper.r;
             stepper.StepShortRate(za);
             stepper.v = stepper.v + (stepper.meanOfVolMultiple - stepper.v) * stepper.revToVolMultipleMean +
-                      stepper.volOfVolMultiple * zc;
+                        stepper.volOfVolMultiple * zc;
             stepper.StepMeanReversionPoint(zm);
-            account =
-                account * std::pow(std::max(stepper.shortRateFloor, (rOld + stepper.r) * 0.5) + 1.0, 0.08333333333333333);
+            account = account *
+                      std::pow(std::max(stepper.shortRateFloor, (rOld + stepper.r) * 0.5) + 1.0, 0.08333333333333333);
             sum[t] += account;
         }
         if (model.pathProgress) {

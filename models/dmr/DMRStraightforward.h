@@ -26,8 +26,9 @@ public:
     DMRMonteCarloCurve MonteCarloCurve(double rStart, double mStart, double vStart) const;
 
 private:
+    // GenerateScenarios with the model's state stepped in stepper.
     void RunScenarios(const StateVariableFitterClass& database, int numScenarios, int numPeriods,
-                      DMRGenerationResult& result) const;
+                      DMR_ShortRate_IntGenerator& stepper, DMRGenerationResult& result) const;
 
     const DMR_ShortRate_IntGenerator& model;
 };

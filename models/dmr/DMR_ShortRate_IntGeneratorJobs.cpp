@@ -22,7 +22,8 @@ void DMR_ShortRate_IntGenerator::ReadParameters(const std::string& path)
     const DMRParameterFileRead read = DMRParameterFileClass(*this).Read(path);
     if (read.source) source = *read.source;
     if (read.failure) std::rethrow_exception(read.failure);
-    for (const DMRParameterFileRead::Setting& s : read.settings) s.list->SetValue(s.name, s.value);   // clamped to the built-in bounds
+    // Each value is clamped to its parameter's built-in bounds.
+    for (const DMRParameterFileRead::Setting& s : read.settings) s.list->SetValue(s.name, s.value);
     LoadParameters();
 }
 
