@@ -149,14 +149,9 @@ public:
 
     // The database that generation reads; set by its owner (a window or a measure) or by a build.
     StateVariableFitterClass* curveDatabase = nullptr;
-    // A database the model keeps for itself (one it built or loaded) becomes curveDatabase.
-    void InstallCurveDatabase(std::shared_ptr<StateVariableFitterClass> database);
-    // The fresh funds of a generation run (kNumFunds, in model order) become fundGenerators; the model
-    // keeps them until the next run.
-    void UseRunFunds(std::vector<std::unique_ptr<FundReturnGeneratorClass>> funds);
     // A new model with this one's loaded rate fields and build settings, to step a state of its own.
     std::unique_ptr<DMR_ShortRate_IntGenerator> CopyOfLoadedModel() const;
-    // The node the build's market-price-of-risk pass is at.
+    // The last node of the build's market-price-of-risk pass, set when the pass is over.
     double nodeState[3] = {0.0, 0.0, 0.0};
     double startState[3] = {0.0, 0.0, 0.0};
     double r = 0.0;
@@ -179,6 +174,11 @@ private:
     // state (then its failure is thrown again, else its set returned); a Monte Carlo curve's end state.
     std::unique_ptr<ScenarioSetClass> TakeGenerationResult(DMRGenerationResult&& result);
     std::array<double, 10> TakeEndState(const DMRMonteCarloCurve& curve);
+    // A database the model keeps for itself (one it built or loaded) becomes curveDatabase.
+    void InstallCurveDatabase(std::shared_ptr<StateVariableFitterClass> database);
+    // The fresh funds of a generation run (kNumFunds, in model order) become fundGenerators; the model
+    // keeps them until the next run.
+    void UseRunFunds(std::vector<std::unique_ptr<FundReturnGeneratorClass>> funds);
 
     std::vector<std::unique_ptr<FundReturnGeneratorClass>> constructedFunds;
     // The fresh funds of the last generation run, which fundGenerators points to after it.
