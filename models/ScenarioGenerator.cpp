@@ -34,7 +34,7 @@ void ScenarioGeneratorClass::SetParameters(std::unique_ptr<ParameterListClass> l
     parameters = std::move(list);
 }
 
-void ScenarioGeneratorClass::ShowProgress(int n)
+void ScenarioGeneratorClass::ShowProgress(int n) const
 {
     if (n % 50 != 0 || !scenarioProgress) return;
     scenarioProgress->SetPosition(n);

@@ -33,7 +33,7 @@ public:
     void SetParameters(std::unique_ptr<ParameterListClass> list);
     // After each finished scenario with the count so far, and with 0 at the end: moves the scenario bar
     // on multiples of 50 only, then lets pending messages through.
-    void ShowProgress(int n);
+    void ShowProgress(int n) const;
 
     std::int32_t seed = 0;
     std::unique_ptr<ParameterListClass> parameters;

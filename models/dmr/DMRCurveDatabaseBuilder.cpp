@@ -104,7 +104,7 @@ std::string StateText(const double s[3])
 
 } // namespace
 
-DMRCurveDatabaseBuilderClass::DMRCurveDatabaseBuilderClass(DMR_ShortRate_IntGenerator& model) : model(model) {}
+DMRCurveDatabaseBuilderClass::DMRCurveDatabaseBuilderClass(const DMR_ShortRate_IntGenerator& model) : model(model) {}
 
 std::string DMRCurveDatabaseBuilderClass::BuildEstimateText(int position, int max, std::int64_t elapsedMicroseconds)
 {
@@ -114,21 +114,17 @@ std::string DMRCurveDatabaseBuilderClass::BuildEstimateText(int position, int ma
     return "Est. " + FormatFixed(minutes, 0) + " minutes to go";
 }
 
-std::array<double, 10> DMRCurveDatabaseBuilderClass::MonteCarloCurve(double rStart, double mStart, double vStart)
+DMRMonteCarloCurve DMRCurveDatabaseBuilderClass::MonteCarloCurve(double rStart, double mStart, double vStart) const
 {
     // The same draws at every call, so that curves of neighbouring states differ by their state only; the
     // build's batches compute each state's curve the same way, so a node's curve is this one.
     DMRStateCurvesClass run(model);
     const std::array<double, 10> curve = run.Curves({{rStart, mStart, vStart}}).front();
-    const std::array<double, 3> end = run.EndState(0);
-    model.r = end[0];
-    model.m = end[1];
-    model.v = end[2];
-    return curve;
+    return {curve, run.EndState(0)};
 }
 
 std::vector<std::array<double, 10>> DMRCurveDatabaseBuilderClass::MonteCarloCurves(
-    const std::vector<std::array<double, 3>>& states)
+    const std::vector<std::array<double, 3>>& states) const
 {
     return DMRStateCurvesClass(model).Curves(states);
 }
@@ -140,7 +136,7 @@ namespace {
 // by node as the curves arrive, with the estimate of the time to go, and keeps the windows alive.
 class RawCurveBuild {
 public:
-    RawCurveBuild(DMR_ShortRate_IntGenerator& building, const DMR_ShortRate_IntGenerator& nodeModel,
+    RawCurveBuild(const DMR_ShortRate_IntGenerator& building, const DMR_ShortRate_IntGenerator& nodeModel,
                   StateVariableFitterClass& raw, int paths, int threadLimit, std::int64_t start)
         : building(building), nodeModel(nodeModel), raw(raw), paths(paths), start(start), batches(NodeBatches(raw))
     {
@@ -274,7 +270,7 @@ private:
         }
     }
 
-    DMR_ShortRate_IntGenerator& building;
+    const DMR_ShortRate_IntGenerator& building;
     const DMR_ShortRate_IntGenerator& nodeModel;
     StateVariableFitterClass& raw;
     const int paths;
@@ -297,21 +293,22 @@ private:
 void SetCurveBuildTaskHook(CurveBuildTaskHook hook) { taskHook.store(hook); }
 void SetCurveBuildThreadStartHook(CurveBuildThreadStartHook hook) { threadStartHook.store(hook); }
 
-bool DMRCurveDatabaseBuilderClass::Load(const std::string& fileName)
+DMRCurveDatabaseBuild DMRCurveDatabaseBuilderClass::Load(const std::string& fileName) const
 {
     const CurveDatabaseSettings& settings = model.databaseSettings;
     auto grid = std::make_shared<StateVariableFitterClass>(3, settings.min, settings.max, settings.step);
     grid->ReadFile(fileName);
     if (!grid->IsComplete()) {
         ShowBuildError(grid->IncompleteMessage(fileName));
-        return false;
+        return {};
     }
-    model.InstallCurveDatabase(grid);
-    return true;
+    DMRCurveDatabaseBuild read;
+    read.database = grid;
+    read.loaded = true;
+    return read;
 }
 
-std::string DMRCurveDatabaseBuilderClass::ComputeRawCurves(StateVariableFitterClass& raw,
-                                                           const ParameterListClass& snapshot)
+std::string DMRCurveDatabaseBuilderClass::ComputeRawCurves(StateVariableFitterClass& raw) const
 {
     const std::int64_t start = model.clockMicroseconds();
     if (model.scenarioProgress) {
@@ -336,8 +333,11 @@ std::string DMRCurveDatabaseBuilderClass::ComputeRawCurves(StateVariableFitterCl
 }
 
 std::shared_ptr<StateVariableFitterClass> DMRCurveDatabaseBuilderClass::PriceMarketRisk(
-    const StateVariableFitterClass& raw, const DMR_ShortRate_IntGenerator& loaded)
+    const StateVariableFitterClass& raw, const DMR_ShortRate_IntGenerator& loaded, DMRCurveDatabaseBuild& build) const
 {
+    // The node the pass is at; the model takes over the last one.
+    double* const nodeState = build.lastNode;
+    build.priced = true;
     // Each curve rises by the fall in zero-coupon prices that a one-year shock of the short rate (and its
     // correlated part in the mean-reversion point) causes, times the price of risk.
     const CurveDatabaseSettings& settings = model.databaseSettings;
@@ -345,16 +345,16 @@ std::shared_ptr<StateVariableFitterClass> DMRCurveDatabaseBuilderClass::PriceMar
     for (int i0 = 0; i0 < raw.count[0]; ++i0) {
         for (int i1 = 0; i1 < raw.count[1]; ++i1) {
             for (int i2 = 0; i2 < raw.count[2]; ++i2) {
-                model.nodeState[0] = raw.NodeValue(0, i0);
-                model.nodeState[1] = raw.NodeValue(1, i1);
-                model.nodeState[2] = raw.NodeValue(2, i2);
-                double working[3] = {model.nodeState[0], model.nodeState[1], model.nodeState[2]};
+                nodeState[0] = raw.NodeValue(0, i0);
+                nodeState[1] = raw.NodeValue(1, i1);
+                nodeState[2] = raw.NodeValue(2, i2);
+                double working[3] = {nodeState[0], nodeState[1], nodeState[2]};
                 std::unique_ptr<YieldCurveClass> c0 = raw.CurveAt(working);
-                const double r0 = model.nodeState[0], m0 = model.nodeState[1];
+                const double r0 = nodeState[0], m0 = nodeState[1];
                 double shocked[3] = {
                     r0 + loaded.VolAt(r0) * model.sqrt12 * std::exp(loaded.meanOfVolMultiple - 1.0),
                     m0 + loaded.MrpVolAt(m0) * model.sqrt12 * loaded.correlationOfShocks,
-                    model.nodeState[2]};
+                    nodeState[2]};
                 std::unique_ptr<YieldCurveClass> c1 = raw.CurveAt(shocked);
                 double delta[10];
                 for (int k = 0; k < 10; ++k) {
@@ -363,7 +363,7 @@ std::shared_ptr<StateVariableFitterClass> DMRCurveDatabaseBuilderClass::PriceMar
                                loaded.marketPriceOfRisk;
                 }
                 c0->ShiftSpotRates(delta);
-                priced->AddCurve(priced->KeyOf(model.nodeState[0], model.nodeState[1], model.nodeState[2]), std::move(c0));
+                priced->AddCurve(priced->KeyOf(nodeState[0], nodeState[1], nodeState[2]), std::move(c0));
                 if (model.scenarioProgress) {
                     model.scenarioProgress->SetPosition(model.scenarioProgress->Position() + 1);
                     ProcessPendingMessages();
@@ -389,42 +389,45 @@ std::int64_t FirstNodeOffTheNumbers(const StateVariableFitterClass& grid)
 
 } // namespace
 
-bool DMRCurveDatabaseBuilderClass::Build(bool loadIfPresent, const std::string& fileName)
+DMRCurveDatabaseBuild DMRCurveDatabaseBuilderClass::Build(bool loadIfPresent, const std::string& fileName)
 {
     std::error_code existsError;
     if (loadIfPresent && std::filesystem::is_regular_file(fileName, existsError)) return Load(fileName);
 
     const CurveDatabaseSettings settings = model.databaseSettings;
-    // The parameter set is taken once: a change made meanwhile in an open window reaches no node.
-    ParameterListClass snapshot;
     snapshot.CopyFrom(*model.parameters);
-    const std::string title = model.source;
+    title = model.source;
     const std::unique_ptr<DMR_ShortRate_IntGenerator> loaded = model.CopyOfLoadedModel();
     const std::string notWritten = ". No database was written to " + fileName + ".";
 
     // The build fills a grid of its own; other code sees it only once it is complete.
+    DMRCurveDatabaseBuild build;
     auto raw = std::make_shared<StateVariableFitterClass>(3, settings.min, settings.max, settings.step);
-    const std::string failure = ComputeRawCurves(*raw, snapshot);
+    const std::string failure = ComputeRawCurves(*raw);
     if (!failure.empty()) {
         ShowBuildError("The yield curve database could not be built: " + failure + notWritten);
-        return false;
+        return build;
     }
     if (!raw->IsComplete()) {
         ShowBuildError("The yield curve database could not be built: " + raw->IncompleteReason() + notWritten);
-        return false;
+        return build;
     }
-    std::shared_ptr<StateVariableFitterClass> priced = PriceMarketRisk(*raw, *loaded);
+    std::shared_ptr<StateVariableFitterClass> priced = PriceMarketRisk(*raw, *loaded, build);
     raw.reset();
     const std::int64_t offNumbers = FirstNodeOffTheNumbers(*priced);
     if (offNumbers >= 0) {
         ShowBuildError("The yield curve database could not be built: with these parameters the model gives a "
                        "rate that is not a number (node key " + std::to_string(offNumbers) + ")" + notWritten);
-        return false;
+        return build;
     }
-    model.InstallCurveDatabase(priced);
+    build.database = priced;
+    return build;
+}
 
+bool DMRCurveDatabaseBuilderClass::Write(const StateVariableFitterClass& built, const std::string& fileName) const
+{
     // The writer saves through a temporary file, so a failed write leaves any earlier database intact.
-    const bool written = priced->WriteFile(title, fileName, snapshot);
+    const bool written = built.WriteFile(title, fileName, snapshot);
     if (model.scenarioProgress) model.scenarioProgress->SetPosition(0);
     if (!written) {
         // The built grid stays installed: the caller can still generate from it.

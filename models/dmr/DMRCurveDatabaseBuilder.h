@@ -1,8 +1,11 @@
 #pragma once
 // The DMR yield-curve database build: a Monte Carlo curve at every node of the state grid on worker
-// threads, then the market-price-of-risk pass, then the ".curves" file. The model's parameters, build
-// settings, progress bars and status label are the ones the build reads and moves; the built (or loaded)
-// grid becomes the model's database.
+// threads, then the market-price-of-risk pass, then the ".curves" file. The model's parameters and build
+// settings are only read, its progress bars and status label moved; the built (or loaded) grid is handed
+// back for the model to install before the file is written.
+#include "data/ParameterList.h"
+#include "models/dmr/DMRStateCurves.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -13,15 +16,29 @@ class DMR_ShortRate_IntGenerator;
 class ParameterListClass;
 class StateVariableFitterClass;
 
+// What a build hands back to its model.
+struct DMRCurveDatabaseBuild {
+    // The grid built or read; null when the build failed (already shown to the user).
+    std::shared_ptr<StateVariableFitterClass> database;
+    // Read from an existing file: nothing to write.
+    bool loaded = false;
+    // The node the market-price-of-risk pass ended on, once the pass has run (the model's nodeState).
+    bool priced = false;
+    double lastNode[3] = {0.0, 0.0, 0.0};
+};
+
 class DMRCurveDatabaseBuilderClass {
 public:
-    explicit DMRCurveDatabaseBuilderClass(DMR_ShortRate_IntGenerator& model);
+    explicit DMRCurveDatabaseBuilderClass(const DMR_ShortRate_IntGenerator& model);
 
-    // DMR_ShortRate_IntGenerator::BuildCurveDatabase.
-    bool Build(bool loadIfPresent, const std::string& fileName);
+    // DMR_ShortRate_IntGenerator::BuildCurveDatabase, in two steps: the grid, built for the parameters as
+    // they are now (or read from fileName with loadIfPresent), then, once the model has installed it, the
+    // file with those parameters; false when the file could not be written, shown to the user.
+    DMRCurveDatabaseBuild Build(bool loadIfPresent, const std::string& fileName);
+    bool Write(const StateVariableFitterClass& built, const std::string& fileName) const;
     // DMR_ShortRate_IntGenerator::MonteCarloCurve and MonteCarloCurves.
-    std::array<double, 10> MonteCarloCurve(double rStart, double mStart, double vStart);
-    std::vector<std::array<double, 10>> MonteCarloCurves(const std::vector<std::array<double, 3>>& states);
+    DMRMonteCarloCurve MonteCarloCurve(double rStart, double mStart, double vStart) const;
+    std::vector<std::array<double, 10>> MonteCarloCurves(const std::vector<std::array<double, 3>>& states) const;
     // DMR_ShortRate_IntGenerator::BuildEstimateText.
     static std::string BuildEstimateText(int position, int max, std::int64_t elapsedMicroseconds);
 
@@ -29,12 +46,17 @@ private:
     // The steps of Build: an existing file read instead; the raw Monte Carlo curve of every node on the
     // workers (the first failure by node order, or an empty text); the pass that adds the market price of
     // risk to every curve.
-    bool Load(const std::string& fileName);
-    std::string ComputeRawCurves(StateVariableFitterClass& raw, const ParameterListClass& snapshot);
+    DMRCurveDatabaseBuild Load(const std::string& fileName) const;
+    std::string ComputeRawCurves(StateVariableFitterClass& raw) const;
     std::shared_ptr<StateVariableFitterClass> PriceMarketRisk(const StateVariableFitterClass& raw,
-                                                              const DMR_ShortRate_IntGenerator& loaded);
+                                                              const DMR_ShortRate_IntGenerator& loaded,
+                                                              DMRCurveDatabaseBuild& build) const;
 
-    DMR_ShortRate_IntGenerator& model;
+    const DMR_ShortRate_IntGenerator& model;
+    // The parameter set and title taken when the build starts: a change made meanwhile in an open window
+    // reaches neither a node nor the file.
+    ParameterListClass snapshot;
+    std::string title;
 };
 
 // Test hook of the database build: called on a worker before each of its tasks, with -1 before the draws and

@@ -29,10 +29,12 @@ void BeforePhase(int s, GenerationPhase phase)
 
 void SetGenerationPhaseHook(GenerationPhaseHook hook) { phaseHook.store(hook); }
 
-DMRGenerationRunClass::DMRGenerationRunClass(DMR_ShortRate_IntGenerator& generator, const DenseCurveGridClass& dense,
-                                             const double misfitIn[10], int numPeriods, bool convertToPar)
-    : generator(generator), dense(dense), T(numPeriods), convertToPar(convertToPar)
+DMRGenerationRunClass::DMRGenerationRunClass(const DMR_ShortRate_IntGenerator& generator, DMRGenerationResult& result,
+                                             const DenseCurveGridClass& dense, const double misfitIn[10],
+                                             int numPeriods, bool convertToPar)
+    : generator(generator), result(result), dense(dense), T(numPeriods), convertToPar(convertToPar)
 {
+    for (int d = 0; d < 3; ++d) start[d] = result.startState[d];
     for (int i = 0; i < 10; ++i) misfit[i] = misfitIn[i];
     const double rho = generator.correlationOfShocks;
     independent = std::pow(1.0 - rho * rho, 0.5);
@@ -50,9 +52,9 @@ bool DMRGenerationRunClass::SimulateRates(int s, RandomStreamClass& random, Outc
     const double rho = generator.correlationOfShocks;
     double* rate[10];
     for (int i = 0; i < 10; ++i) rate[i] = destination.Rates(s, i);
-    model->r = generator.startState[0];
-    model->m = generator.startState[1];
-    model->v = generator.startState[2];
+    model->r = start[0];
+    model->m = start[1];
+    model->v = start[2];
     double spot[10];
     {
         double state[3] = {model->r, model->m, model->v};
@@ -199,13 +201,10 @@ DMRGenerationRunClass::EndOfBlock DMRGenerationRunClass::EndOf(const Outcome& la
 
 void DMRGenerationRunClass::FinishBlock(int first, int count, const EndOfBlock& end)
 {
-    generator.r = end.state[0];
-    generator.m = end.state[1];
-    generator.v = end.state[2];
-    for (int j = 0; j < kEquity; ++j)
-        static_cast<VM20EquityGeneratorClass*>(generator.fundGenerators[j])->currentVol = end.vol[j];
+    for (int d = 0; d < 3; ++d) result.state[d] = end.state[d];
+    for (int j = 0; j < kEquity; ++j) result.EquityFund(j).currentVol = end.vol[j];
     for (int k = 0; k < count; ++k) {
-        generator.seed = generator.seed + 1;
+        result.seed = result.seed + 1;
         generator.ShowProgress(first + k + 1);
     }
 }
@@ -248,6 +247,5 @@ void DMRGenerationRunClass::Run(int numScenarios, int blockSize, int threads, Sc
         if (threads <= 1) RunInTurn(numScenarios, blockSize, destination);
         else RunOnWorkers(numScenarios, blockSize, threads, destination);
     }
-    for (int j = 0; j < kFixed; ++j)
-        static_cast<VM20FixedFundGeneratorClass*>(generator.fundGenerators[kEquity + j])->spreadState = spread[j];
+    for (int j = 0; j < kFixed; ++j) result.FixedFund(j).spreadState = spread[j];
 }

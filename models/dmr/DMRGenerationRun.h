@@ -13,6 +13,7 @@
 // only the blocks under way.
 #include "models/ScenarioDestination.h"
 #include "models/dmr/DMRGenerationParts.h"
+#include "models/dmr/DMRGenerationResult.h"
 
 #include <array>
 #include <memory>
@@ -25,28 +26,30 @@ class RandomStreamClass;
 
 class DMRGenerationRunClass {
 public:
-    // The generator has loaded its parameters and fitted its starting state; misfit is what the fitted
-    // curve's par yields miss of the starting bond rates. With convertToPar the rates are left as bond (par)
-    // yields, each computed once for both the bond funds and the result; otherwise as spot rates.
-    DMRGenerationRunClass(DMR_ShortRate_IntGenerator& generator, const DenseCurveGridClass& dense,
-                          const double misfit[10], int numPeriods, bool convertToPar);
+    // The generator has loaded its parameters; result holds the run's fresh funds and its fitted starting
+    // state; misfit is what the fitted curve's par yields miss of the starting bond rates. With convertToPar
+    // the rates are left as bond (par) yields, each computed once for both the bond funds and the result;
+    // otherwise as spot rates.
+    DMRGenerationRunClass(const DMR_ShortRate_IntGenerator& generator, DMRGenerationResult& result,
+                          const DenseCurveGridClass& dense, const double misfit[10], int numPeriods,
+                          bool convertToPar);
     ~DMRGenerationRunClass();
 
     // Scenarios 0 .. numScenarios - 1 in blocks of blockSize, on threads threads (<= 0: one per hardware
     // thread). Throws std::runtime_error, with the lowest failing scenario's message, when a model state or
     // a rate stops being a number; the blocks before that scenario's block have been handed over then. The
-    // generator is left with the state of the last scenario, as after a sequential run.
+    // result is left with the state of the last scenario handed over, as after a sequential run.
     void Run(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination);
 
 private:
-    // What a scenario's first phase leaves for the chain of spread states and the generator's end state.
+    // What a scenario's first phase leaves for the chain of spread states and the run's end state.
     struct Outcome {
         std::vector<double> spreadShocks;   // W[4][t]
         double endState[3] = {0.0, 0.0, 0.0};
         double endVol[dmr_generation::kEquity] = {0.0, 0.0, 0.0, 0.0};
         std::string error;
     };
-    // What a block's last scenario leaves in the generator.
+    // What a block's last scenario leaves in the result.
     struct EndOfBlock {
         double state[3] = {0.0, 0.0, 0.0};
         double vol[dmr_generation::kEquity] = {0.0, 0.0, 0.0, 0.0};
@@ -60,7 +63,7 @@ private:
     void SecondPhase(int s, const Outcome& in, const std::array<double, dmr_generation::kFixed>& spreadStart,
                      ScenarioDestinationInterface& destination) const;
     static EndOfBlock EndOf(const Outcome& last);
-    // Carries the end of the block's last scenario into the generator and moves the bar.
+    // Carries the end of the block's last scenario into the result and moves the bar.
     void FinishBlock(int first, int count, const EndOfBlock& end);
     // The run on the calling thread alone, scenario after scenario.
     void RunInTurn(int numScenarios, int blockSize, ScenarioDestinationInterface& destination);
@@ -70,7 +73,9 @@ private:
     class OnWorkers;
     void RunOnWorkers(int numScenarios, int blockSize, int threads, ScenarioDestinationInterface& destination);
 
-    DMR_ShortRate_IntGenerator& generator;
+    const DMR_ShortRate_IntGenerator& generator;
+    DMRGenerationResult& result;
+    double start[3];   // the fitted starting state
     const DenseCurveGridClass& dense;
     double misfit[10];
     int T;

@@ -11,10 +11,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace {
-
-// The file name after the last folder separator, up to its first ".".
-std::string TitleFromPath(const std::string& path)
+std::string DMRParameterFileClass::TitleFromPath(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -22,13 +19,10 @@ std::string TitleFromPath(const std::string& path)
     return dot == std::string::npos ? fileName : fileName.substr(0, dot);
 }
 
-} // namespace
+DMRParameterFileClass::DMRParameterFileClass(const DMR_ShortRate_IntGenerator& model) : model(model) {}
 
-DMRParameterFileClass::DMRParameterFileClass(DMR_ShortRate_IntGenerator& model) : model(model) {}
-
-bool DMRParameterFileClass::Save(const std::string& path, SaveFailure* failure)
+bool DMRParameterFileClass::Save(const std::string& path, SaveFailure* failure) const
 {
-    model.source = TitleFromPath(path);
     CSVWriterClass writer;
     if (!writer.Open(path)) {
         if (failure) *failure = writer.Failure();
@@ -47,24 +41,31 @@ bool DMRParameterFileClass::Save(const std::string& path, SaveFailure* failure)
     return false;
 }
 
-void DMRParameterFileClass::Read(const std::string& path)
+DMRParameterFileRead DMRParameterFileClass::Read(const std::string& path) const
+{
+    DMRParameterFileRead read;
+    try {
+        ReadSettings(path, read);
+    } catch (...) {
+        read.settings.clear();
+        read.failure = std::current_exception();
+    }
+    return read;
+}
+
+void DMRParameterFileClass::ReadSettings(const std::string& path, DMRParameterFileRead& read) const
 {
     std::ifstream in(path, std::ios::binary);
     CSVRowClass row;
     if (!ReadCSVRow(in, row) || row.FieldCount() == 0) {
-        model.source = TitleFromPath(path);
+        read.source = TitleFromPath(path);
         if (row.tooLong) throw FileReadError(path, 1, "the line is too long to be a title");
         throw std::out_of_range("The parameter file " + path + " cannot be read or has no title row.");
     }
     const std::string title = row.fields[0];
 
     // The whole file is read before anything is set, so a file that is refused changes nothing.
-    struct Setting {
-        ParameterListClass* list;
-        std::string name;
-        double value;
-    };
-    std::vector<Setting> settings;
+    std::vector<DMRParameterFileRead::Setting>& settings = read.settings;
     int line = 1;
     for (;;) {
         if (!ReadParameterFileRow(in, row, line)) {
@@ -73,7 +74,7 @@ void DMRParameterFileClass::Read(const std::string& path)
         }
         if (row.FieldCount() == 0 || row.fields[0] != "Parameter") continue;
         if (row.FieldCount() < 4) {
-            model.source = TitleFromPath(path);
+            read.source = TitleFromPath(path);
             throw std::out_of_range("The parameter file " + path + " has a row with too few fields: " + row.line);
         }
         // Numbers written with decimal commas split a row into more fields, each a number.
@@ -98,7 +99,5 @@ void DMRParameterFileClass::Read(const std::string& path)
         throw FileReadError(path, 0, "no row of it names a parameter of the model (title only, another separator "
                                      "than \",\", another encoding, or misspelt group names?)");
 
-    model.source = title;
-    for (const Setting& s : settings) s.list->SetValue(s.name, s.value);   // clamped to the built-in bounds
-    model.LoadParameters();
+    read.source = title;
 }

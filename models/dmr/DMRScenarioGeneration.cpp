@@ -16,7 +16,7 @@ using namespace dmr_generation;
 // A run's series straight into the scenarios of a set.
 class SetDestination : public ScenarioDestinationInterface {
 public:
-    SetDestination(ScenarioSetClass& set, const std::array<FundReturnGeneratorClass*, kEquity + kFixed>& funds)
+    SetDestination(ScenarioSetClass& set, const std::vector<std::unique_ptr<FundReturnGeneratorClass>>& funds)
         : set(set)
     {
         for (int j = 0; j < kEquity + kFixed; ++j)
@@ -35,22 +35,32 @@ private:
 
 } // namespace
 
-DMRScenarioGenerationClass::DMRScenarioGenerationClass(DMR_ShortRate_IntGenerator& model) : model(model) {}
+DMRScenarioGenerationClass::DMRScenarioGenerationClass(const DMR_ShortRate_IntGenerator& model) : model(model) {}
 
-void DMRScenarioGenerationClass::MakeFreshFunds()
+DMRGenerationResult DMRScenarioGenerationClass::Unchanged() const
+{
+    DMRGenerationResult result;
+    for (int d = 0; d < 3; ++d) result.startState[d] = model.startState[d];
+    result.seed = model.seed;
+    result.state[0] = model.r;
+    result.state[1] = model.m;
+    result.state[2] = model.v;
+    return result;
+}
+
+void DMRScenarioGenerationClass::MakeFreshFunds(DMRGenerationResult& result)
 {
     std::vector<std::unique_ptr<FundReturnGeneratorClass>> fresh;
     auto equity = FreshEquityFunds();
     auto fixed = FreshFixedFunds();
     for (auto& f : equity) fresh.push_back(std::move(f));
     for (auto& f : fixed) fresh.push_back(std::move(f));
-    model.UseRunFunds(std::move(fresh));
+    result.funds = std::move(fresh);
 }
 
 void DMRScenarioGenerationClass::PrepareGeneration(const StateVariableFitterClass& database, int numScenarios,
-                                                   double misfit[10])
+                                                   double misfit[10], DMRGenerationResult& result) const
 {
-    model.LoadParameters();
     if (model.scenarioProgress) {
         model.scenarioProgress->SetPosition(0);
         model.scenarioProgress->SetMax(numScenarios);
@@ -63,22 +73,23 @@ void DMRScenarioGenerationClass::PrepareGeneration(const StateVariableFitterClas
     for (int i = 0; i < 10; ++i)
         start[i] = model.stateVariables->GetValue(DMR_ShortRate_IntGenerator::kStartingRateNames[i]);
     const std::array<double, 3> fitted = database.FitState(start);
-    for (int d = 0; d < 3; ++d) model.startState[d] = fitted[d];
-    std::unique_ptr<YieldCurveClass> c = database.CurveAt(model.startState);
+    for (int d = 0; d < 3; ++d) result.startState[d] = fitted[d];
+    std::unique_ptr<YieldCurveClass> c = database.CurveAt(result.startState);
     for (int i = 0; i < 10; ++i) misfit[i] = start[i] - c->GetParYield(i);
-    model.seed = 19;
+    result.seed = 19;
 }
 
 std::unique_ptr<ScenarioSetClass> DMRScenarioGenerationClass::StartGeneration(const StateVariableFitterClass& database,
                                                                               int numScenarios, int numPeriods,
-                                                                              double misfit[10])
+                                                                              double misfit[10],
+                                                                              DMRGenerationResult& result) const
 {
     std::vector<std::string> fundNames;
     for (const auto& entry : model.funds) fundNames.push_back(entry.first);
     // Generation always uses the funds' built-in parameters; the fund map keeps the edited ones.
-    MakeFreshFunds();
+    MakeFreshFunds(result);
     auto set = std::make_unique<ScenarioSetClass>(numScenarios, numPeriods, fundNames);
-    PrepareGeneration(database, numScenarios, misfit);
+    PrepareGeneration(database, numScenarios, misfit, result);
     return set;
 }
 
@@ -92,36 +103,48 @@ const StateVariableFitterClass& DMRScenarioGenerationClass::UsableDatabase() con
     return *model.curveDatabase;
 }
 
-std::unique_ptr<ScenarioSetClass> DMRScenarioGenerationClass::GenerateScenarios(int numScenarios, int numPeriods)
+DMRGenerationResult DMRScenarioGenerationClass::GenerateScenarios(const StateVariableFitterClass& database,
+                                                                  int numScenarios, int numPeriods) const
 {
-    const StateVariableFitterClass& database = UsableDatabase();
-    double misfit[10];
-    auto set = StartGeneration(database, numScenarios, numPeriods, misfit);
-    SetDestination destination(*set, model.fundGenerators);
-    RunGeneration(database, misfit, numScenarios, numPeriods, destination, false, 0);
-    return set;
+    DMRGenerationResult result = Unchanged();
+    try {
+        double misfit[10];
+        auto set = StartGeneration(database, numScenarios, numPeriods, misfit, result);
+        SetDestination destination(*set, result.funds);
+        RunGeneration(database, misfit, numScenarios, numPeriods, destination, false, 0, result);
+        result.set = std::move(set);
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    return result;
 }
 
-void DMRScenarioGenerationClass::GenerateInto(int numScenarios, int numPeriods,
-                                              ScenarioDestinationInterface& destination, bool convertToPar,
-                                              int blockSize)
+DMRGenerationResult DMRScenarioGenerationClass::GenerateInto(const StateVariableFitterClass& database,
+                                                             int numScenarios, int numPeriods,
+                                                             ScenarioDestinationInterface& destination,
+                                                             bool convertToPar, int blockSize) const
 {
-    const StateVariableFitterClass& database = UsableDatabase();
-    MakeFreshFunds();
-    double misfit[10];
-    PrepareGeneration(database, numScenarios, misfit);
-    RunGeneration(database, misfit, numScenarios, numPeriods, destination, convertToPar, blockSize);
+    DMRGenerationResult result = Unchanged();
+    try {
+        MakeFreshFunds(result);
+        double misfit[10];
+        PrepareGeneration(database, numScenarios, misfit, result);
+        RunGeneration(database, misfit, numScenarios, numPeriods, destination, convertToPar, blockSize, result);
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    return result;
 }
 
 void DMRScenarioGenerationClass::RunGeneration(const StateVariableFitterClass& database, const double misfit[10],
                                                int numScenarios, int numPeriods,
                                                ScenarioDestinationInterface& destination, bool convertToPar,
-                                               int blockSize)
+                                               int blockSize, DMRGenerationResult& result) const
 {
     // The node curves as one flat array: a month's rates without curve objects or map lookups.
     const DenseCurveGridClass dense(database);
     const int threads = model.GenerationThreadCount();
-    DMRGenerationRunClass run(model, dense, misfit, numPeriods, convertToPar);
+    DMRGenerationRunClass run(model, result, dense, misfit, numPeriods, convertToPar);
     run.Run(numScenarios, blockSize > 0 ? blockSize : DefaultScenarioBlockSize(threads), threads,
             destination);
     model.ShowProgress(0);

@@ -1,7 +1,10 @@
 #pragma once
 // Scenario generation of the DMR model: the checks and the starting state of a run, and the set it fills.
-// The run itself, in its steps, is DMRGenerationRunClass. The model's funds, seed, starting state and bar
-// are the ones a run sets and moves; after it the model holds the run's funds and its last scenario's state.
+// The run itself, in its steps, is DMRGenerationRunClass. The model (its parameters loaded) is only read;
+// the funds, seed, starting state and end state a run sets and moves are its result, which the model takes
+// over, and only the bar moves on the model's controls while it runs.
+#include "models/dmr/DMRGenerationResult.h"
+
 #include <memory>
 
 class DMR_ShortRate_IntGenerator;
@@ -11,29 +14,36 @@ class StateVariableFitterClass;
 
 class DMRScenarioGenerationClass {
 public:
-    explicit DMRScenarioGenerationClass(DMR_ShortRate_IntGenerator& model);
+    explicit DMRScenarioGenerationClass(const DMR_ShortRate_IntGenerator& model);
 
-    // DMR_ShortRate_IntGenerator::GenerateScenarios and GenerateInto.
-    std::unique_ptr<ScenarioSetClass> GenerateScenarios(int numScenarios, int numPeriods);
-    void GenerateInto(int numScenarios, int numPeriods, ScenarioDestinationInterface& destination, bool convertToPar,
-                      int blockSize);
+    // The database generation reads; std::runtime_error with the user's message when none or an incomplete
+    // one is set. Checked before the model loads its parameters.
+    const StateVariableFitterClass& UsableDatabase() const;
+    // DMR_ShortRate_IntGenerator::GenerateScenarios (the set in the result) and GenerateInto.
+    DMRGenerationResult GenerateScenarios(const StateVariableFitterClass& database, int numScenarios,
+                                          int numPeriods) const;
+    DMRGenerationResult GenerateInto(const StateVariableFitterClass& database, int numScenarios, int numPeriods,
+                                     ScenarioDestinationInterface& destination, bool convertToPar,
+                                     int blockSize) const;
 
-    // What every generation run does first: fresh funds, the empty set, loaded parameters, the progress bar
-    // reset, the starting state fitted to the starting bond yields (into the model's startState) and the
-    // misfit that fades out over two years; the seed counter restarts.
+    // A result holding the model's own values, for a run to change.
+    DMRGenerationResult Unchanged() const;
+    // What every generation run does first: fresh funds, the empty set, the progress bar reset, the starting
+    // state fitted to the starting bond yields and the misfit that fades out over two years; the seed counter
+    // restarts. Funds, starting state and seed go into result.
     std::unique_ptr<ScenarioSetClass> StartGeneration(const StateVariableFitterClass& database, int numScenarios,
-                                                      int numPeriods, double misfit[10]);
+                                                      int numPeriods, double misfit[10],
+                                                      DMRGenerationResult& result) const;
 
 private:
-    // Ten new fund generators with their built-in parameters become the model's fundGenerators (not the
-    // fund map's).
-    void MakeFreshFunds();
+    // Ten new fund generators with their built-in parameters become the run's funds (not the fund map's).
+    static void MakeFreshFunds(DMRGenerationResult& result);
     // StartGeneration without the set and the fresh funds.
-    void PrepareGeneration(const StateVariableFitterClass& database, int numScenarios, double misfit[10]);
-    // The database generation reads; std::runtime_error with the user's message when none or an incomplete one is set.
-    const StateVariableFitterClass& UsableDatabase() const;
+    void PrepareGeneration(const StateVariableFitterClass& database, int numScenarios, double misfit[10],
+                           DMRGenerationResult& result) const;
     void RunGeneration(const StateVariableFitterClass& database, const double misfit[10], int numScenarios,
-                       int numPeriods, ScenarioDestinationInterface& destination, bool convertToPar, int blockSize);
+                       int numPeriods, ScenarioDestinationInterface& destination, bool convertToPar, int blockSize,
+                       DMRGenerationResult& result) const;
 
-    DMR_ShortRate_IntGenerator& model;
+    const DMR_ShortRate_IntGenerator& model;
 };

@@ -11,6 +11,12 @@
 
 class DMR_ShortRate_IntGenerator;
 
+// One state's Monte Carlo curve and where its last path ended (which the model's r, m and v take over).
+struct DMRMonteCarloCurve {
+    std::array<double, 10> spot;
+    std::array<double, 3> end;
+};
+
 class DMRStateCurvesClass {
 public:
     explicit DMRStateCurvesClass(const DMR_ShortRate_IntGenerator& model);

@@ -17,21 +17,56 @@ using namespace dmr_generation;
 
 namespace {
 constexpr int kCurveMonths = DMR_ShortRate_IntGenerator::kCurveMonths;
+
+// The reference steps a copy of the loaded model, starting where the model is; where the copy stops is
+// handed back.
+std::unique_ptr<DMR_ShortRate_IntGenerator> StepperOf(const DMR_ShortRate_IntGenerator& model)
+{
+    std::unique_ptr<DMR_ShortRate_IntGenerator> stepper = model.CopyOfLoadedModel();
+    stepper->r = model.r;
+    stepper->m = model.m;
+    stepper->v = model.v;
+    return stepper;
+}
+
 } // namespace
 
-DMRStraightforwardClass::DMRStraightforwardClass(DMR_ShortRate_IntGenerator& model) : model(model) {}
+DMRStraightforwardClass::DMRStraightforwardClass(const DMR_ShortRate_IntGenerator& model) : model(model) {}
 
-std::unique_ptr<ScenarioSetClass> DMRStraightforwardClass::GenerateScenarios(int numScenarios, int numPeriods)
+const StateVariableFitterClass& DMRStraightforwardClass::UsableDatabase() const
 {
     if (!model.curveDatabase || !model.curveDatabase->IsComplete())
         throw std::runtime_error("No complete yield curve database is loaded.");
-    const StateVariableFitterClass& database = *model.curveDatabase;
+    return *model.curveDatabase;
+}
+
+DMRGenerationResult DMRStraightforwardClass::GenerateScenarios(const StateVariableFitterClass& database,
+                                                               int numScenarios, int numPeriods) const
+{
+    DMRGenerationResult result = DMRScenarioGenerationClass(model).Unchanged();
+    const std::unique_ptr<DMR_ShortRate_IntGenerator> stepper = StepperOf(model);
+    try {
+        RunScenarios(database, numScenarios, numPeriods, *stepper, result);
+    } catch (...) {
+        result.failure = std::current_exception();
+    }
+    // Where the last scenario stopped, however the run ended.
+    result.state[0] = stepper->r;
+    result.state[1] = stepper->m;
+    result.state[2] = stepper->v;
+    return result;
+}
+
+void DMRStraightforwardClass::RunScenarios(const StateVariableFitterClass& database, int numScenarios,
+                                           int numPeriods, DMR_ShortRate_IntGenerator& stepper,
+                                           DMRGenerationResult& result) const
+{
     const int T = numPeriods;
     RandomStreamClass random;
 
     double misfit[10];
-    auto set = DMRScenarioGenerationClass(model).StartGeneration(database, numScenarios, T, misfit);
-    const double rStart = model.startState[0], mStart = model.startState[1], vStart = model.startState[2];
+    auto set = DMRScenarioGenerationClass(model).StartGeneration(database, numScenarios, T, misfit, result);
+    const double rStart = result.startState[0], mStart = result.startState[1], vStart = result.startState[2];
 
     const double rho = model.correlationOfShocks;
     const double independent = std::pow(1.0 - rho * rho, 0.5);
@@ -40,20 +75,19 @@ std::unique_ptr<ScenarioSetClass> DMRStraightforwardClass::GenerateScenarios(int
     // Model order: equity funds are rows 0-3 of the shock tables, then the six bond funds.
     VM20EquityGeneratorClass* equity[kEquity];
     VM20FixedFundGeneratorClass* fixed[kFixed];
-    for (int j = 0; j < kEquity; ++j) equity[j] = static_cast<VM20EquityGeneratorClass*>(model.fundGenerators[j]);
-    for (int j = 0; j < kFixed; ++j)
-        fixed[j] = static_cast<VM20FixedFundGeneratorClass*>(model.fundGenerators[kEquity + j]);
+    for (int j = 0; j < kEquity; ++j) equity[j] = &result.EquityFund(j);
+    for (int j = 0; j < kFixed; ++j) fixed[j] = &result.FixedFund(j);
 
     for (int s = 0; s < numScenarios; ++s) {
-        model.seed = model.seed + 1;
-        random.Seed(static_cast<std::uint64_t>(model.seed));
+        result.seed = result.seed + 1;
+        random.Seed(static_cast<std::uint64_t>(result.seed));
         IntScenarioClass& scen = *set->scenarios[s];
         scen.spotRates = true;
-        model.r = rStart;
-        model.m = mStart;
-        model.v = vStart;
+        stepper.r = rStart;
+        stepper.m = mStart;
+        stepper.v = vStart;
         {
-            double state[3] = {model.r, model.m, model.v};
+            double state[3] = {stepper.r, stepper.m, stepper.v};
             std::unique_ptr<YieldCurveClass> c = database.CurveAt(state);
             for (int i = 0; i < 10; ++i) scen.rate[i][0] = c->GetSpotRate(i) + misfit[i];
             for (int i = 0; i < 10; ++i)
@@ -64,13 +98,13 @@ std::unique_ptr<ScenarioSetClass> DMRStraightforwardClass::GenerateScenarios(int
             const double zb = random.Normal();
             const double zc = random.Normal();
             const double zm = rho * za + independent * zb;
-            model.StepShortRate(za);
-            model.v = model.v + (model.meanOfVolMultiple - model.v) * model.revToVolMultipleMean +
-                      model.volOfVolMultiple * zc;
-            model.StepMeanReversionPoint(zm);
-            if (!std::isfinite(model.r) || !std::isfinite(model.m) || !std::isfinite(model.v))
+            stepper.StepShortRate(za);
+            stepper.v = stepper.v + (stepper.meanOfVolMultiple - stepper.v) * stepper.revToVolMultipleMean +
+                        stepper.volOfVolMultiple * zc;
+            stepper.StepMeanReversionPoint(zm);
+            if (!std::isfinite(stepper.r) || !std::isfinite(stepper.m) || !std::isfinite(stepper.v))
                 throw std::runtime_error(StateFailure(s, t));
-            double state[3] = {model.r, model.m, model.v};
+            double state[3] = {stepper.r, stepper.m, stepper.v};
             std::unique_ptr<YieldCurveClass> c = database.CurveAt(state);
             for (int i = 0; i < 10; ++i) {
                 double rate = c->GetSpotRate(i);
@@ -90,7 +124,8 @@ std::unique_ptr<ScenarioSetClass> DMRStraightforwardClass::GenerateScenarios(int
             for (int j = 0; j < 5; ++j)
                 W.rows[j][t] = kTie[j] * S.rows[j < kEquity ? j : 0][t] + untied[j] * random.Normal();
 
-        model.ResetEquityVols();
+        for (int j = 0; j < model.numEquityFunds && j < DMR_ShortRate_IntGenerator::kNumFunds; ++j)
+            result.EquityFund(j).ResetVolatility();
         for (auto& entry : set->fundScenarios) entry.second[s]->cumulative[0] = 1.0;
         for (int j = 0; j < kEquity; ++j) {
             FundScenarioClass& f = *set->fundScenarios.at(equity[j]->name)[s];
@@ -113,11 +148,13 @@ std::unique_ptr<ScenarioSetClass> DMRStraightforwardClass::GenerateScenarios(int
         model.ShowProgress(s + 1);
     }
     model.ShowProgress(0);
-    return set;
+    result.set = std::move(set);
 }
 
-std::array<double, 10> DMRStraightforwardClass::MonteCarloCurve(double rStart, double mStart, double vStart)
+DMRMonteCarloCurve DMRStraightforwardClass::MonteCarloCurve(double rStart, double mStart, double vStart) const
 {
+    const std::unique_ptr<DMR_ShortRate_IntGenerator> stepped = StepperOf(model);
+    DMR_ShortRate_IntGenerator& stepper = *stepped;
     // The same draws at every call, so that curves of neighbouring states differ by their state only.
     RandomStreamClass random(123);
     const int paths = std::max(1, model.databaseSettings.paths);
@@ -129,22 +166,22 @@ std::array<double, 10> DMRStraightforwardClass::MonteCarloCurve(double rStart, d
     const double rho = model.correlationOfShocks;
     const double independent = std::pow(1.0 - rho * rho, 0.5);
     for (int path = 0; path < paths; ++path) {
-        model.r = rStart;
-        model.m = mStart;
-        model.v = vStart;
+        stepper.r = rStart;
+        stepper.m = mStart;
+        stepper.v = vStart;
         double account = 1.0;
         for (int t = 1; t <= kCurveMonths; ++t) {
             const double za = random.Normal();
             const double zb = random.Normal();
             const double zc = random.Normal();
             const double zm = rho * za + independent * zb;
-            const double rOld = model.r;
-            model.StepShortRate(za);
-            model.v = model.v + (model.meanOfVolMultiple - model.v) * model.revToVolMultipleMean +
-                      model.volOfVolMultiple * zc;
-            model.StepMeanReversionPoint(zm);
-            account =
-                account * std::pow(std::max(model.shortRateFloor, (rOld + model.r) * 0.5) + 1.0, 0.08333333333333333);
+            const double rOld = stepper.r;
+            stepper.StepShortRate(za);
+            stepper.v = stepper.v + (stepper.meanOfVolMultiple - stepper.v) * stepper.revToVolMultipleMean +
+                        stepper.volOfVolMultiple * zc;
+            stepper.StepMeanReversionPoint(zm);
+            account = account *
+                      std::pow(std::max(stepper.shortRateFloor, (rOld + stepper.r) * 0.5) + 1.0, 0.08333333333333333);
             sum[t] += account;
         }
         if (model.pathProgress) {
@@ -154,5 +191,5 @@ std::array<double, 10> DMRStraightforwardClass::MonteCarloCurve(double rStart, d
     }
     if (model.pathProgress) model.pathProgress->SetPosition(0);
 
-    return DMR_ShortRate_IntGenerator::CurveFromAccountSums(sum.data(), paths);
+    return {DMR_ShortRate_IntGenerator::CurveFromAccountSums(sum.data(), paths), {stepper.r, stepper.m, stepper.v}};
 }

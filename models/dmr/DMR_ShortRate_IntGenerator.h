@@ -3,8 +3,9 @@
 // which reverts towards a fixed ultimate level, with a level-dependent volatility scaled by the
 // stochastic multiple exp(v - 1). Parameters are entered per year and converted once by LoadParameters.
 // The model holds its parameters and its monthly step; its longer jobs are classes of their own that the
-// members below hand the work to (DMR_ShortRate_IntGeneratorJobs.cpp), and that see the model through its
-// public members only: the parameter file (DMRParameterFileClass), the yield-curve database build
+// members below hand the work to (DMR_ShortRate_IntGeneratorJobs.cpp), and that read the model through its
+// public members (a const reference) and hand back what they produced for those members to install: the
+// parameter file (DMRParameterFileClass), the yield-curve database build
 // (DMRCurveDatabaseBuilderClass), scenario generation (DMRScenarioGenerationClass, whose run is
 // DMRGenerationRunClass) and the straightforward reference (DMRStraightforwardClass).
 #include "models/ScenarioGenerator.h"
@@ -19,6 +20,8 @@
 
 class ScenarioDestinationInterface;
 class StateVariableFitterClass;
+struct DMRGenerationResult;
+struct DMRMonteCarloCurve;
 
 // The grid and path count of a yield-curve database build. The defaults are the production build; tests
 // shrink them (fewer nodes, fewer paths, a set number of worker threads) without changing the algorithm.
@@ -146,14 +149,9 @@ public:
 
     // The database that generation reads; set by its owner (a window or a measure) or by a build.
     StateVariableFitterClass* curveDatabase = nullptr;
-    // A database the model keeps for itself (one it built or loaded) becomes curveDatabase.
-    void InstallCurveDatabase(std::shared_ptr<StateVariableFitterClass> database);
-    // The fresh funds of a generation run (kNumFunds, in model order) become fundGenerators; the model
-    // keeps them until the next run.
-    void UseRunFunds(std::vector<std::unique_ptr<FundReturnGeneratorClass>> funds);
     // A new model with this one's loaded rate fields and build settings, to step a state of its own.
     std::unique_ptr<DMR_ShortRate_IntGenerator> CopyOfLoadedModel() const;
-    // The node the build's market-price-of-risk pass is at.
+    // The last node of the build's market-price-of-risk pass, set when the pass is over.
     double nodeState[3] = {0.0, 0.0, 0.0};
     double startState[3] = {0.0, 0.0, 0.0};
     double r = 0.0;
@@ -172,6 +170,16 @@ public:
     static const std::array<const char*, 10> kStartingRateNames;
 
 private:
+    // What a job handed back becomes the model's: a generation run's funds, starting state, seed and end
+    // state (then its failure is thrown again, else its set returned); a Monte Carlo curve's end state.
+    std::unique_ptr<ScenarioSetClass> TakeGenerationResult(DMRGenerationResult&& result);
+    std::array<double, 10> TakeEndState(const DMRMonteCarloCurve& curve);
+    // A database the model keeps for itself (one it built or loaded) becomes curveDatabase.
+    void InstallCurveDatabase(std::shared_ptr<StateVariableFitterClass> database);
+    // The fresh funds of a generation run (kNumFunds, in model order) become fundGenerators; the model
+    // keeps them until the next run.
+    void UseRunFunds(std::vector<std::unique_ptr<FundReturnGeneratorClass>> funds);
+
     std::vector<std::unique_ptr<FundReturnGeneratorClass>> constructedFunds;
     // The fresh funds of the last generation run, which fundGenerators points to after it.
     std::vector<std::unique_ptr<FundReturnGeneratorClass>> runFunds;

@@ -278,6 +278,8 @@ TEST(DMRGenerateScenarios, AFailureInALaterBlockOrTheSecondPhaseEndsTheRequest)
                 EXPECT_EQ(std::string(e.what()), FailingScenario::Message(s));
             }
         }
+        // The model keeps the seed counter of the blocks handed over before the failing one.
+        EXPECT_EQ(g.seed, 19 + c.block * DefaultScenarioBlockSize(c.threads));
         // The failed run leaves nothing behind: the same generator then gives the set a fresh one gives.
         auto again = Generate(*grid, 130, 12, c.threads, &g);
         auto fresh = Generate(*grid, 130, 12, 1);
