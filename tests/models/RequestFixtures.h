@@ -12,6 +12,13 @@
 inline const std::array<double, 10> kRequestStart = {0.0540, 0.0526, 0.0479, 0.0423, 0.0401,
                                                      0.0384, 0.0388, 0.0388, 0.0420, 0.0403};
 
+// A folder beside the working folder, outside it.
+inline std::string FolderOutside(const TempFolder& root)
+{
+    std::filesystem::create_directories(root.File("elsewhere"));
+    return root.File("elsewhere");
+}
+
 struct RequestFixture {
     TempFolder root;
     std::string working = root.File("work");
@@ -31,12 +38,7 @@ struct RequestFixture {
         request.threads = 3;
     }
     ScenarioSetOutcome Run() { return GenerateScenarioSet(request, &bar, &status); }
-    // A folder beside the working folder, outside it.
-    std::string Outside() const
-    {
-        std::filesystem::create_directories(root.File("elsewhere"));
-        return root.File("elsewhere");
-    }
+    std::string Outside() const { return FolderOutside(root); }
     // The generation sets the bar's maximum to the scenario count.
     bool GenerationStarted() const { return bar.max == request.numScenarios; }
 };
@@ -59,11 +61,6 @@ struct CIR3RequestFixture {
         request.threads = 3;
     }
     ScenarioSetOutcome Run() { return GenerateCIR3ScenarioSet(generator, request, &bar, &status); }
-    // A folder beside the working folder, outside it.
-    std::string Outside() const
-    {
-        std::filesystem::create_directories(root.File("elsewhere"));
-        return root.File("elsewhere");
-    }
+    std::string Outside() const { return FolderOutside(root); }
     bool GenerationStarted() const { return bar.max == request.numScenarios; }
 };
