@@ -18,7 +18,7 @@
 //             goes forward; the new files then move into the folder one by one.
 // A save killed before the commit point is undone by the next save into the folder (the previous files
 // move back), one killed after it is finished (the new files move in, the previous ones go).
-#include "data/AtomicFileSave.h"
+#include "data/AtomicFile.h"
 #include "data/SetSaveMode.h"
 
 #include <memory>

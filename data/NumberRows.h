@@ -2,37 +2,13 @@
 // Rows of numbers in large CSV files (the scenario files): formatted into big text blocks and parsed from
 // line views, with the CSV layer's field rules and NumberText's number rules, at the speed those files need.
 #include "data/CSV.h"
+#include "data/TextBlock.h"
 
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-
-// A growing block of text that numbers are formatted into without zero-filling or per-value allocation.
-class TextBlockClass {
-public:
-    void Clear() { size = 0; }
-    std::string_view View() const { return std::string_view(data.get(), size); }
-    std::size_t Size() const { return size; }
-    std::size_t Capacity() const { return capacity; }
-    // Gives the memory back.
-    void Release()
-    {
-        data.reset();
-        size = capacity = 0;
-    }
-    void Reserve(std::size_t bytes);
-    void Append(std::string_view text);
-    // values[0 .. count) each as "%.<decimals>f", joined by "," and ended by CR LF.
-    void AppendRow(const double* values, int count, int decimals);
-
-private:
-    char* Room(std::size_t bytes);
-    std::unique_ptr<char[]> data;
-    std::size_t size = 0;
-    std::size_t capacity = 0;
-};
 
 // The number of fields of a line (without its end) by the CSV layer's splitting rules.
 int CountCSVFields(std::string_view line);

@@ -1,4 +1,4 @@
-#include "data/AtomicFileSave.h"
+#include "data/AtomicFile.h"
 
 #include "data/SaveFileSystem.h"
 #include "data/SaveRecovery.h"
