@@ -2,7 +2,8 @@
 // folder (history, default parameter set and database) and a small generated scenario set, drawn offscreen
 // from the program's own window classes. Writes one PNG per window into the given folder, scaled down to
 // the width the help window shows at its default size; run by scripts/make-screenshots. The windows show
-// the working folder's path, so the script hands in a neutral one; without it a temporary folder is used.
+// the working folder's path and the settings file's, so the script hands in a neutral home folder that
+// holds both, as a user's would (<home>/Scenarios and <home>/.config); without it a temporary one is used.
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "models/ScenarioSetRequest.h"
@@ -98,7 +99,7 @@ std::unique_ptr<ScenarioSetClass> ReadSet(const std::string& folder, bool funds)
 int main(int argc, char** argv)
 {
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s <resources folder> <help folder> <out folder> [new working folder]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <resources folder> <help folder> <out folder> [new home folder]\n", argv[0]);
         return 2;
     }
     GeneratorApplication app(argc, argv);
@@ -112,16 +113,22 @@ int main(int argc, char** argv)
     QDir().mkpath(out);
     pictureWidth = HelpPictureWidth(help);
 
-    // A private configuration and working folder: the user's own are never read or written. A given
-    // working folder must be new or empty, so that nothing of the user's is drawn or overwritten.
-    QTemporaryDir settings;
+    // A private home with the configuration and the working folder: the user's own are never read or
+    // written. A given home must be new or empty, so that nothing of the user's is drawn or overwritten.
     QTemporaryDir temporary;
-    const QString working = argc == 5 ? QDir(argv[4]).absolutePath() : temporary.path();
-    if (!QDir().mkpath(working) || !QDir(working).isEmpty()) {
-        std::fprintf(stderr, "the working folder %s cannot be made or is not empty\n", qPrintable(working));
+    const QString home = argc == 5 ? QDir(argv[4]).absolutePath() : temporary.path();
+    const QDir::Filters anything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    if (!QDir().mkpath(home) || !QDir(home).isEmpty(anything)) {
+        std::fprintf(stderr, "the home folder %s cannot be made or is not empty\n", qPrintable(home));
         return 1;
     }
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    const QString working = home + "/Scenarios";
+    const QString configuration = home + "/.config";
+    if (!QDir().mkpath(working) || !QDir().mkpath(configuration)) {
+        std::fprintf(stderr, "the folders in %s cannot be made\n", qPrintable(home));
+        return 1;
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configuration);
     {
         QSettings store("Kestrane", "Generator");
         store.setValue("Working Folder", working);

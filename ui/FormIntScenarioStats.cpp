@@ -14,6 +14,7 @@
 #include "ui/intstats/SlopeChartPage.h"
 #include "ui/intstats/VolatilityPage.h"
 #include "ui/services/HandlerGuard.h"
+#include "ui/widgets/ShortSetNote.h"
 #include "ui/widgets/RadioGroup.h"
 
 #include <QCheckBox>
@@ -171,11 +172,13 @@ void TIntScenarioStatsForm::AddPages()
 
     LowForLongTabSheet = LowForLongPage;
     LLStringGrid = LowForLongPage->LLStringGrid;
+    LLNoteLabel = LowForLongPage->LLNoteLabel;
     LLMemo = LowForLongPage->LLMemo;
 
     VolatilityTabSheet = VolatilityPage;
     VolatilityPanel = VolatilityPage->VolatilityPanel;
     VolatilityStringGrid = VolatilityPage->VolatilityStringGrid;
+    VolatilityNoteLabel = VolatilityPage->VolatilityNoteLabel;
     VolatilityMemo = VolatilityPage->VolatilityMemo;
 
     ConsistencyTabSheet = ConsistencyPage;

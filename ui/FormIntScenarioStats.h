@@ -132,11 +132,13 @@ public:
 
     QWidget* LowForLongTabSheet;
     TStringGrid* LLStringGrid;
+    QLabel* LLNoteLabel;
     QPlainTextEdit* LLMemo;
 
     QWidget* VolatilityTabSheet;
     QLabel* VolatilityPanel;
     TStringGrid* VolatilityStringGrid;
+    QLabel* VolatilityNoteLabel;
     QPlainTextEdit* VolatilityMemo;
 
     QWidget* ConsistencyTabSheet;

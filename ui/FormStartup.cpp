@@ -59,7 +59,9 @@ TStartupForm::TStartupForm(QWidget* owner)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->setReadOnly(true);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Each line wraps at the memo's width where the desktop's font makes it wider: no sideways scrolling.
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setPlainText(kIntroduction.join('\n'));
     UserGuideButton = new QPushButton("Display User Guide", this);
     UserGuideButton->setObjectName("UserGuideButton");

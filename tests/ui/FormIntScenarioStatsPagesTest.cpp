@@ -139,18 +139,24 @@ TEST(IntScenarioStatsLowForLong, CountsEachScenarioInTheRowsItMeets)
         int months;
         double (*rate)(int t);
         std::vector<QString> rows;
+        // Why rows are n/a; empty: the note is hidden.
+        QString note;
     } cases[] = {
-        {"flat 1.5%", 360, [](int) { return 0.015; }, {"100.0%", "0.0%", "100.0%", "100.0%", "100.0%"}},
+        {"flat 1.5%", 360, [](int) { return 0.015; }, {"100.0%", "0.0%", "100.0%", "100.0%", "100.0%"}, {}},
         {"exactly 120 months at 2%", 360, [](int t) { return t >= 1 && t <= 120 ? 0.02 : 0.05; },
-         {"100.0%", "0.0%", "0.0%", "0.0%", "0.0%"}},
+         {"100.0%", "0.0%", "0.0%", "0.0%", "0.0%"}, {}},
         {"119 months at 2%", 360, [](int t) { return t >= 1 && t <= 119 ? 0.02 : 0.05; },
-         {"0.0%", "0.0%", "0.0%", "0.0%", "0.0%"}},
+         {"0.0%", "0.0%", "0.0%", "0.0%", "0.0%"}, {}},
         // 30-year average (1.01^120 x 1.03^240)^(1/360) - 1 = 2.33%.
         {"1% for ten years, then 3%", 360, [](int t) { return t <= 120 ? 0.01 : 0.03; },
-         {"100.0%", "100.0%", "0.0%", "100.0%", "0.0%"}},
-        {"a 20-year set", 240, [](int) { return 0.015; }, {"100.0%", "0.0%", "n/a", "100.0%", "n/a"}},
+         {"100.0%", "100.0%", "0.0%", "100.0%", "0.0%"}, {}},
+        {"a 20-year set", 240, [](int) { return 0.015; }, {"100.0%", "0.0%", "n/a", "100.0%", "n/a"},
+         "30-year rows n/a: they need month 360, and this set ends at month 240."},
+        {"a set one month short of 30 years", 359, [](int) { return 0.015; }, {"100.0%", "0.0%", "n/a", "100.0%", "n/a"},
+         "30-year rows n/a: they need month 360, and this set ends at month 359."},
         // Ten years cannot be told from five: n/a, not 0.0%.
-        {"a 5-year set", 60, [](int) { return 0.01; }, {"n/a", "n/a", "n/a", "n/a", "n/a"}},
+        {"a 5-year set", 60, [](int) { return 0.01; }, {"n/a", "n/a", "n/a", "n/a", "n/a"},
+         "Portions n/a: the 10-year rows need month 120 and the 30-year rows month 360, and this set ends at month 60."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,6 +166,8 @@ TEST(IntScenarioStatsLowForLong, CountsEachScenarioInTheRowsItMeets)
         std::vector<QString> expected;
         for (const QString& row : c.rows) expected.push_back(row == "100.0%" ? "50.0%" : row);
         EXPECT_EQ(Column(window->LLStringGrid, 1, 1, 5), expected);
+        EXPECT_EQ(window->LLNoteLabel->isHidden(), c.note.isEmpty());
+        EXPECT_EQ(window->LLNoteLabel->text(), c.note);
     }
     StatsWindow window(FlatSet(1, 360, 0.05));
     window.ShowPage(6);
@@ -205,6 +213,8 @@ TEST(IntScenarioStatsVolatility, AveragesTheLastYearsVolatilityByStartingBand)
     EXPECT_EQ(form.VolatilityStringGrid->Cells(2, 1), "0.96%");
     EXPECT_EQ(form.VolatilityStringGrid->Cells(3, 1), "0.00%");
     EXPECT_EQ(Column(form.VolatilityStringGrid, 1, 1, 1), std::vector<QString>{"n/a"});
+    // A band no scenario starts in is n/a on a set long enough: no note about the set's length.
+    EXPECT_TRUE(form.VolatilityNoteLabel->isHidden());
     EXPECT_EQ(form.VolatilityPanel->text(),
               "12-month realized volatility of 3mo rate by starting rate level, last year of each scenario");
     EXPECT_EQ(Column(form.VolatilityStringGrid, 0, 0, 1), (std::vector<QString>{"3mo rate beg of yr", "Avg realized vol"}));
@@ -215,6 +225,14 @@ TEST(IntScenarioStatsVolatility, AveragesTheLastYearsVolatilityByStartingBand)
     StatsWindow shortSet(FlatSet(2, 11, 0.03));
     shortSet.ShowPage(7);
     EXPECT_EQ(Column(shortSet->VolatilityStringGrid, 1, 1, 1), std::vector<QString>{"n/a"});
+    EXPECT_EQ(shortSet->VolatilityNoteLabel->text(), "Avg realized vol n/a: the last year of each scenario starts twelve "
+                                                     "months before the set's last month, and this set ends at month 11.");
+    // Twelve months hold one last year: the averages and no note.
+    StatsWindow twelveMonths(FlatSet(2, 12, 0.03));
+    twelveMonths.ShowPage(7);
+    EXPECT_EQ(twelveMonths->VolatilityStringGrid->Cells(2, 1), "0.00%");
+    EXPECT_TRUE(twelveMonths->VolatilityNoteLabel->isHidden());
+    EXPECT_EQ(twelveMonths->VolatilityNoteLabel->text(), "");
 }
 
 // Flat bond rates c in every month: the spot rate is s = (1 + c/2)^2 - 1 at every maturity, and both the

@@ -95,11 +95,19 @@ const PageCase kPages[] = {
          EXPECT_EQ(Column(w->ShapesStringGrid, 1, 1, 4), std::vector<QString>(4, "n/a"));
          if (!history) EXPECT_EQ(Column(w->ShapesStringGrid, 2, 1, 4), std::vector<QString>(4, "n/a"));
      }},
-    {6, "low for long: no row can be told from 10 months",
-     [](StatsWindow& w, bool) { EXPECT_EQ(Column(w->LLStringGrid, 1, 1, 5), std::vector<QString>(5, "n/a")); }},
-    {7, "volatility: no last year of twelve months",
+    {6, "low for long: no row can be told from 10 months, and the page says why",
+     [](StatsWindow& w, bool) {
+         EXPECT_EQ(Column(w->LLStringGrid, 1, 1, 5), std::vector<QString>(5, "n/a"));
+         EXPECT_FALSE(w->LLNoteLabel->isHidden());
+         EXPECT_EQ(w->LLNoteLabel->text(), "Portions n/a: the 10-year rows need month 120 and the 30-year rows month "
+                                           "360, and this set ends at month 10.");
+     }},
+    {7, "volatility: no last year of twelve months, and the page says why",
      [](StatsWindow& w, bool) {
          for (int b = 1; b <= 5; ++b) EXPECT_EQ(w->VolatilityStringGrid->Cells(b, 1), "n/a");
+         EXPECT_FALSE(w->VolatilityNoteLabel->isHidden());
+         EXPECT_EQ(w->VolatilityNoteLabel->text(), "Avg realized vol n/a: the last year of each scenario starts twelve "
+                                                   "months before the set's last month, and this set ends at month 10.");
      }},
     {8, "consistency: a maturity longer than the set is said in the title, nothing drawn",
      [](StatsWindow& w, bool) {

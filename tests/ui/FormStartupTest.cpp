@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -105,4 +106,19 @@ TEST(StartupWindow, TheHeadingAndTheIntroductionKeepTheirWords)
     EXPECT_TRUE(lines[8].isEmpty());
     EXPECT_EQ(lines[10], "\"Display User Guide\" or use the main menu's Help | User guide... item.");
     EXPECT_EQ(form.windowTitle(), "Scenario generator introduction");
+}
+
+// At the window's fixed size every line of the introduction is read without scrolling sideways: the long
+// lines wrap at the memo's width, and no horizontal scroll bar is shown or needed.
+TEST(StartupWindow, TheIntroductionWrapsAtTheMemosWidth)
+{
+    IsolatedSettings settings;
+    TStartupForm form(nullptr);
+    form.show();
+    QCoreApplication::processEvents();
+    const QScrollBar* sideways = form.Memo1->horizontalScrollBar();
+    EXPECT_FALSE(sideways->isVisible());
+    EXPECT_EQ(sideways->maximum(), 0) << "a line runs past the memo's right edge";
+    // Every line as it was typed, wrapped or not.
+    EXPECT_EQ(form.Memo1->toPlainText().split('\n').size(), 11);
 }

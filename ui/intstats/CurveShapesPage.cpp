@@ -3,11 +3,10 @@
 #include "data/HistoricalCurves.h"
 #include "data/ScenarioSet.h"
 #include "ui/intstats/IntStatsInput.h"
-#include "ui/widgets/NewWidgets.h"
+#include "ui/widgets/ShortSetNote.h"
 #include "ui/widgets/StatisticsText.h"
 #include "ui/widgets/StringGrid.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include <array>
@@ -17,9 +16,7 @@ TCurveShapesPage::TCurveShapesPage()
     setObjectName("CurveShapesTabSheet");
     ShapesStringGrid = new TStringGrid(3, 5, this, "ShapesStringGrid");
     ShapesStringGrid->SetEditable(false);
-    ShapesNoteLabel = NewLabel(this, "ShapesNoteLabel", QString());
-    ShapesNoteLabel->setWordWrap(true);
-    ShapesNoteLabel->hide();
+    ShapesNoteLabel = new TShortSetNote(this, "ShapesNoteLabel");
     auto* page = new QVBoxLayout(this);
     page->addWidget(ShapesStringGrid, 0, Qt::AlignTop | Qt::AlignLeft);
     page->addWidget(ShapesNoteLabel);
@@ -42,10 +39,10 @@ void TCurveShapesPage::Show(const IntStatsInput& in)
         grid->SetCells(2, r + 1, noHistory ? kNotAvailable : PercentText(G[r], 1));
     }
     // The scenarios' curves are counted at the year-ends from year 20 on, the set's last month left out.
-    const bool tooShort = in.set.numPeriods <= 240;
-    const QString note = QString("Scenarios n/a: their curves are counted at the year-ends from year 20 on, before the "
-                                 "set's last month, and this set ends at month %1.")
-                             .arg(in.set.numPeriods);
-    ShapesNoteLabel->setText(tooShort ? note : QString());
-    ShapesNoteLabel->setVisible(tooShort);
+    if (in.set.numPeriods <= 240)
+        ShapesNoteLabel->Explain("Scenarios",
+                                 "their curves are counted at the year-ends from year 20 on, before the set's last month",
+                                 in.set.numPeriods);
+    else
+        ShapesNoteLabel->Clear();
 }

@@ -4,7 +4,7 @@
 #include <QWidget>
 
 struct IntStatsInput;
-class QLabel;
+class TShortSetNote;
 class TStringGrid;
 
 class TCurveShapesPage : public QWidget {
@@ -15,5 +15,5 @@ public:
 
     TStringGrid* ShapesStringGrid;
     // Why the scenario column is n/a on a set too short to have a curve counted; hidden otherwise.
-    QLabel* ShapesNoteLabel;
+    TShortSetNote* ShapesNoteLabel;
 };

@@ -3,6 +3,7 @@
 #include "data/ScenarioSet.h"
 #include "ui/intstats/IntStatsInput.h"
 #include "ui/widgets/NewWidgets.h"
+#include "ui/widgets/ShortSetNote.h"
 #include "ui/widgets/StatisticsText.h"
 #include "ui/widgets/StringGrid.h"
 
@@ -28,6 +29,7 @@ TLowForLongPage::TLowForLongPage()
     setObjectName("LowForLongTabSheet");
     LLStringGrid = new TStringGrid(2, 6, this, "LLStringGrid");
     LLStringGrid->SetEditable(false);
+    LLNoteLabel = new TShortSetNote(this, "LLNoteLabel");
     LLMemo = NewMemo(this, "LLMemo",
                              {"* The portion of scenarios with a period of persistently low rates depends on the length of ",
                               "the scenarios and on the level of the starting yield curve.",
@@ -39,6 +41,7 @@ TLowForLongPage::TLowForLongPage()
                               "regulatory prudence."});
     auto* page = new QVBoxLayout(this);
     page->addWidget(LLStringGrid, 0, Qt::AlignTop | Qt::AlignLeft);
+    page->addWidget(LLNoteLabel);
     page->addWidget(LLMemo, 1);
 }
 
@@ -79,4 +82,7 @@ void TLowForLongPage::Show(const IntStatsInput& in)
         grid->SetCells(0, r + 1, kLowRateLabels[r]);
         grid->SetCells(1, r + 1, PercentText(shares[r], 1));
     }
+    if (!has10) LLNoteLabel->Explain("Portions", "the 10-year rows need month 120 and the 30-year rows month 360", last);
+    else if (!has30) LLNoteLabel->Explain("30-year rows", "they need month 360", last);
+    else LLNoteLabel->Clear();
 }

@@ -5,6 +5,7 @@
 
 struct IntStatsInput;
 class QPlainTextEdit;
+class TShortSetNote;
 class TStringGrid;
 
 class TLowForLongPage : public QWidget {
@@ -14,5 +15,7 @@ public:
     void Show(const IntStatsInput& in);
 
     TStringGrid* LLStringGrid;
+    // Why rows are n/a on a set too short for ten or thirty years; hidden otherwise.
+    TShortSetNote* LLNoteLabel;
     QPlainTextEdit* LLMemo;
 };

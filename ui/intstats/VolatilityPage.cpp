@@ -3,6 +3,7 @@
 #include "data/ScenarioSet.h"
 #include "ui/intstats/IntStatsInput.h"
 #include "ui/widgets/NewWidgets.h"
+#include "ui/widgets/ShortSetNote.h"
 #include "ui/widgets/StatisticsText.h"
 #include "ui/widgets/StringGrid.h"
 
@@ -36,6 +37,7 @@ TVolatilityPage::TVolatilityPage()
     VolatilityPanel->setAlignment(Qt::AlignCenter);
     VolatilityStringGrid = new TStringGrid(6, 3, this, "VolatilityStringGrid");
     VolatilityStringGrid->SetEditable(false);
+    VolatilityNoteLabel = new TShortSetNote(this, "VolatilityNoteLabel");
     VolatilityMemo = NewMemo(this, "VolatilityMemo",
                                      {"Volatility generally increases for higher interest rate levels.",
                                       "",
@@ -50,6 +52,7 @@ TVolatilityPage::TVolatilityPage()
     auto* page = new QVBoxLayout(this);
     page->addWidget(VolatilityPanel);
     page->addWidget(VolatilityStringGrid, 0, Qt::AlignLeft);
+    page->addWidget(VolatilityNoteLabel);
     page->addWidget(VolatilityMemo, 1);
 }
 
@@ -69,8 +72,11 @@ void TVolatilityPage::Show(const IntStatsInput& in)
     const int P = in.set.numPeriods;
     if (P < 12) {
         for (int b = 0; b < 5; ++b) grid->SetCells(b + 1, 1, kNotAvailable);
+        VolatilityNoteLabel->Explain("Avg realized vol",
+                                     "the last year of each scenario starts twelve months before the set's last month", P);
         return;
     }
+    VolatilityNoteLabel->Clear();
     double sum[5] = {}, count[5] = {};
     for (const auto& scenario : in.set.scenarios) {
         const int band = VolatilityBand(scenario->GetValue("3mo rate", P - 12));

@@ -6,6 +6,7 @@
 struct IntStatsInput;
 class QLabel;
 class QPlainTextEdit;
+class TShortSetNote;
 class TStringGrid;
 
 class TVolatilityPage : public QWidget {
@@ -16,5 +17,7 @@ public:
 
     QLabel* VolatilityPanel;
     TStringGrid* VolatilityStringGrid;
+    // Why the averages are n/a on a set too short to have a last year; hidden otherwise.
+    TShortSetNote* VolatilityNoteLabel;
     QPlainTextEdit* VolatilityMemo;
 };
