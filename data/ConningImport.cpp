@@ -4,6 +4,7 @@
 #include "data/ConningRowReader.h"
 #include "data/ConningScenario.h"
 #include "data/ConningSetFiles.h"
+#include "data/MemoryFailure.h"
 #include "data/OrderedPipeline.h"
 #include "data/ParallelFor.h"
 
@@ -29,6 +30,20 @@ bool ConningImportClass::Import(const std::string& sourceFile, const std::string
                                 const std::string& setName)
 {
     message.clear();
+    try {
+        return ImportInto(sourceFile, workingFolder, setName);
+    } catch (const std::exception& e) {
+        // The set's files were given up on the way out (a folder made for them removed), wherever memory ran
+        // out: on this thread or on a worker of the pool.
+        if (!IsMemoryFailure(e)) throw;
+        return Fail("The import stopped: there is not enough memory to import " + sourceFile + " into the scenario set " +
+                    setName + ". The working folder is as it was.");
+    }
+}
+
+bool ConningImportClass::ImportInto(const std::string& sourceFile, const std::string& workingFolder,
+                                    const std::string& setName)
+{
     if (shape.scenarios < 1 || shape.months < 0) return Fail("The file shape has no scenarios.");
     const ConningFieldsNeeded needed = FieldsNeeded(columns);
     ConningRowReaderClass reader(sourceFile, LongestConningLine(needed.fields));

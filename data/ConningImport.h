@@ -32,13 +32,16 @@ public:
     // chosen field that is not a decimal number from its first character to its last ("", "n/a", "0,05",
     // "0.05abc", hexadecimal), holds what the set's files cannot (a rate that is not a finite number below
     // 1e26, a first rate of 1.0000, which marks a fund's file, or returns taking a fund's wealth below
-    // 0.0001 or to 1e26), or a file cannot be written; Message() says which file, line and column. The
-    // rows are parsed on the program's thread pool, a few scenarios at a time, and written in order.
+    // 0.0001 or to 1e26), or a file cannot be written; Message() says which file, line and column. False
+    // too when memory runs out, wherever: Message() says so, never the bare exception. The rows are parsed
+    // on the program's thread pool, a few scenarios at a time, and written in order.
     bool Import(const std::string& sourceFile, const std::string& workingFolder, const std::string& setName);
     const std::string& Message() const { return message; }
 
 private:
     bool Fail(const std::string& text);
+    // Import but for memory that runs out, which Import tells.
+    bool ImportInto(const std::string& sourceFile, const std::string& workingFolder, const std::string& setName);
     // Reads, converts and writes the scenarios in turn; false, with the message, at the first that fails.
     bool ImportScenarios(ConningRowReaderClass& reader, ConningFieldsNeeded needed, const std::string& sourceFile,
                          ConningSetFilesClass& files);

@@ -27,8 +27,6 @@ bool NamesOneEntry(const std::string& name)
 
 } // namespace
 
-bool IsUsableScenarioSetName(const std::string& name) { return ScenarioSetNameProblem(name).empty(); }
-
 const std::string& UnusableScenarioSetNameMessage()
 {
     static const std::string text =

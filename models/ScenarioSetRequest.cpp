@@ -1,5 +1,6 @@
 #include "models/ScenarioSetRequest.h"
 
+#include "data/MemoryFailure.h"
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
@@ -87,8 +88,17 @@ std::string ScenarioSetWrittenText(int numScenarios, const std::string& folder)
     return std::to_string(numScenarios) + " scenarios written to folder " + folder;
 }
 
-ScenarioSetOutcome GenerateStreamedSet(const StreamedSetRequest& request, const ReadyGenerator& ready,
-                                       StatusLabelInterface* status)
+namespace {
+
+// The set's folder, and whether this call made it: what stops the set removes it again.
+struct SetFolderMade {
+    std::string folder;
+    bool made = false;
+};
+
+// GenerateStreamedSet but for running out of memory, which is left to it (the folder made noted in place).
+ScenarioSetOutcome StreamSet(const StreamedSetRequest& request, const ReadyGenerator& ready,
+                             StatusLabelInterface* status, SetFolderMade& place)
 {
     if (request.setName.empty()) return Information("Need to provide a name for the scenario set");
     if (!request.missingInput.empty()) return Information(request.missingInput);
@@ -103,13 +113,13 @@ ScenarioSetOutcome GenerateStreamedSet(const StreamedSetRequest& request, const 
     StreamedGeneratorInterface* generator = ready(refused);
     if (!generator) return refused;
 
-    bool made = false;
+    place.folder = folder;
     if (ownFolder) {
-        if (const std::string unmade = MakeSetFolder(folder, made); !unmade.empty()) return Error(unmade);
+        if (const std::string unmade = MakeSetFolder(folder, place.made); !unmade.empty()) return Error(unmade);
     }
     // What stops the set from here leaves the working folder as it was.
     auto fail = [&](const std::string& message) {
-        RemoveSetFolderIfMade(folder, made);
+        RemoveSetFolderIfMade(folder, place.made);
         return Error(message);
     };
     // The files' temporaries are opened before the generation: what keeps the folder from taking them
@@ -124,6 +134,7 @@ ScenarioSetOutcome GenerateStreamedSet(const StreamedSetRequest& request, const 
         streamed = stream.Write(*generator, request.numScenarios, request.numYears * 12, request.blockSize,
                                 [&] { Tell(status, writing); });
     } catch (const std::exception& e) {
+        if (IsMemoryFailure(e)) throw;
         // A model state that stopped being a number.
         return fail(e.what());
     }
@@ -134,6 +145,23 @@ ScenarioSetOutcome GenerateStreamedSet(const StreamedSetRequest& request, const 
     outcome.blocksInFlightAtMost = streamed.blocksInFlightAtMost;
     outcome.message = ScenarioSetWrittenText(request.numScenarios, folder);
     return outcome;
+}
+
+} // namespace
+
+ScenarioSetOutcome GenerateStreamedSet(const StreamedSetRequest& request, const ReadyGenerator& ready,
+                                       StatusLabelInterface* status)
+{
+    SetFolderMade place;
+    try {
+        return StreamSet(request, ready, status, place);
+    } catch (const std::exception& e) {
+        // Wherever memory ran out (the database, the model, a worker of the pool, the files' text), the
+        // set's temporaries are gone by now; the folder made for it goes too.
+        if (!IsMemoryFailure(e)) throw;
+        RemoveSetFolderIfMade(place.folder, place.made);
+        return Error("There is not enough memory to generate the scenario set " + request.setName + ".");
+    }
 }
 
 ScenarioSetOutcome GenerateScenarioSet(const ScenarioSetRequest& request, ProgressBarInterface* progress,

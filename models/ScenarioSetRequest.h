@@ -62,7 +62,8 @@ using ReadyGenerator = std::function<StreamedGeneratorInterface*(ScenarioSetOutc
 // only a few blocks of scenarios are ever in memory (ScenarioSetStreamClass), telling the writing stage
 // through status. Nothing is shown in a message box: the caller turns the outcome into one. A failed write
 // leaves any earlier set of that name whole; a set folder made by this call is removed again when nothing
-// could be written into it.
+// could be written into it. Memory that runs out on the way, wherever, stops the set the same way and is
+// told as "There is not enough memory to generate the scenario set S."
 ScenarioSetOutcome GenerateStreamedSet(const StreamedSetRequest& request, const ReadyGenerator& ready,
                                        StatusLabelInterface* status);
 

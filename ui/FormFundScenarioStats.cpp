@@ -251,7 +251,7 @@ void TFundScenarioStatsForm::UpdateCurrentTabSheet()
         default: break;
         }
     } catch (...) {
-        ShowCurrentException();
+        ShowCurrentException(this);
     }
 }
 
@@ -261,7 +261,7 @@ void TFundScenarioStatsForm::OnChangeYear()
     try {
         DrawDistribution();
     } catch (...) {
-        ShowCurrentException();
+        ShowCurrentException(this);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ui/services/HandlerGuard.h"
 
 #include <QLocale>
+#include <QPointer>
 
 #include <clocale>
 
@@ -10,10 +11,12 @@ GeneratorApplication::GeneratorApplication(int& argc, char** argv) : QApplicatio
 
 bool GeneratorApplication::notify(QObject* receiver, QEvent* event)
 {
+    // The receiver's window is named when memory ran out, unless the event took it away.
+    const QPointer<QObject> place(receiver);
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        ShowCurrentException();
+        ShowCurrentException(place.data());
     }
     return false;
 }

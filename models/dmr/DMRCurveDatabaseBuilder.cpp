@@ -1,6 +1,7 @@
 #include "models/dmr/DMRCurveDatabaseBuilder.h"
 
 #include "data/AtomicSave.h"
+#include "data/MemoryFailure.h"
 #include "data/NumberText.h"
 #include "data/RandomStream.h"
 #include "data/ThreadPool.h"
@@ -96,6 +97,12 @@ std::vector<NodeBatch> NodeBatches(const StateVariableFitterClass& grid)
 
 // What a worker reports of an exception that carries no text of its own.
 const char* const kUnknownFailure = "an unexpected error ended a worker";
+
+// What a worker reports of e: its text, or when memory ran out, that there was not enough to do `doing`.
+std::string WorkerFailureText(const std::exception& e, const std::string& doing)
+{
+    return IsMemoryFailure(e) ? "there is not enough memory to " + doing : std::string(e.what());
+}
 
 std::string StateText(const double s[3])
 {
@@ -194,7 +201,7 @@ private:
                 ComputeBatch(batches[static_cast<std::size_t>(b)]);
             }
         } catch (const std::exception& e) {
-            failures.Record(INT_MAX, e.what());
+            failures.Record(INT_MAX, WorkerFailureText(e, "draw the model's paths"));
         } catch (...) {
             failures.Record(INT_MAX, kUnknownFailure);
         }
@@ -217,7 +224,8 @@ private:
                 raw.AddCurve(batch.keys[static_cast<std::size_t>(i)], std::move(curve));
             }
         } catch (const std::exception& e) {
-            failures.Record(batch.firstNode, std::string(e.what()) + " (at " + StateText(batch.states[0].data()) + ")");
+            failures.Record(batch.firstNode,
+                            WorkerFailureText(e, "compute the curves") + " (at " + StateText(batch.states[0].data()) + ")");
         } catch (...) {
             failures.Record(batch.firstNode, std::string(kUnknownFailure) + " (at " + StateText(batch.states[0].data()) + ")");
         }
@@ -392,8 +400,24 @@ std::int64_t FirstNodeOffTheNumbers(const StateVariableFitterClass& grid)
 DMRCurveDatabaseBuild DMRCurveDatabaseBuilderClass::Build(bool loadIfPresent, const std::string& fileName)
 {
     std::error_code existsError;
-    if (loadIfPresent && std::filesystem::is_regular_file(fileName, existsError)) return Load(fileName);
+    const bool load = loadIfPresent && std::filesystem::is_regular_file(fileName, existsError);
+    try {
+        return load ? Load(fileName) : BuildGrid(fileName);
+    } catch (const std::exception& e) {
+        // Wherever memory ran out, nothing is installed and no file is written.
+        if (!IsMemoryFailure(e)) throw;
+        if (load)
+            ShowBuildError("The yield-curve database \"" + fileName + "\" cannot be used: there is not enough memory to read it.");
+        else
+            ShowBuildError("The yield curve database could not be built: there is not enough memory to build it. No "
+                           "database was written to " +
+                           fileName + ".");
+        return {};
+    }
+}
 
+DMRCurveDatabaseBuild DMRCurveDatabaseBuilderClass::BuildGrid(const std::string& fileName)
+{
     const CurveDatabaseSettings settings = model.databaseSettings;
     snapshot.CopyFrom(*model.parameters);
     title = model.source;
@@ -427,11 +451,19 @@ DMRCurveDatabaseBuild DMRCurveDatabaseBuilderClass::Build(bool loadIfPresent, co
 bool DMRCurveDatabaseBuilderClass::Write(const StateVariableFitterClass& built, const std::string& fileName) const
 {
     // The writer saves through a temporary file, so a failed write leaves any earlier database intact.
-    const bool written = built.WriteFile(title, fileName, snapshot);
+    bool written = false;
+    SaveFailure failure;
+    try {
+        written = built.WriteFile(title, fileName, snapshot);
+        if (!written) failure = LastSaveFailure();
+    } catch (const std::exception& e) {
+        if (!IsMemoryFailure(e)) throw;
+        failure = SaveFailure{fileName, "there is not enough memory to write it"};
+    }
     if (model.scenarioProgress) model.scenarioProgress->SetPosition(0);
     if (!written) {
         // The built grid stays installed: the caller can still generate from it.
-        ReportSaveFailure(LastSaveFailure());
+        ReportSaveFailure(failure);
         return false;
     }
     return true;

@@ -33,7 +33,8 @@ public:
 
     // DMR_ShortRate_IntGenerator::BuildCurveDatabase, in two steps: the grid, built for the parameters as
     // they are now (or read from fileName with loadIfPresent), then, once the model has installed it, the
-    // file with those parameters; false when the file could not be written, shown to the user.
+    // file with those parameters; false when the file could not be written, shown to the user. Memory that
+    // runs out is told as the other failures are, in the build's own words.
     DMRCurveDatabaseBuild Build(bool loadIfPresent, const std::string& fileName);
     bool Write(const StateVariableFitterClass& built, const std::string& fileName) const;
     // DMR_ShortRate_IntGenerator::MonteCarloCurve and MonteCarloCurves.
@@ -43,10 +44,11 @@ public:
     static std::string BuildEstimateText(int position, int max, std::int64_t elapsedMicroseconds);
 
 private:
-    // The steps of Build: an existing file read instead; the raw Monte Carlo curve of every node on the
-    // workers (the first failure by node order, or an empty text); the pass that adds the market price of
-    // risk to every curve.
+    // The steps of Build: an existing file read instead, or the grid built (BuildGrid): the raw Monte Carlo
+    // curve of every node on the workers (the first failure by node order, or an empty text), then the pass
+    // that adds the market price of risk to every curve.
     DMRCurveDatabaseBuild Load(const std::string& fileName) const;
+    DMRCurveDatabaseBuild BuildGrid(const std::string& fileName);
     std::string ComputeRawCurves(StateVariableFitterClass& raw) const;
     std::shared_ptr<StateVariableFitterClass> PriceMarketRisk(const StateVariableFitterClass& raw,
                                                               const DMR_ShortRate_IntGenerator& loaded,

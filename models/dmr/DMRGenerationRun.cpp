@@ -2,6 +2,7 @@
 
 #include "data/Distributions.h"
 #include "data/Matrix.h"
+#include "data/MemoryFailure.h"
 #include "data/ParallelFor.h"
 #include "data/RandomStream.h"
 #include "data/YieldCurve.h"
@@ -217,9 +218,11 @@ void DMRGenerationRunClass::RunInTurn(int numScenarios, int blockSize, ScenarioD
         const int count = std::min(blockSize, numScenarios - first);
         for (int s = first; s < first + count; ++s) {
             out.error.clear();
+            // A scenario's own failure is told as its text; memory that ran out keeps its kind, as on the workers.
             try {
                 FirstPhase(s, out, destination);
             } catch (const std::exception& e) {
+                if (IsMemoryFailure(e)) throw;
                 out.error = e.what();
             }
             ChainSpreads(out, spreadStart);
@@ -228,6 +231,7 @@ void DMRGenerationRunClass::RunInTurn(int numScenarios, int blockSize, ScenarioD
                     SecondPhase(s, out, spreadStart, destination);
                     destination.ScenarioDone(s);
                 } catch (const std::exception& e) {
+                    if (IsMemoryFailure(e)) throw;
                     out.error = e.what();
                 }
             }

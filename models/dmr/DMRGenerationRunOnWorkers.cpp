@@ -9,6 +9,7 @@
 // however busy the pool is.
 #include "models/dmr/DMRGenerationRun.h"
 
+#include "data/MemoryFailure.h"
 #include "data/TaskPool.h"
 
 #include <algorithm>
@@ -45,8 +46,8 @@ private:
     // ... and whether the next first phase may (its place in the window free).
     bool FirstPhaseReady() const;
 
-    // Runs phase with the lock released. A scenario's own failure is kept in out; anything else is kept as
-    // the workers' failure, and false ends the worker.
+    // Runs phase with the lock released. A scenario's own failure is kept in out; anything else (memory
+    // that ran out among it) is kept as the workers' failure, and false ends the worker.
     template <class Phase>
     bool RunUnlocked(Guard& guard, Outcome& out, Phase&& phase);
     Took TakeSecondPhase(Guard& guard);
@@ -131,18 +132,23 @@ template <class Phase>
 bool DMRGenerationRunClass::OnWorkers::RunUnlocked(Guard& guard, Outcome& out, Phase&& phase)
 {
     guard.unlock();
+    std::exception_ptr failure;
     try {
         phase();
     } catch (const std::exception& e) {
-        out.error = e.what();
+        // Memory that ran out is no scenario's own failure: it keeps its kind for the road to tell.
+        if (IsMemoryFailure(e))
+            failure = std::current_exception();
+        else
+            out.error = e.what();
     } catch (...) {
-        guard.lock();
-        if (!workerFailure) workerFailure = std::current_exception();
-        progressed.notify_one();
-        return false;
+        failure = std::current_exception();
     }
     guard.lock();
-    return true;
+    if (!failure) return true;
+    if (!workerFailure) workerFailure = failure;
+    progressed.notify_one();
+    return false;
 }
 
 DMRGenerationRunClass::OnWorkers::Took DMRGenerationRunClass::OnWorkers::TakeSecondPhase(Guard& guard)

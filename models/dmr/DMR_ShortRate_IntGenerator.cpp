@@ -180,12 +180,6 @@ void DMR_ShortRate_IntGenerator::Step(const double z[3])
     StepMeanReversionPoint(z[1]);
 }
 
-void DMR_ShortRate_IntGenerator::ResetEquityVols()
-{
-    for (int j = 0; j < numEquityFunds && j < kNumFunds; ++j)
-        static_cast<VM20EquityGeneratorClass*>(fundGenerators[j])->ResetVolatility();
-}
-
 std::vector<double> DMR_ShortRate_IntGenerator::TermPremiums()
 {
     std::vector<double> premiums(31, 0.0);

@@ -105,7 +105,6 @@ public:
     // The names of fundGenerators, in model order.
     std::vector<std::string> FundsInModelOrder() const override;
     int GenerationThreadCount() const override;
-    void ResetEquityVols();
 
     // --- straightforward reference ---
     // The same results as GenerateScenarios by the plain sequential order: one stream for the run, a curve

@@ -3,6 +3,7 @@
 #include "data/AtomicSave.h"
 #include "data/ConningImport.h"
 #include "data/SaveFileSystem.h"
+#include "data/Scenario.h"
 #include "data/ScenarioSet.h"
 #include "support/FaultInjectingFileSystem.h"
 #include "support/TestSupport.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 
@@ -296,16 +298,28 @@ TEST(ConningImport, EmptyLinesAtTheEndOfTheFileAreAccepted)
     }
 }
 
-// What throws midway (no memory left, above all) leaves no set folder behind and an earlier import whole.
-TEST(ConningImport, AnExceptionLeavesTheWorkingFolderAsItWas)
+// Memory that runs out midway stops the import with a message that says so, and leaves no set folder behind
+// and an earlier import whole; anything else thrown goes on to the window, leaving the folder as well.
+TEST(ConningImport, RunningOutOfMemoryIsToldAndLeavesTheWorkingFolderAsItWas)
 {
     struct ThrowingWrites : SaveFileSystem {
         int Write(int, const char*, std::size_t, std::size_t&) override { throw std::bad_alloc(); }
     };
+    auto throwAtSecondScenario = [](auto failure) {
+        return [failure](int s) {
+            if (s == 2) throw failure;
+        };
+    };
     const struct {
         const char* what;
-        bool atSecondScenario;   // else at the first write of a file
-    } cases[] = {{"reading the second scenario", true}, {"writing the files", false}};
+        std::function<void(int)> onScenario;   // else the save's writes throw std::bad_alloc
+        bool toldAsMemory;                      // else thrown on
+    } cases[] = {
+        {"no memory reading the second scenario", throwAtSecondScenario(std::bad_alloc()), true},
+        {"a scenario that does not fit", throwAtSecondScenario(ScenarioMemoryError("There is not enough memory.")), true},
+        {"no memory writing the files", nullptr, true},
+        {"another failure", throwAtSecondScenario(std::runtime_error("the window went away")), false},
+    };
     for (const auto& c : cases) {
         for (const bool earlier : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (earlier ? ", over an earlier import" : ", into no folder"));
@@ -316,14 +330,18 @@ TEST(ConningImport, AnExceptionLeavesTheWorkingFolderAsItWas)
             }
             const auto setBefore = earlier ? FolderBytes(import.work.File("S")) : std::map<std::string, std::string>();
             ThrowingWrites throwing;
-            if (c.atSecondScenario) {
-                import.onScenario = [](int s) {
-                    if (s == 2) throw std::bad_alloc();
-                };
+            if (c.onScenario) {
+                import.onScenario = c.onScenario;
             } else {
                 UseSaveFileSystem(&throwing);
             }
-            EXPECT_THROW(import.Run("S"), std::bad_alloc);
+            if (c.toldAsMemory) {
+                EXPECT_FALSE(import.Run("S"));
+                EXPECT_EQ(import.message, "The import stopped: there is not enough memory to import " + import.source +
+                                              " into the scenario set S. The working folder is as it was.");
+            } else {
+                EXPECT_THROW(import.Run("S"), std::runtime_error);
+            }
             UseSaveFileSystem(nullptr);
             EXPECT_EQ(FileNamesIn(import.work.Path()), (earlier ? std::vector<std::string>{"S", "conning.csv"}
                                                                 : std::vector<std::string>{"conning.csv"}));

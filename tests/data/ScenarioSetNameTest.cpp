@@ -52,7 +52,6 @@ TEST(ScenarioSetName, RefusesNamesThatDoNotNameOneEntryOfTheWorkingFolder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE('"' + c.name + '"');
-        EXPECT_EQ(IsUsableScenarioSetName(c.name), c.usable);
         EXPECT_EQ(ScenarioSetNameProblem(c.name).empty(), c.usable);
     }
 }

@@ -1,4 +1,5 @@
 #include "data/AtomicSave.h"
+#include "data/SaveFileSystem.h"
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
@@ -15,6 +16,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -359,3 +363,88 @@ TEST(ScenarioSetRequest, AGenerationFailureInALaterBlockOrTheSecondPhaseLeavesTh
     }
 }
 
+
+namespace {
+
+// Every entry under folder by its path there: a file's bytes, a folder as "/".
+std::map<std::string, std::string> TreeBytes(const std::string& folder)
+{
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        tree[name] = entry.is_directory() ? "/" : ReadFileBytes(entry.path().string());
+    }
+    return tree;
+}
+
+// Every write of a save throws as an allocation that fails would, while the returned object lives.
+std::shared_ptr<void> WritesWithoutMemory()
+{
+    struct Throwing : SaveFileSystem {
+        int Write(int, const char*, std::size_t, std::size_t&) override { throw std::bad_alloc(); }
+    };
+    auto throwing = std::make_shared<Throwing>();
+    UseSaveFileSystem(throwing.get());
+    return std::shared_ptr<void>(throwing.get(), [throwing](void*) { UseSaveFileSystem(nullptr); });
+}
+
+// Memory runs out where arm makes it (for as long as what arm returns lives) while the request runs; the
+// request is told as one that ran out of memory, never by the bare exception, and the working folder stays
+// as it was: without an earlier set nothing is left (the set's own folder neither), and an earlier set of
+// the name stays byte for byte.
+template <class Fixture>
+void ExpectMemoryFailureTold(Fixture& f, const std::function<std::shared_ptr<void>()>& arm)
+{
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "over an earlier set" : "without an earlier set");
+        if (earlier) {
+            ASSERT_TRUE(f.Run().written);
+            f.request.startingRates[7] = 0.06;   // another set, so a replaced file would show
+        }
+        const auto before = TreeBytes(f.working);
+        ScenarioSetOutcome outcome;
+        {
+            const std::shared_ptr<void> failing = arm();
+            outcome = f.Run();
+        }
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(outcome.caption, "Error");
+        EXPECT_EQ(outcome.icon, MessageIcon::Error);
+        EXPECT_EQ(outcome.message, "There is not enough memory to generate the scenario set Run1.");
+        EXPECT_EQ(TreeBytes(f.working), before);
+    }
+}
+
+} // namespace
+
+TEST(ScenarioSetRequest, RunningOutOfMemoryAnywhereIsToldAsSuchAndLeavesTheWorkingFolderAsItWas)
+{
+    // The generation's phases on the pool's workers (3 threads) and in turn on the request's thread (1);
+    // the files' writes on the thread that hands the blocks over.
+    const struct {
+        const char* where;
+        int threads;
+        GenerationPhase phase;
+        bool inWrites;   // else in that phase of scenario 30 (block 1 of 25)
+    } cases[] = {
+        {"the first phase on the workers", 3, GenerationPhase::First, false},
+        {"the second phase on the workers", 3, GenerationPhase::Second, false},
+        {"the first phase in turn", 1, GenerationPhase::First, false},
+        {"the second phase in turn", 1, GenerationPhase::Second, false},
+        {"the files' writes", 3, GenerationPhase::First, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        RequestFixture f;
+        f.request.threads = c.threads;
+        f.request.blockSize = 25;
+        ExpectMemoryFailureTold(f, [&]() -> std::shared_ptr<void> {
+            if (c.inWrites) return WritesWithoutMemory();
+            return std::make_shared<FailingScenario>(30, c.phase, FailingScenario::Failure::NoMemory);
+        });
+    }
+    // The CIR3 request, into the working folder itself.
+    SCOPED_TRACE("the CIR3 set's writes");
+    CIR3RequestFixture f;
+    ExpectMemoryFailureTold(f, WritesWithoutMemory);
+}

@@ -9,12 +9,14 @@
 #include <tuple>
 #include <utility>
 
-// Shows what was thrown: the exception's message, or an empty one for anything else. Call from inside
-// a catch block.
-void ShowCurrentException();
+// Shows what was thrown: the exception's message, or an empty one for anything else; for memory that ran
+// out, that there was not enough to finish the command, in the window of where (an object of it) when
+// given. Call from inside a catch block.
+void ShowCurrentException(QObject* where = nullptr);
 
-// Runs handler; anything it throws is shown by ShowCurrentException and goes no further.
-void RunGuarded(const std::function<void()>& handler);
+// Runs handler; anything it throws is shown by ShowCurrentException (in where's window) and goes no
+// further.
+void RunGuarded(const std::function<void()>& handler, QObject* where = nullptr);
 
 namespace handler_guard_detail {
 
@@ -34,8 +36,7 @@ QMetaObject::Connection ConnectHandler(const Sender* sender, Signal signal, Rece
     constexpr std::size_t taken = QtPrivate::FunctionPointer<Handler>::ArgumentCount;
     return QObject::connect(sender, signal, receiver, [receiver, handler](const auto&... args) {
         const auto given = std::forward_as_tuple(args...);
-        RunGuarded([&] {
-            handler_guard_detail::Call(receiver, handler, given, std::make_index_sequence<taken>{});
-        });
+        RunGuarded([&] { handler_guard_detail::Call(receiver, handler, given, std::make_index_sequence<taken>{}); },
+                   receiver);
     });
 }

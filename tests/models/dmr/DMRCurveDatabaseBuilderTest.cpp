@@ -1,5 +1,6 @@
 #include "data/AtomicSave.h"
 #include "data/CSV.h"
+#include "data/SaveFileSystem.h"
 #include "models/dmr/DMRCurveDatabaseBuilder.h"
 #include "models/dmr/DMR_ShortRate_IntGenerator.h"
 #include "models/StateVariableFitter.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <cstring>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -293,6 +295,15 @@ TEST(DMRCurveDatabase, ParametersThatGiveNoNumbersAreRefused)
     EXPECT_FALSE(std::filesystem::exists(folder.File("nan.curves")));
 }
 
+namespace {
+
+// Every write of a save throws as an allocation that fails would.
+struct WritesWithoutMemory : SaveFileSystem {
+    int Write(int, const char*, std::size_t, std::size_t&) override { throw std::bad_alloc(); }
+};
+
+} // namespace
+
 TEST(DMRCurveDatabase, AFailedWriteLeavesTheEarlierFileIntact)
 {
     TempFolder folder;
@@ -303,40 +314,61 @@ TEST(DMRCurveDatabase, AFailedWriteLeavesTheEarlierFileIntact)
     ASSERT_TRUE(first.BuildCurveDatabase(false, file));
     const std::string before = ReadFileBytes(file);
 
-    DMR_ShortRate_IntGenerator second;
-    second.parameters->SetValue("Vol at 6%", 0.05);
-    second.LoadParameters();
-    second.databaseSettings = SmallBuild(3, 2);
-    ScriptedMessageBoxes boxes;
-    SaveFaultInjection fault;
-    fault.failAt = SaveFaultInjection::Step::Write;
-    fault.failAfterBytes = 500;
-    InstallSaveFaultInjection(fault);
-    const bool written = second.BuildCurveDatabase(false, file);
-    ClearSaveFaultInjection();
-    EXPECT_FALSE(written);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].caption, "Error");
-    EXPECT_NE(boxes.shown[0].text.find(file), std::string::npos);
-    EXPECT_NE(boxes.shown[0].text.find("No space left on device"), std::string::npos);
-    EXPECT_NE(second.curveDatabase, nullptr) << "the built grid is kept in memory";
-    EXPECT_EQ(ReadFileBytes(file), before);
-    // No temporary file is left beside it.
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) files += entry.is_regular_file() ? 1 : 0;
-    EXPECT_EQ(files, 1);
+    const struct {
+        const char* what;
+        bool outOfMemory;   // else a full disk
+        std::string told;   // what the box holds
+    } cases[] = {
+        {"a full disk", false, "No space left on device"},
+        {"no memory", true,
+         "Unable to save the file " + file +
+             ": there is not enough memory to write it.\nThe previous contents of the file are unchanged."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DMR_ShortRate_IntGenerator second;
+        second.parameters->SetValue("Vol at 6%", 0.05);
+        second.LoadParameters();
+        second.databaseSettings = SmallBuild(3, 2);
+        ScriptedMessageBoxes boxes;
+        WritesWithoutMemory throwing;
+        if (c.outOfMemory) {
+            UseSaveFileSystem(&throwing);
+        } else {
+            SaveFaultInjection fault;
+            fault.failAt = SaveFaultInjection::Step::Write;
+            fault.failAfterBytes = 500;
+            InstallSaveFaultInjection(fault);
+        }
+        const bool written = second.BuildCurveDatabase(false, file);
+        ClearSaveFaultInjection();
+        UseSaveFileSystem(nullptr);
+        EXPECT_FALSE(written);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Error");
+        EXPECT_NE(boxes.shown[0].text.find(file), std::string::npos);
+        EXPECT_NE(boxes.shown[0].text.find(c.told), std::string::npos) << boxes.shown[0].text;
+        EXPECT_NE(second.curveDatabase, nullptr) << "the built grid is kept in memory";
+        EXPECT_EQ(ReadFileBytes(file), before);
+        // No temporary file is left beside it.
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) files += entry.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 1);
+    }
 }
 
 namespace {
 
 // The task at which the hook below makes a worker fail, and how.
+enum class WorkerFailure { WithText, WithoutText, NoMemory };
 int failingTask = 0;
-bool failWithoutText = false;
+WorkerFailure failingHow = WorkerFailure::WithText;
 
 void FailAtChosenTask(int firstNode)
 {
     if (firstNode != failingTask) return;
-    if (failWithoutText) throw 42;
+    if (failingHow == WorkerFailure::WithoutText) throw 42;
+    if (failingHow == WorkerFailure::NoMemory) throw std::bad_alloc();
     throw std::runtime_error("the worker ran out of luck");
 }
 
@@ -347,16 +379,21 @@ TEST(DMRCurveDatabase, AWorkerThatThrowsIsReportedAndNoFileIsWritten)
     // The small build's batches start at nodes 0, 1 and 2 (one per v, v innermost); -1 is the draws.
     const struct {
         int task;
-        bool withoutText;
+        WorkerFailure how;
         int threads;
         bool earlierFile;
         const char* told;
     } cases[] = {
-        {2, false, 1, false, "the worker ran out of luck (at r = -0.0200, m = 0.0000, v = 2.0000)"},
-        {2, false, 4, true, "the worker ran out of luck (at r = -0.0200, m = 0.0000, v = 2.0000)"},
-        {1, true, 3, true, "an unexpected error ended a worker (at r = -0.0200, m = 0.0000, v = 1.0000)"},
-        {-1, false, 2, true, "the worker ran out of luck"},
-        {-1, true, 1, false, "an unexpected error ended a worker"},
+        {2, WorkerFailure::WithText, 1, false, "the worker ran out of luck (at r = -0.0200, m = 0.0000, v = 2.0000)"},
+        {2, WorkerFailure::WithText, 4, true, "the worker ran out of luck (at r = -0.0200, m = 0.0000, v = 2.0000)"},
+        {1, WorkerFailure::WithoutText, 3, true,
+         "an unexpected error ended a worker (at r = -0.0200, m = 0.0000, v = 1.0000)"},
+        {-1, WorkerFailure::WithText, 2, true, "the worker ran out of luck"},
+        {-1, WorkerFailure::WithoutText, 1, false, "an unexpected error ended a worker"},
+        // Memory that runs out is told as such, not as the bare exception.
+        {1, WorkerFailure::NoMemory, 4, true,
+         "there is not enough memory to compute the curves (at r = -0.0200, m = 0.0000, v = 1.0000)"},
+        {-1, WorkerFailure::NoMemory, 2, false, "there is not enough memory to draw the model's paths"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "task " << c.task << " on " << c.threads << " threads");
@@ -368,7 +405,7 @@ TEST(DMRCurveDatabase, AWorkerThatThrowsIsReportedAndNoFileIsWritten)
         g.databaseSettings = SmallBuild(3, c.threads);
         ScriptedMessageBoxes boxes;
         failingTask = c.task;
-        failWithoutText = c.withoutText;
+        failingHow = c.how;
         SetCurveBuildTaskHook(FailAtChosenTask);
         const bool built = g.BuildCurveDatabase(false, file);
         SetCurveBuildTaskHook(nullptr);
