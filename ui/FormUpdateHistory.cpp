@@ -204,11 +204,17 @@ std::string TUpdateHistoryForm::ServiceProblem()
     const FredServiceSettings settings = ReadFredServiceSettings(SettingValue);
     BaseUrl = settings.baseUrl.toStdString();
     ApiKey = settings.apiKey.toStdString();
+    return RequestProblem();
+}
+
+std::string TUpdateHistoryForm::RequestProblem() const
+{
+    const QString key = QString::fromStdString(ApiKey);
     const QString settingsFile = SettingsFile();
-    const QString keyProblem = ApiKeyProblem(settings.apiKey, settingsFile);
+    const QString keyProblem = ApiKeyProblem(key, settingsFile);
     if (!keyProblem.isEmpty()) return keyProblem.toStdString();
     // The address is shown as typed, which may be with the key pasted into it.
-    return WithoutApiKey(BaseUrlProblem(settings.baseUrl, settingsFile), settings.apiKey).toStdString();
+    return WithoutApiKey(BaseUrlProblem(QString::fromStdString(BaseUrl), settingsFile), key).toStdString();
 }
 
 bool TUpdateHistoryForm::RequestObservation(const std::string& series, const std::string& realtime,
@@ -217,11 +223,10 @@ bool TUpdateHistoryForm::RequestObservation(const std::string& series, const std
     // A stale true from the previous request would report this one as a success.
     RequestOk = false;
     RequestValue = 0.0;
-    const QString key = QString::fromStdString(ApiKey);
-    const QString base = QString::fromStdString(BaseUrl);
-    // The handlers say why; here only nothing is sent.
-    if (!ApiKeyProblem(key, QString()).isEmpty() || !BaseUrlProblem(base, QString()).isEmpty()) return false;
-    const QUrl url = ObservationUrl(base, key, QString::fromStdString(series), QString::fromStdString(realtime),
+    FailureReason = RequestProblem();
+    if (!FailureReason.empty()) return false;
+    const QUrl url = ObservationUrl(QString::fromStdString(BaseUrl), QString::fromStdString(ApiKey),
+                                    QString::fromStdString(series), QString::fromStdString(realtime),
                                     QString::fromStdString(observation));
     requestSeries = series;
     requestObservation = observation;
@@ -239,22 +244,38 @@ bool TUpdateHistoryForm::RequestObservation(const std::string& series, const std
 
 void TUpdateHistoryForm::OnRequestCompleted(const QByteArray& body)
 {
-    const std::optional<std::string> value = ObservationValueText(body);
     RequestOk = false;
     RequestValue = 0.0;
-    if (!value) return;   // no value in the answer: the button's own message says so
-    const std::string answered = "The service answered \"" + ShownValue(*value) + "\" for " + requestSeries + " in " +
-                                 requestObservation.substr(0, 7) + ": ";
-    const std::optional<double> rate = RateOfObservationValue(*value);
+    const std::string month = requestObservation.substr(0, 7);
+    const ObservationAnswer answer = ReadObservationAnswer(body);
+    switch (answer.kind) {
+    case ObservationAnswer::Kind::Unreadable:
+        FailureReason = "The service's answer for " + requestSeries + " in " + month +
+                        " could not be read: it is neither an observation nor an error message of the service.";
+        return;
+    case ObservationAnswer::Kind::ServiceError:
+        // The service's words tell a key it does not know from a series it does not have.
+        FailureReason = "The service refused the request for " + requestSeries + " in " + month + ": " +
+                        ShownServiceMessage(QString::fromStdString(answer.text), QString::fromStdString(ApiKey))
+                            .toStdString();
+        return;
+    case ObservationAnswer::Kind::NoObservation:
+        FailureReason = "The service has no observation of " + requestSeries + " for " + month + ".";
+        return;
+    case ObservationAnswer::Kind::Value: break;
+    }
+    const std::string answered =
+        "The service answered \"" + ShownValue(answer.text) + "\" for " + requestSeries + " in " + month + ": ";
+    const std::optional<double> rate = RateOfObservationValue(answer.text);
     if (!rate) {
         // A number read from the start of the text ("4,64" as 4) would be another rate than the one answered.
-        Error(answered + "no rate can be read from it (a decimal number such as 4.64 is expected). Nothing was stored.");
+        FailureReason = answered + "no rate can be read from it (a decimal number such as 4.64 is expected).";
         return;
     }
     if (!HistoryFileHoldsRate(*rate)) {
         // Stored, it would make the history file unreadable at the next Update.
-        Error(answered + "a rate in percent must lie between -100 and 100, so the historical data file cannot hold "
-                         "it. Nothing was stored.");
+        FailureReason = answered + "a rate in percent must lie between -100 and 100, so the historical data file "
+                                   "cannot hold it.";
         return;
     }
     RequestOk = true;
@@ -264,15 +285,19 @@ void TUpdateHistoryForm::OnRequestCompleted(const QByteArray& body)
 void TUpdateHistoryForm::OnRequestError(const QString& errorText)
 {
     // What failed, where, and which setting leads there: a refused connection alone names neither.
-    const QString text = QStringLiteral("An error occurred while retrieving from FRED.\nThe request to %1 failed: "
-                                        "%2\nCheck the network connection and the "
+    const QString text = QStringLiteral("The request to %1 failed: %2\nCheck the network connection and the "
                                         "setting \"%3\" in the settings file %4 (the service's own address is %5).")
                              .arg(QString::fromStdString(BaseUrl), errorText, kFredBaseUrlSetting, SettingsFile(),
                                   kFredDefaultBaseUrl);
-    Error(WithoutApiKey(text, QString::fromStdString(ApiKey)).toStdString());
-    connectionFailureTold = true;
+    FailureReason = WithoutApiKey(text, QString::fromStdString(ApiKey)).toStdString();
     RequestOk = false;
     RequestValue = 0.0;
+}
+
+void TUpdateHistoryForm::TellRetrievalFailure(const std::string& sentence)
+{
+    const std::string text = FailureReason.empty() ? sentence : sentence + "\n" + FailureReason;
+    Error(WithoutApiKey(QString::fromStdString(text), QString::fromStdString(ApiKey)).toStdString());
 }
 
 bool TUpdateHistoryForm::RetrieveCurve(int month)
@@ -309,12 +334,11 @@ void TUpdateHistoryForm::GetYieldCurveButtonClick()
         }
         StatusLabel->setText("Retrieving...");
         ProcessPendingMessages();
-        connectionFailureTold = false;
         const bool ok = RetrieveCurve(month);
         StatusLabel->clear();
         ProcessPendingMessages();
         if (!ok) {
-            if (!connectionFailureTold) Error("An error occurred while retrieving from FRED.");
+            TellRetrievalFailure("An error occurred while retrieving from FRED.");
             Rates.fill(0.0);
             return;
         }
@@ -363,7 +387,6 @@ void TUpdateHistoryForm::UpdateButtonClick()
     }
     StatusLabel2->setText("Retrieving...");
     ProcessPendingMessages();
-    connectionFailureTold = false;
     if (RetrieveCurve(next)) {
         YieldCurveClass curve;
         curve.SetParYields(Rates.data());
@@ -377,8 +400,7 @@ void TUpdateHistoryForm::UpdateButtonClick()
             ShowLastDate(last);
         }
     } else {
-        Error(connectionFailureTold ? "Database was not updated."
-                                    : "An error occurred while retrieving from FRED.  Database was not updated.");
+        TellRetrievalFailure("An error occurred while retrieving from FRED.  Database was not updated.");
         ShowLastDate(last);
         ProcessPendingMessages();
     }

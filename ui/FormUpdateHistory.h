@@ -32,12 +32,13 @@ public:
 
     void GetYieldCurveButtonClick();
     void UpdateButtonClick();
-    // An answer with an HTTP status, judged by its body alone. A value that is not wholly a decimal number
-    // ("4,64", "4.64abc", the service's "." for a missing month) or a number the history file could not
-    // hold (4664 for 46.64%) is refused with a message naming the series, the month and the value.
+    // An answer with an HTTP status, judged by its body alone. Without a rate, FailureReason says why: the
+    // service's own error message, that it has no observation of the series for the month, or the value it
+    // answered that is not wholly a decimal number ("4,64", "4.64abc") or a number the history file could
+    // not hold (4664 for 46.64%), with the series and the month.
     void OnRequestCompleted(const QByteArray& body);
-    // A request that got no answer: the failure to retrieve, then the address, the network layer's reason
-    // and the setting to check, shown without the key.
+    // A request that got no answer: FailureReason names the address, the network layer's reason and the
+    // setting to check, without the key.
     void OnRequestError(const QString& errorText);
     void OnChangeSpinEdit();
 
@@ -71,6 +72,9 @@ public:
     int CurrentYear = 0;
     int PreviousDate = 0;
     std::array<double, 10> Rates{};
+    // Why the last request failed, as the button's message tells it after its own sentence; never holds the
+    // key. Empty after a success.
+    std::string FailureReason;
     // The file the history was loaded from when the window opened; Update reloads and saves it.
     std::string HistoryPath;
     // A request gives up when no byte has moved for this long, when its answer has not arrived whole
@@ -86,11 +90,13 @@ private:
     void ShowLastDate(int lastDate);
     // Reads the address and key again; why no request may be sent, or an empty text.
     std::string ServiceProblem();
+    // Why no request may be sent with the address and key the window holds, or an empty text.
+    std::string RequestProblem() const;
+    // One box for a failed retrieval: the button's sentence, then the failed request's reason.
+    void TellRetrievalFailure(const std::string& sentence);
     void ShowRates();
 
     bool commandRunning = false;
-    // A failed connection was told with its address; the command's own message then adds only the outcome.
-    bool connectionFailureTold = false;
     // The series and the observation date of the request under way, for its messages.
     std::string requestSeries;
     std::string requestObservation;

@@ -251,143 +251,158 @@ QByteArray PaddedAnswer(qsizetype size)
     return answer.insert(end, QByteArray(std::max<qsizetype>(0, size - answer.size()), ' '));
 }
 
-TEST(UpdateHistoryWindow, AFailureAtTheFourthSeriesStoresNothing)
+// Every failure to retrieve is told in one box: the button's sentence, then why. Nothing is stored, no later
+// series is asked for, and the key is never shown.
+TEST(UpdateHistoryWindow, EachFailureIsToldInOneBoxWithItsReason)
 {
-    const QByteArray notXml = "<observations><observation value=\"4.64\"/>";
-    const std::string updateFailed = "An error occurred while retrieving from FRED.  Database was not updated.";
+    const std::string notXml = "<observations><observation value=\"4.64\"/>";
+    auto unreadable = [](const char* series) {
+        return std::string("The service's answer for ") + series +
+               " in 2024-02 could not be read: it is neither an observation nor an error message of the service.";
+    };
+    auto noObservation = [](const char* series) {
+        return std::string("The service has no observation of ") + series + " for 2024-02.";
+    };
+    auto refusedRequest = [](const char* series, const std::string& message) {
+        return std::string("The service refused the request for ") + series + " in 2024-02: " + message;
+    };
     auto refused = [](const char* value) {
         return std::string("The service answered \"") + value +
                "\" for DGS2 in 2024-02: a rate in percent must lie between -100 and 100, so the historical data "
-               "file cannot hold it. Nothing was stored.";
+               "file cannot hold it.";
     };
     auto notANumber = [](const char* value) {
         return std::string("The service answered \"") + value +
-               "\" for DGS2 in 2024-02: no rate can be read from it (a decimal number such as 4.64 is expected). "
-               "Nothing was stored.";
+               "\" for DGS2 in 2024-02: no rate can be read from it (a decimal number such as 4.64 is expected).";
     };
     const std::string tooLong = "The answer from 127.0.0.1 is longer than 1 MiB, far more than an answer of one month; "
                                 "it was not read.";
     const std::string trickle = "No complete answer from 127.0.0.1 within 1 seconds.";
+    const StandInAnswer unknownKey{StandInAnswer::Kind::Reply, 400,
+                                   FixtureFile(FredFolder(), "error_api_key_not_registered_http400.xml")};
+    enum class Failure { Answer, Connection, Refused };
     const struct {
         const char* name;
-        StandInAnswer answer;
-        std::optional<std::string> firstBox;   // the "Error" box with the reason that comes first (none: nullopt;
-                                               // any text: "")
+        StandInAnswer answer;   // the failing series' answer
+        std::string reason;     // what follows the sentence; for a failed connection, a part of the network
+                                // layer's reason (any: "")
+        Failure failure = Failure::Answer;
+        int failingSeries = 3;  // DGS2
         int deadlineMs = 60000;
     } cases[] = {
-        // Values that are not wholly a decimal number: a number read from their start would be another rate.
+        // The service's own words: a key it does not know (at the first series, as the service answers every
+        // series so), a series it does not have.
+        {"key not registered", unknownKey,
+         refusedRequest("DGS3MO", "Bad Request.  The value for variable api_key is not registered.  Read "
+                                  "https://fred.stlouisfed.org/docs/api/api_key.html for more information."),
+         Failure::Answer, 0},
+        {"series does not exist",
+         {StandInAnswer::Kind::Reply, 400, FixtureFile(FredFolder(), "error_series_does_not_exist_http400.xml")},
+         refusedRequest("DGS2", "Bad Request.  The series does not exist.")},
+        {"an error message with markup and the key",
+         {StandInAnswer::Kind::Reply, 400,
+          "<error message=\"&lt;b&gt;Bad&lt;/b&gt; key " + kKey.toUtf8() + "\nagain\"/>"},
+         refusedRequest("DGS2", "<b>Bad</b> key (API key) again")},
+        // No observation of the month: the service's "." or no observation at all.
         {"missing value", {StandInAnswer::Kind::Reply, 200, FixtureFile(FredFolder(), "missing_value_dot.xml")},
-         notANumber(".")},
+         noObservation("DGS2")},
+        {"no observation", {StandInAnswer::Kind::Reply, 200, FixtureFile(FredFolder(), "no_observation_count0.xml")},
+         noObservation("DGS2")},
+        // Values that are not wholly a decimal number: a number read from their start would be another rate.
         {"decimal comma", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4,64")}, notANumber("4,64")},
         {"text after the number", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4.64abc")}, notANumber("4.64abc")},
         {"hexadecimal", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("0x4")}, notANumber("0x4")},
         {"empty value", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("")}, notANumber("")},
         {"below the range of a double", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("1e-400")},
          notANumber("1e-400")},
+        // Answers that are not the service's.
         {"a NUL in an attribute's name",
-         {StandInAnswer::Kind::Reply, 200, AnswerWithValue(QByteArray("4.64\" x\0y=\"1", 12))}, {}},
-        {"no observation", {StandInAnswer::Kind::Reply, 200, FixtureFile(FredFolder(), "no_observation_count0.xml")}, {}},
-        {"key not registered",
-         {StandInAnswer::Kind::Reply, 400, FixtureFile(FredFolder(), "error_api_key_not_registered_http400.xml")}, {}},
-        {"series does not exist",
-         {StandInAnswer::Kind::Reply, 400, FixtureFile(FredFolder(), "error_series_does_not_exist_http400.xml")}, {}},
-        {"malformed XML", {StandInAnswer::Kind::Reply, 200, notXml}, {}},
+         {StandInAnswer::Kind::Reply, 200, AnswerWithValue(QByteArray("4.64\" x\0y=\"1", 12))}, unreadable("DGS2")},
+        {"malformed XML", {StandInAnswer::Kind::Reply, 200, QByteArray::fromStdString(notXml)}, unreadable("DGS2")},
         // Well-formed up to the observation, spoilt later on.
         {"a later malformed element",
-         {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4.64\"/><observation a=\"1\" a=\"2")}, {}},
+         {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4.64\"/><observation a=\"1\" a=\"2")}, unreadable("DGS2")},
         {"a document type after the observation",
-         {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4.64\"/><!DOCTYPE observations><x y=\"\"")}, {}},
+         {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4.64\"/><!DOCTYPE observations><x y=\"\"")},
+         unreadable("DGS2")},
         // Numbers the history file cannot hold: percent of percent, beyond 100% either way, far beyond.
         {"percent written twice", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("4664")}, refused("4664")},
         {"150%", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("150")}, refused("150")},
         {"-150%", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("-150")}, refused("-150")},
         {"1e300", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("1e300")}, refused("1e300")},
         {"100% after rounding", {StandInAnswer::Kind::Reply, 200, AnswerWithValue("99.99999999")}, refused("99.99999999")},
-        // Shown without anything a message box could take for markup, and cut short.
+        // A value is shown without markup, and cut short.
         {"a number with markup after it",
-         {StandInAnswer::Kind::Reply, 200,
-          AnswerWithValue("250&lt;b&gt;x&lt;/b&gt;" + QByteArray(60, 'y'))},
+         {StandInAnswer::Kind::Reply, 200, AnswerWithValue("250&lt;b&gt;x&lt;/b&gt;" + QByteArray(60, 'y'))},
          notANumber("250?b?x?/b?yyyyyyyyyyyyyyyyyyyyyyyyyyyyy...")},
-        {"an answer without end", {StandInAnswer::Kind::Endless, 200, AnswerWithValue("4.64\"/><x y=\"")}, tooLong},
-        {"an answer over the limit", {StandInAnswer::Kind::Reply, 200, PaddedAnswer((1 << 20) + 1)}, tooLong},
-        {"a byte every tenth of a second", {StandInAnswer::Kind::Trickle, 200, PaddedAnswer(4096)}, trickle, 1000},
-        {"dropped connection", {StandInAnswer::Kind::Drop, 0, {}}, ""},
+        // No answer: the network layer's reason or the limit reached.
+        {"an answer without end", {StandInAnswer::Kind::Endless, 200, AnswerWithValue("4.64\"/><x y=\"")}, tooLong,
+         Failure::Connection},
+        {"an answer over the limit", {StandInAnswer::Kind::Reply, 200, PaddedAnswer((1 << 20) + 1)}, tooLong,
+         Failure::Connection},
+        {"a byte every tenth of a second", {StandInAnswer::Kind::Trickle, 200, PaddedAnswer(4096)}, trickle,
+         Failure::Connection, 3, 1000},
+        {"dropped connection", {StandInAnswer::Kind::Drop, 0, {}}, "", Failure::Connection},
         {"no answer within the time-out", {StandInAnswer::Kind::Hang, 0, {}},
-         "No answer from 127.0.0.1 within 1.5 seconds."},
+         "No answer from 127.0.0.1 within 1.5 seconds.", Failure::Connection},
+        {"refused connection", {}, "Connection refused", Failure::Refused, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_FALSE(c.answer.body.isEmpty() && c.answer.kind == StandInAnswer::Kind::Reply);
-        UpdateSetup setup(RealHistoryUpTo(2024, 1));
-        const StandInAnswer failure = c.answer;
-        setup.responder = [failure](const QUrl& r) {
-            return SeriesOf(r) == "DGS2" ? failure : FixtureAnswer(FredFolder(), SeriesOf(r));
-        };
-        auto form = setup.Open();
-        form->TransferTimeoutMs = 1500;
-        form->RequestDeadlineMs = c.deadlineMs;
-        form->UpdateButtonClick();
+    for (const bool get : {false, true}) {
+        const std::string sentence = get ? "An error occurred while retrieving from FRED."
+                                         : "An error occurred while retrieving from FRED.  Database was not updated.";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (get ? " (Get)" : " (Update)"));
+            ASSERT_FALSE(c.answer.body.isEmpty() && c.failure == Failure::Answer);
+            UpdateSetup setup(RealHistoryUpTo(2024, 1));
+            const StandInAnswer failure = c.answer;
+            const QString failingSeries = kSeries[c.failingSeries];
+            setup.responder = [failure, failingSeries](const QUrl& r) {
+                return SeriesOf(r) == failingSeries ? failure : FixtureAnswer(FredFolder(), SeriesOf(r));
+            };
+            // Nothing listens at the address any more.
+            if (c.failure == Failure::Refused) setup.server.ShutDown();
+            auto form = setup.Open();
+            form->TransferTimeoutMs = 1500;
+            form->RequestDeadlineMs = c.deadlineMs;
+            form->DateSpinEdit->setValue(202402);
+            if (get) form->GetYieldCurveButtonClick();
+            else form->UpdateButtonClick();
 
-        // The network layer may try a dropped request again; no later series is ever asked for.
-        std::vector<QString> asked = setup.server.SeriesRequested();
-        while (asked.size() > 4 && asked.back() == "DGS2") asked.pop_back();
-        EXPECT_EQ(asked, SeriesPrefix(4));
-        EXPECT_EQ(ReadFileBytes(setup.History()), RealHistoryUpTo(2024, 1));
-        EXPECT_EQ(form->HistDateLabel->text(), "Last date in database: 202401");
-        EXPECT_EQ(form->Rates[0], 0.0545);
-        EXPECT_EQ(form->Rates[2], 0.0501);
-        EXPECT_EQ(form->Rates[3], 0.0);
-        EXPECT_FALSE(form->RequestOk);
-        EXPECT_TRUE(form->UpdateButton->isEnabled());
-
-        std::vector<std::string> expected;
-        if (c.firstBox) expected.push_back("Error");
-        expected.push_back("Error");
-        ASSERT_EQ(setup.Captions(), expected);
-        // A failed request is told once with its address and the setting to check; the outcome follows. A
-        // value the service answered but the file cannot hold is told as it was.
-        const bool requestFailed = c.firstBox && c.firstBox->rfind("The service answered", 0) != 0;
-        EXPECT_EQ(setup.boxes.shown.back().text, requestFailed ? "Database was not updated." : updateFailed);
-        if (c.firstBox) {
-            const std::string& told = setup.boxes.shown.front().text;
-            EXPECT_FALSE(told.empty());
-            if (requestFailed) {
-                EXPECT_EQ(told.rfind("An error occurred while retrieving from FRED.\nThe request to " + form->BaseUrl +
-                                         " failed: ",
-                                     0),
-                          0u)
-                    << told;
-                EXPECT_NE(told.find("the setting \"FRED base URL\""), std::string::npos) << told;
-                if (!c.firstBox->empty()) {
-                    EXPECT_NE(told.find(*c.firstBox), std::string::npos) << told;
-                }
+            ASSERT_EQ(setup.Captions(), std::vector<std::string>{"Error"});
+            const std::string& told = setup.boxes.shown[0].text;
+            if (c.failure == Failure::Answer) {
+                EXPECT_EQ(told, sentence + "\n" + c.reason);
             } else {
-                EXPECT_EQ(told, *c.firstBox);
+                EXPECT_EQ(told.rfind(sentence + "\nThe request to " + form->BaseUrl + " failed: ", 0), 0u) << told;
+                EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+                EXPECT_NE(told.find("the setting \"FRED base URL\""), std::string::npos) << told;
             }
+            // The network layer may try a dropped request again; no later series is ever asked for.
+            std::vector<QString> asked = setup.server.SeriesRequested();
+            const std::size_t askedFor = c.failure == Failure::Refused ? 0 : c.failingSeries + 1;
+            while (asked.size() > askedFor && asked.back() == failingSeries) asked.pop_back();
+            EXPECT_EQ(asked, SeriesPrefix(static_cast<int>(askedFor)));
+            EXPECT_EQ(ReadFileBytes(setup.History()), RealHistoryUpTo(2024, 1));
+            EXPECT_FALSE(form->RequestOk);
+            if (get) {
+                EXPECT_EQ(form->Rates, (std::array<double, 10>{}));
+                EXPECT_EQ(Column(*form), std::vector<std::string>(10, ""));
+            } else {
+                EXPECT_EQ(form->HistDateLabel->text(), "Last date in database: 202401");
+                if (c.failingSeries == 3) {
+                    EXPECT_EQ(form->Rates[0], 0.0545);
+                    EXPECT_EQ(form->Rates[2], 0.0501);
+                }
+                EXPECT_EQ(form->Rates[c.failingSeries], 0.0);
+            }
+            EXPECT_TRUE(form->UpdateButton->isEnabled());
+            EXPECT_TRUE(form->GetYieldCurveButton->isEnabled());
+            setup.ExpectKeyNeverShown(*form);
         }
-        setup.ExpectKeyNeverShown(*form);
     }
 }
 
-TEST(UpdateHistoryWindow, GetRefusesAValueTheHistoryCouldNotHold)
-{
-    UpdateSetup setup(RealHistoryUpTo(2024, 1));
-    setup.responder = [](const QUrl& r) {
-        return SeriesOf(r) == "DGS10" ? StandInAnswer{StandInAnswer::Kind::Reply, 200, AnswerWithValue("425")}
-                                      : FixtureAnswer(FredFolder(), SeriesOf(r));
-    };
-    auto form = setup.Open();
-    form->DateSpinEdit->setValue(202402);
-    form->GetYieldCurveButtonClick();
-    EXPECT_EQ(setup.server.requests.size(), 8u);
-    ASSERT_EQ(setup.Captions(), (std::vector<std::string>{"Error", "Error"}));
-    EXPECT_NE(setup.boxes.shown[0].text.find("\"425\" for DGS10 in 2024-02"), std::string::npos)
-        << setup.boxes.shown[0].text;
-    EXPECT_EQ(setup.boxes.shown[1].text, "An error occurred while retrieving from FRED.");
-    EXPECT_EQ(form->Rates, (std::array<double, 10>{}));
-}
-
-TEST(UpdateHistoryWindow, TheNetworkLayersReasonIsShownWithoutTheKey)
+TEST(UpdateHistoryWindow, TheNetworkLayersReasonIsKeptWithoutTheKey)
 {
     UpdateSetup setup(RealHistoryUpTo(2024, 1));
     auto form = setup.Open();
@@ -396,14 +411,14 @@ TEST(UpdateHistoryWindow, TheNetworkLayersReasonIsShownWithoutTheKey)
     form->RequestValue = 0.05;
     form->OnRequestError("Error transferring https://h/fred/series/observations?api_key=" + kKey +
                          "&series_id=DGS1 - server closed the connection");
-    ASSERT_EQ(setup.Captions(), std::vector<std::string>{"Error"});
-    const std::string& told = setup.boxes.shown[0].text;
-    EXPECT_EQ(told.substr(0, told.find('\n')), "An error occurred while retrieving from FRED.");
-    EXPECT_NE(told.find("failed: Error transferring https://h/fred/series/observations?api_key=(API key)"
-                        "&series_id=DGS1 - server closed the connection\n"),
-              std::string::npos)
-        << told;
-    EXPECT_EQ(told.find(kKey.toStdString()), std::string::npos);
+    // The button tells it, once, after its own sentence.
+    EXPECT_TRUE(setup.boxes.shown.empty());
+    const std::string& reason = form->FailureReason;
+    const std::string told = "The request to " + form->BaseUrl +
+                             " failed: Error transferring https://h/fred/series/observations?api_key=(API key)"
+                             "&series_id=DGS1 - server closed the connection\n";
+    EXPECT_EQ(reason.rfind(told, 0), 0u) << reason;
+    EXPECT_EQ(reason.find(kKey.toStdString()), std::string::npos);
     EXPECT_FALSE(form->RequestOk);
     EXPECT_EQ(form->RequestValue, 0.0);
 }
@@ -636,28 +651,9 @@ TEST(UpdateHistoryWindow, AFailedGetKeepsTheGridAndZeroesTheRates)
     EXPECT_EQ(form->Rates, (std::array<double, 10>{}));
     EXPECT_EQ(setup.server.requests.size(), 7u);
     ASSERT_EQ(setup.Captions(), std::vector<std::string>{"Error"});
-    EXPECT_EQ(setup.boxes.shown[0].text, "An error occurred while retrieving from FRED.");
-}
-
-// A connection that fails is told in one box that starts as every failure to retrieve does and goes on with
-// the address and the setting that leads there.
-TEST(UpdateHistoryWindow, AFailedConnectionOfGetIsToldInOneBoxStartingWithTheRetrievalError)
-{
-    UpdateSetup setup(RealHistoryUpTo(2024, 1));
-    setup.responder = [](const QUrl& r) {
-        return SeriesOf(r) == "DGS7" ? StandInAnswer{StandInAnswer::Kind::Drop, 0, {}}
-                                     : FixtureAnswer(FredFolder(), SeriesOf(r));
-    };
-    auto form = setup.Open();
-    form->DateSpinEdit->setValue(202402);
-    form->GetYieldCurveButtonClick();
-    ASSERT_EQ(setup.Captions(), std::vector<std::string>{"Error"});
-    const std::string& told = setup.boxes.shown[0].text;
-    EXPECT_EQ(told.rfind("An error occurred while retrieving from FRED.\nThe request to " + form->BaseUrl + " failed: ", 0),
-              0u)
-        << told;
-    EXPECT_NE(told.find("the setting \"FRED base URL\""), std::string::npos) << told;
-    EXPECT_EQ(form->Rates, (std::array<double, 10>{}));
+    EXPECT_EQ(setup.boxes.shown[0].text, "An error occurred while retrieving from FRED.\nThe service's answer for DGS7 "
+                                         "in 2024-02 could not be read: it is neither an observation nor an error "
+                                         "message of the service.");
 }
 
 TEST(UpdateHistoryWindow, ClosingIsRefusedWhileACommandRuns)

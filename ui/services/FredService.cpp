@@ -2,6 +2,8 @@
 
 #include <QUrlQuery>
 
+#include <string>
+
 namespace {
 
 QString WhereToSet(const QString& name, const QString& settingsFile)
@@ -83,4 +85,22 @@ QString WithoutApiKey(QString text, const QString& apiKey)
 {
     if (!apiKey.isEmpty()) text.replace(apiKey, QStringLiteral("(API key)"), Qt::CaseInsensitive);
     return text;
+}
+
+QString ShownServiceMessage(const QString& message, const QString& apiKey)
+{
+    constexpr std::size_t kLongest = 160;
+    // The key goes first: cut short, a part of it would no longer be found.
+    std::u32string line;
+    for (const char32_t c : WithoutApiKey(message, apiKey).toUcs4()) line += QChar::isPrint(c) ? c : U' ';
+    const std::size_t first = line.find_first_not_of(U' ');
+    line.erase(0, first == std::u32string::npos ? line.size() : first);
+    line.erase(line.find_last_not_of(U' ') + 1);
+    if (line.size() <= kLongest) return QString::fromUcs4(line.data(), static_cast<qsizetype>(line.size()));
+    // At the last blank that keeps most of the text, else within a word too long to keep whole.
+    std::size_t cut = line.rfind(U' ', kLongest);
+    if (cut == std::u32string::npos || cut < kLongest / 2) cut = kLongest;
+    line.erase(cut);
+    line.erase(line.find_last_not_of(U' ') + 1);
+    return QString::fromUcs4(line.data(), static_cast<qsizetype>(line.size())) + QStringLiteral("...");
 }

@@ -36,3 +36,6 @@ QString FirstDayOfMonth(int yyyymm);
 
 // text with every occurrence of the key replaced, for texts that may carry the request's address.
 QString WithoutApiKey(QString text, const QString& apiKey);
+// The service's own message of an error answer as a message box shows it: without the key, on one line (a
+// character that is not printable becomes a blank) and cut at a word to a line or two, with "..." when cut.
+QString ShownServiceMessage(const QString& message, const QString& apiKey);

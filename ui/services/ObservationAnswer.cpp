@@ -97,36 +97,54 @@ bool WithinDoubleRange(std::string_view text, double value)
 
 } // namespace
 
-std::optional<std::string> ObservationValueText(const QByteArray& body)
+ObservationAnswer ReadObservationAnswer(const QByteArray& body)
 {
     QXmlStreamReader reader(body);
-    std::optional<std::string> value;
     bool inDocument = false;
     bool childSeen = false;
     bool typeDeclared = false;
+    bool errorDocument = false;
+    bool observationsDocument = false;
+    std::optional<std::string> message;
+    std::optional<std::string> value;
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.hasError()) break;
-        if (!TokenIsWellFormed(reader)) return std::nullopt;
+        if (!TokenIsWellFormed(reader)) return {};
         if (reader.isDTD()) {
             // The reader takes a document type declaration anywhere; the document allows one, before its
             // element.
-            if (inDocument || typeDeclared) return std::nullopt;
+            if (inDocument || typeDeclared) return {};
             typeDeclared = true;
         } else if (reader.isStartElement()) {
+            const QXmlStreamAttributes attributes = reader.attributes();
             if (!inDocument) {
                 inDocument = true;
+                errorDocument = reader.qualifiedName() == QLatin1String("error");
+                observationsDocument = reader.qualifiedName() == QLatin1String("observations");
+                if (attributes.hasAttribute(QStringLiteral("message")))
+                    message = attributes.value(QStringLiteral("message")).toString().toStdString();
             } else if (!childSeen) {
                 childSeen = true;
-                const QXmlStreamAttributes attributes = reader.attributes();
                 if (attributes.hasAttribute(QStringLiteral("value")))
                     value = attributes.value(QStringLiteral("value")).toString().toStdString();
             }
         }
     }
     // The whole body must be well-formed, as a document parser would require, not only its first part.
-    if (reader.hasError()) return std::nullopt;
-    return value;
+    if (reader.hasError() || !inDocument) return {};
+    if (errorDocument) {
+        if (!message) return {};
+        return {ObservationAnswer::Kind::ServiceError, *message};
+    }
+    // The count attribute is not consulted: the children are what the answer holds.
+    if (!childSeen) {
+        if (!observationsDocument) return {};
+        return {ObservationAnswer::Kind::NoObservation, {}};
+    }
+    if (!value) return {};
+    if (*value == ".") return {ObservationAnswer::Kind::NoObservation, {}};
+    return {ObservationAnswer::Kind::Value, *value};
 }
 
 std::optional<double> RateOfObservationValue(const std::string& value)
@@ -142,7 +160,7 @@ std::optional<double> RateOfObservationValue(const std::string& value)
 
 std::optional<double> ObservationRate(const QByteArray& body)
 {
-    const std::optional<std::string> value = ObservationValueText(body);
-    if (!value) return std::nullopt;
-    return RateOfObservationValue(*value);
+    const ObservationAnswer answer = ReadObservationAnswer(body);
+    if (answer.kind != ObservationAnswer::Kind::Value) return std::nullopt;
+    return RateOfObservationValue(answer.text);
 }

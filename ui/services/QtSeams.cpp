@@ -28,6 +28,8 @@ MessageAnswer ShowQtMessageBox(const std::string& text, const std::string& capti
     if (buttons == MessageButtons::YesNoCancel) shown = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     ReturnFocusToWindowInUse focus;
     QMessageBox box(QtIcon(icon), QString::fromStdString(caption), QString::fromStdString(text), shown, focus.Owner());
+    // Messages quote outside text (a file's name, the web service's own words) that must not be taken for markup.
+    box.setTextFormat(Qt::PlainText);
     if (buttons == MessageButtons::YesNo) box.setEscapeButton(QMessageBox::No);
     if (buttons == MessageButtons::YesNoCancel) box.setEscapeButton(QMessageBox::Cancel);
     const int answer = box.exec();

@@ -1,5 +1,6 @@
 // The economic-data service's answer: any body gives a finite rate or nothing, a rate only from a body
-// that is well-formed to its last byte and from a value that is wholly a decimal number.
+// that is well-formed to its last byte and from a value that is wholly a decimal number; a value, a missing
+// observation or an error message only from a body well-formed to its last byte.
 #include "FuzzTargets.h"
 
 #include "ui/services/ObservationAnswer.h"
@@ -52,26 +53,37 @@ void FuzzObservationAnswer(const std::uint8_t* data, std::size_t size)
     constexpr const char* kTarget = "observation_answer";
     const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     CheckValueText(kTarget, std::string(reinterpret_cast<const char*>(data), size));
+    const ObservationAnswer answer = ReadObservationAnswer(body);
     const std::optional<double> rate = ObservationRate(body);
-    if (!rate) return;
-    FUZZ_CHECK(kTarget, std::isfinite(*rate), "the answer gave a rate that is not a finite number");
-    FUZZ_CHECK(kTarget, ObservationValueText(body).has_value(), "a rate came from a body without a value");
+    if (rate) {
+        FUZZ_CHECK(kTarget, std::isfinite(*rate), "the answer gave a rate that is not a finite number");
+        FUZZ_CHECK(kTarget, answer.kind == ObservationAnswer::Kind::Value, "a rate came from a body without a value");
+    }
+    if (answer.kind == ObservationAnswer::Kind::Value)
+        FUZZ_CHECK(kTarget, answer.text != ".", "the service's \".\" for a missing observation was taken for a value");
+    if (answer.kind == ObservationAnswer::Kind::NoObservation)
+        FUZZ_CHECK(kTarget, answer.text.empty(), "a missing observation came with a text");
+    if (answer.kind == ObservationAnswer::Kind::Unreadable) {
+        FUZZ_CHECK(kTarget, answer.text.empty(), "an unreadable answer came with a text");
+        return;
+    }
     // Whatever follows a document is spoilt by a later element, a second document element or a document
     // type: each must turn the answer away, as must a body cut before its last markup ends.
+    auto unreadable = [](const QByteArray& spoilt) {
+        return ReadObservationAnswer(spoilt).kind == ObservationAnswer::Kind::Unreadable;
+    };
     for (const char* later : {"<", "<x/>", "<!DOCTYPE x>", "<x a=\"1\" a=\"2\"/>", "&x;"})
-        FUZZ_CHECK(kTarget, !ObservationRate(body + later).has_value(),
-                   std::string("a rate came from a body followed by ") + later);
+        FUZZ_CHECK(kTarget, unreadable(body + later), std::string("an answer was read from a body followed by ") + later);
     const qsizetype lastClose = body.lastIndexOf('>');
     if (lastClose >= 0)
-        FUZZ_CHECK(kTarget, !ObservationRate(body.left(lastClose)).has_value(),
-                   "a rate came from a body cut before its last markup ends");
+        FUZZ_CHECK(kTarget, unreadable(body.left(lastClose)), "an answer was read from a body cut before its last markup ends");
     // No document holds a control character: one put anywhere into a UTF-8 body, a name included, spoils it.
     if (ReadAsUtf8(body)) {
-        FUZZ_CHECK(kTarget, !body.contains('\0'), "a rate came from a UTF-8 body holding a NUL");
+        FUZZ_CHECK(kTarget, !body.contains('\0'), "an answer was read from a UTF-8 body holding a NUL");
         for (qsizetype k = 0; k <= 16; ++k) {
             const qsizetype at = body.size() * k / 16;
-            FUZZ_CHECK(kTarget, !ObservationRate(QByteArray(body).insert(at, '\x01')).has_value(),
-                       "a rate came from a body with a control character at byte " + std::to_string(at));
+            FUZZ_CHECK(kTarget, unreadable(QByteArray(body).insert(at, '\x01')),
+                       "an answer was read from a body with a control character at byte " + std::to_string(at));
         }
     }
 }

@@ -57,3 +57,40 @@ TEST(FredService, KeyIsRemovedFromShownTexts)
               "replied: Forbidden");
     EXPECT_EQ(WithoutApiKey("Connection refused", key), "Connection refused");
 }
+
+TEST(FredService, TheServicesMessageIsShownOnOneShortLineWithoutTheKey)
+{
+    const QString key = "0123456789abcdef0123456789abcdef";
+    const QString real = "Bad Request.  The value for variable api_key is not registered.  Read "
+                         "https://fred.stlouisfed.org/docs/api/api_key.html for more information.";
+    const QString words = QString("word ").repeated(40);   // 200 characters
+    const struct {
+        const char* name;
+        QString message;
+        QString shown;
+    } cases[] = {
+        {"the service's message, whole", real, real},
+        {"the key in it", "The value " + key + " for variable api_key is not registered.",
+         "The value (API key) for variable api_key is not registered."},
+        {"the key in capitals", "api_key=" + key.toUpper(), "api_key=(API key)"},
+        // Cut after the key's replacement: cut first, the key's first half would stay.
+        {"the key across the cut", QString(140, 'x') + key, QString(140, 'x') + "(API key)"},
+        {"line breaks, tabs and control characters", "Bad Request.\r\nThe series\tdoes\x01not exist.\n",
+         "Bad Request.  The series does not exist."},
+        {"a character that turns the text round", QString("ab") + QChar(0x202E) + "cd", "ab cd"},
+        {"blanks around it", "   Bad Request.   ", "Bad Request."},
+        {"a long message, cut at a word", words, QString("word ").repeated(31) + "word..."},
+        {"one long word, cut within it", QString(300, 'y'), QString(160, 'y') + "..."},
+        {"a character outside the basic plane at the cut", QString(159, 'y') + QString::fromUcs4(U"\U0001F600z") +
+                                                                QString(10, 'y'),
+         QString(159, 'y') + QString::fromUcs4(U"\U0001F600") + "..."},
+        {"nothing", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = ShownServiceMessage(c.message, key);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_FALSE(shown.contains(key.left(8), Qt::CaseInsensitive));
+        EXPECT_FALSE(shown.contains('\n'));
+    }
+}

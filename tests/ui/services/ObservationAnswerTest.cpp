@@ -117,23 +117,82 @@ TEST(ObservationAnswer, OnlyTheFirstChildOfAWellFormedDocumentCounts)
     }
 }
 
+// The three answers the window tells apart, and what it can only call unreadable: a value, whatever its
+// text; no observation of the month; the service's own error message.
+TEST(ObservationAnswer, TellsAValueANonexistentObservationAndTheServicesError)
+{
+    using namespace std::string_literals;
+    using Kind = ObservationAnswer::Kind;
+    const struct {
+        const char* name;
+        std::string body;
+        Kind kind;
+        std::string text;
+    } cases[] = {
+        {"a value", "<observations><observation value=\"4.64\"/></observations>", Kind::Value, "4.64"},
+        {"a value that is no number", "<observations><observation value=\"4,64\"/></observations>", Kind::Value,
+         "4,64"},
+        {"a value with blanks around a dot", "<observations><observation value=\" . \"/></observations>", Kind::Value,
+         " . "},
+        {"the service's dot", "<observations><observation value=\".\"/></observations>", Kind::NoObservation, ""},
+        {"the dot under another document element", "<o><a value=\".\"/></o>", Kind::NoObservation, ""},
+        {"no observation, count 0", "<observations count=\"0\"></observations>", Kind::NoObservation, ""},
+        {"no observation, empty element", "<observations/>", Kind::NoObservation, ""},
+        {"a document element of another name without a child", "<html/>", Kind::Unreadable, ""},
+        {"an observation without a value", "<observations><observation date=\"2024-02-01\"/></observations>",
+         Kind::Unreadable, ""},
+        {"an error message", "<error code=\"400\" message=\"Bad Request.  The series does not exist.\"/>",
+         Kind::ServiceError, "Bad Request.  The series does not exist."},
+        {"an error message with markup in it", "<error message=\"&lt;b&gt;No&lt;/b&gt; &amp; more\"/>",
+         Kind::ServiceError, "<b>No</b> & more"},
+        {"an empty error message", "<error message=\"\"/>", Kind::ServiceError, ""},
+        {"an error with a child holding a value", "<error message=\"m\"><a value=\"4.64\"/></error>",
+         Kind::ServiceError, "m"},
+        {"an error without a message", "<error code=\"400\"/>", Kind::Unreadable, ""},
+        {"a message on an observations document", "<observations message=\"m\"/>", Kind::NoObservation, ""},
+        {"a prefixed error element", "<p:error xmlns:p=\"u\" message=\"m\"/>", Kind::Unreadable, ""},
+        // The layouts count only in a well-formed body.
+        {"an error message spoilt later", "<error message=\"m\"/><x/>", Kind::Unreadable, ""},
+        {"no observation cut short", "<observations count=\"0\">", Kind::Unreadable, ""},
+        {"a control character in an error message", "<error message=\"a\x01b\"/>", Kind::Unreadable, ""},
+        {"a NUL in the error's attribute name", "<error mess\0age=\"m\"/>"s, Kind::Unreadable, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObservationAnswer answer =
+            ReadObservationAnswer(QByteArray(c.body.data(), static_cast<qsizetype>(c.body.size())));
+        EXPECT_EQ(answer.kind, c.kind);
+        EXPECT_EQ(answer.text, c.text);
+    }
+}
+
 TEST(ObservationAnswer, TheServicesOwnAnswers)
 {
+    using Kind = ObservationAnswer::Kind;
     const struct {
         const char* file;
+        Kind kind;
+        std::string text;
         std::optional<double> rate;
     } cases[] = {
-        {"DGS3MO_2024-02_rt2024-03-01.xml", 5.45 / 100},
-        {"DGS30_2024-02_rt2024-03-01.xml", 4.38 / 100},
-        {"missing_value_dot.xml", std::nullopt},
-        {"no_observation_count0.xml", std::nullopt},
-        {"error_api_key_not_registered_http400.xml", std::nullopt},
-        {"error_series_does_not_exist_http400.xml", std::nullopt},
+        {"DGS3MO_2024-02_rt2024-03-01.xml", Kind::Value, "5.45", 5.45 / 100},
+        {"DGS30_2024-02_rt2024-03-01.xml", Kind::Value, "4.38", 4.38 / 100},
+        {"missing_value_dot.xml", Kind::NoObservation, "", std::nullopt},
+        {"no_observation_count0.xml", Kind::NoObservation, "", std::nullopt},
+        {"error_api_key_not_registered_http400.xml", Kind::ServiceError,
+         "Bad Request.  The value for variable api_key is not registered.  Read "
+         "https://fred.stlouisfed.org/docs/api/api_key.html for more information.",
+         std::nullopt},
+        {"error_series_does_not_exist_http400.xml", Kind::ServiceError, "Bad Request.  The series does not exist.",
+         std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string body = ReadFileBytes(FixturePath(std::string("fred_xml/") + c.file));
         ASSERT_FALSE(body.empty());
+        const ObservationAnswer answer = ReadObservationAnswer(QByteArray::fromStdString(body));
+        EXPECT_EQ(answer.kind, c.kind);
+        EXPECT_EQ(answer.text, c.text);
         const std::optional<double> rate = ObservationRate(QByteArray::fromStdString(body));
         ASSERT_EQ(rate.has_value(), c.rate.has_value());
         if (c.rate) {

@@ -22,6 +22,7 @@ struct BoxSeen {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
     QStringList buttons;
     QWidget* parent = nullptr;
     QWidget* activeAfter = nullptr;   // the active window once the box has closed
@@ -35,6 +36,7 @@ void PressWhenShown(QMessageBox::StandardButton which, BoxSeen& seen)
         seen.title = box->windowTitle();
         seen.text = box->text();
         seen.icon = box->icon();
+        seen.format = box->textFormat();
         for (QAbstractButton* b : box->buttons()) seen.buttons << b->text().remove('&');
         seen.parent = box->parentWidget();
         box->button(which)->click();
@@ -64,10 +66,12 @@ TEST(QtSeams, MessageBoxesShowTheTextsAndReturnTheButtonPressed)
     for (const auto& c : cases) {
         BoxSeen seen;
         PressWhenShown(c.press, seen);
-        EXPECT_EQ(ShowMessageBox("S_7yr.csv was not found.", "Missing file", MessageIcon::Warning, c.buttons),
+        // Outside text quoted in a message is shown as it stands, never taken for markup.
+        EXPECT_EQ(ShowMessageBox("<b>S_7yr.csv</b> was not found.", "Missing file", MessageIcon::Warning, c.buttons),
                   c.expected);
         EXPECT_EQ(seen.title, "Missing file");
-        EXPECT_EQ(seen.text, "S_7yr.csv was not found.");
+        EXPECT_EQ(seen.text, "<b>S_7yr.csv</b> was not found.");
+        EXPECT_EQ(seen.format, Qt::PlainText);
         EXPECT_EQ(seen.icon, QMessageBox::Warning);
         EXPECT_EQ(seen.buttons.size(), c.buttons == MessageButtons::YesNo ? 2 : 1);
     }
