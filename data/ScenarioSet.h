@@ -96,9 +96,11 @@ public:
     // series partly refilled from a bad file), when the file is missing, empty, of the other kind than
     // expected, of another shape or cannot be read completely.
     // A value that is not a finite number, a line with more or fewer values than the first, a wealth of
-    // 0 in a fund file, a line far longer than the set's shape allows (refused before it is held), an
-    // empty line with more lines after it (only empty lines may end a file) and scenarios that would not
-    // fit in the memory available (refused before they are allocated) fail the read too. The steps are
+    // 0 in a fund file, a line far longer than its values can be (the same bound for every line, refused
+    // before it is held), an empty line with more lines after it (only empty lines may end a file) and
+    // scenarios that do not fit in the memory available (refused before they outgrow it, all of them
+    // checked at once when the set already gives their number; the message names the file's scenarios
+    // and months) fail the read too. The steps are
     // in data/ScenarioFileReader.h; the scenarios read lie in blocks. lastReadProblem then names the
     // file, the line and the reason; lastReadReason the same without the file, for a box that names it
     // already.
