@@ -335,9 +335,9 @@ void ScenarioFileReaderClass::ReadAll()
         RunOrderedPipeline(
             inFlight, workers, [&](int i) { return ReadBlock(at(i)); }, [&](int i) { ParseBlock(at(i)); },
             [&](int i) { return JoinBlock(at(i)); });
-    } catch (const ScenarioMemoryError&) {
-        throw NotEnoughMemory();
     } catch (const std::bad_alloc&) {
+        // A scenario's place in the lists, or a buffer: the file's scenarios do not fit (FindRoom tells
+        // the same of the blocks itself).
         throw NotEnoughMemory();
     }
     Finish();

@@ -282,4 +282,3 @@ bool ScenarioSetClass::ReadFundScenarios(const std::string& folder)
     wait->Close();
     return true;
 }
-

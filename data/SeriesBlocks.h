@@ -43,5 +43,5 @@ private:
     std::shared_ptr<double[]> block;
     std::size_t blockFirst = 0; // the row at the start of block
     std::size_t blockRows = 0;
-    std::size_t blockUsed = 0;  // rows of block handed out
+    std::size_t blockUsed = 0; // rows of block handed out
 };

@@ -71,7 +71,7 @@ std::size_t UnbackedBytes()
             for (unsigned char r : resident) residentBytes += (r & 1) ? page : 0;
         // What was given back is never written, so it never becomes resident and is not needed either.
         const std::size_t needed = c.used - std::min(c.givenBack, c.used);
-        if (residentBytes >= needed) c.backed = c.used;   // not looked at again until more is cut from it
+        if (residentBytes >= needed) c.backed = c.used; // not looked at again until more is cut from it
         else unbacked += needed - residentBytes;
     }
     return unbacked;
