@@ -1,13 +1,13 @@
 // What a user meets on opening a set: the ten rate files, then the ten fund files of a set written
 // beforehand by another process, each open in a fresh process (a heap that has not grown yet, pages never
-// touched), the set's values held in a few large blocks beside the earlier storage of one allocation per
-// scenario, taken in turn. Each child reports the open's wall and processor time and the process's peak
-// memory, then the same open again in the same process: the warm figures (what bench_ScenarioFiles
-// shows). The values read into both storages are compared bit for bit.
+// touched), on all threads, on a few cores and on one thread, taken in turn. Each child reports the open's
+// wall and processor time and the process's peak memory, then the same open again in the same process: the
+// warm figures (what bench_ScenarioFiles shows). The values read on every road are compared bit for bit.
 // Usage: bench_ScenarioSetOpen [scenarios=10000] [months=1200] [runs=3] [cores=2: the limited rows]
 // The set goes under $BENCH_FOLDER when set, else the temporary folder, and is removed at the end.
-// $BENCH_EARLIER may name this benchmark built from an earlier version of the program (its "--open" child
-// reads with whatever storage that version has): its opens are taken in turn with the others, on all cores.
+// $BENCH_EARLIER may name this benchmark built from an earlier version of the program: its opens are taken
+// in turn with the others, on all cores, its "--open" child asked for the blocks (a version that had only
+// one storage reads with that one, whatever it is asked for).
 #include "BenchSet.h"
 #include "BenchTiming.h"
 #include "ChildProcess.h"
@@ -69,12 +69,12 @@ int WriteSet(const std::string& folder, int scenarios, int months)
 
 // Child: opens the rate or fund files of the set as the statistics windows do, then again (warm), and
 // writes "wall processor peak fingerprint warmWall warmProcessor" to result.
-int OpenSet(const std::string& folder, const std::string& what, const std::string& storage, int threads,
-            const std::string& result)
+// The storage argument is what earlier versions of this benchmark chose their storage by; every road reads
+// into the set's blocks.
+int OpenSet(const std::string& folder, const std::string& what, int threads, const std::string& result)
 {
     auto open = [&](ScenarioSetClass& set) {
         set.fileThreads = threads;
-        set.readStorage = storage == "blocks" ? ScenarioStorage::Blocks : ScenarioStorage::PerScenario;
         return what == "rates" ? set.ReadInterestScenarios(folder)
                                : set.ReadFundScenarios(folder) && set.fundNames.size() == 10;
     };
@@ -105,7 +105,7 @@ struct OpenFigures {
 
 struct Road {
     std::string what;    // "rates" or "funds"
-    std::string storage; // "blocks" or "per-scenario"
+    std::string build;   // "this" or "earlier"
     int threads;         // 0: all
     int cores;           // 0: all
     std::vector<OpenFigures> runs;
@@ -124,7 +124,7 @@ int main(int argc, char** argv)
     if (argc == 6 && std::string(argv[1]) == "--write")
         return WriteSet(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc == 7 && std::string(argv[1]) == "--open")
-        return OpenSet(argv[2], argv[3], argv[4], std::atoi(argv[5]), argv[6]);
+        return OpenSet(argv[2], argv[3], std::atoi(argv[5]), argv[6]);
 
     const int scenarios = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int months = argc > 2 ? std::atoi(argv[2]) : 1200;
@@ -152,19 +152,19 @@ int main(int argc, char** argv)
     for (const char* what : {"rates", "funds"}) {
         if (earlier) roads.push_back({what, "earlier", 0, 0, {}});
         for (auto [threads, cores] : {std::pair{0, 0}, std::pair{fewCores, fewCores}, std::pair{1, 0}})
-            for (const char* storage : {"blocks", "per-scenario"}) roads.push_back({what, storage, threads, cores, {}});
+            roads.push_back({what, "this", threads, cores, {}});
     }
     for (int run = 0; run < runs; ++run)
         for (Road& road : roads) {
             std::error_code ec;
             fs::remove(result, ec);
             const ChildFigures child =
-                RunInChild({"--open", folder, road.what, road.storage, std::to_string(road.threads), result},
-                           road.cores, road.storage == "earlier" ? std::string(earlier) : std::string());
+                RunInChild({"--open", folder, road.what, "blocks", std::to_string(road.threads), result},
+                           road.cores, road.build == "earlier" ? std::string(earlier) : std::string());
             OpenFigures f;
             std::ifstream in(result);
             if (!child.ok || !(in >> f.wall >> f.processor >> f.peak >> f.fingerprint >> f.warmWall >> f.warmProcessor))
-                std::printf("  THE OPEN FAILED: %s, %s\n", road.what.c_str(), road.storage.c_str());
+                std::printf("  THE OPEN FAILED: %s, %s\n", road.what.c_str(), road.build.c_str());
             road.runs.push_back(f);
         }
     const double loadAtEnd = Load();
@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     const double points = months + 1.0;
     const double rateValueBytes = scenarios * points * 10 * sizeof(double);
     const double fundValueBytes = scenarios * points * 2 * 10 * sizeof(double);
-    std::printf("%-6s %-13s %-14s %9s %16s %11s %11s %12s %11s\n", "files", "storage", "cores, threads", "wall",
+    std::printf("%-6s %-13s %-14s %9s %16s %11s %11s %12s %11s\n", "files", "build", "cores, threads", "wall",
                 "[min .. max]", "processor", "peak MiB", "peak/values", "warm wall");
     bool same = true;
     for (const Road& road : roads) {
@@ -188,17 +188,17 @@ int main(int argc, char** argv)
             (road.threads ? std::to_string(road.threads) : std::string("all"));
         const double values = road.what == "rates" ? rateValueBytes : fundValueBytes;
         std::printf("%-6s %-13s %-14s %7.2f s   [%5.2f .. %5.2f] %9.2f s %11.0f %12.2f %9.2f s\n", road.what.c_str(),
-                    road.storage.c_str(), cores.c_str(), Middle(wall), *std::min_element(wall.begin(), wall.end()),
+                    road.build.c_str(), cores.c_str(), Middle(wall), *std::min_element(wall.begin(), wall.end()),
                     *std::max_element(wall.begin(), wall.end()), Middle(processor), Middle(peak) / (1024.0 * 1024.0),
                     Middle(peak) / values, Middle(warmWall));
     }
-    // Both storages, every thread count: the same values to the last bit.
+    // Both builds, every thread count: the same values to the last bit.
     for (const Road& road : roads)
         for (const Road& other : roads)
             if (road.what == other.what) same = same && road.runs.front().fingerprint == other.runs.front().fingerprint;
     std::printf(
         "\nmedians of %d runs taken in turn; values' bytes: rates %.0f MiB, funds %.0f MiB; load average %.1f at the "
-        "end\nthe values read are %s in both storages and on every thread count\n",
+        "end\nthe values read are %s in every build and on every thread count\n",
         runs, rateValueBytes / (1024.0 * 1024.0), fundValueBytes / (1024.0 * 1024.0), loadAtEnd,
         same ? "the same bits" : "NOT THE SAME");
     fs::remove_all(base);

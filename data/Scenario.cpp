@@ -23,26 +23,9 @@ ScenarioClass::ScenarioClass(int numPeriods, const std::string* ownNames, int ow
 {
 }
 
-std::shared_ptr<double[]> ScenarioClass::AllocateZeros(std::size_t count)
-{
-    try {
-        return std::shared_ptr<double[]>(AllocateZeroedSeries(count), ZeroedSeriesRelease());
-    } catch (const std::bad_alloc&) {
-        throw ScenarioMemoryError("There is not enough memory for a scenario of " + std::to_string(count) +
-                                  " values.");
-    }
-}
-
 void ScenarioClass::HoldOwnSeries(std::shared_ptr<double[]> values)
 {
     ownValues = std::move(values);
-}
-
-void ScenarioClass::AddSeries(const std::string& name, double* values)
-{
-    for (int k = 0; k < ownCount; ++k)
-        if (ownNames[k] == name) return;
-    addedSeries.emplace(name, values);
 }
 
 double* ScenarioClass::GetSeries(const std::string& name)
@@ -50,8 +33,7 @@ double* ScenarioClass::GetSeries(const std::string& name)
     const auto n = static_cast<std::size_t>(numPoints);
     for (int k = 0; k < ownCount; ++k)
         if (ownNames[k] == name) return ownValues.get() + static_cast<std::size_t>(k) * n;
-    auto it = addedSeries.find(name);
-    return it == addedSeries.end() ? nullptr : it->second;
+    return nullptr;
 }
 
 const double* ScenarioClass::GetSeries(const std::string& name) const
@@ -95,7 +77,7 @@ const std::string kFundSeriesNames[FundScenarioClass::numSeries] = {"Period retu
 } // namespace
 
 IntScenarioClass::IntScenarioClass(int numPeriods)
-    : IntScenarioClass(numPeriods, AllocateZeros(numRates * static_cast<std::size_t>(PointsFor(numPeriods))))
+    : IntScenarioClass(numPeriods, AllocateSharedSeries(numRates * static_cast<std::size_t>(PointsFor(numPeriods))))
 {
 }
 
@@ -166,7 +148,7 @@ void IntScenarioClass::ConvertSpotToParYields()
 }
 
 FundScenarioClass::FundScenarioClass(int numPeriods)
-    : FundScenarioClass(numPeriods, AllocateZeros(numSeries * static_cast<std::size_t>(PointsFor(numPeriods))))
+    : FundScenarioClass(numPeriods, AllocateSharedSeries(numSeries * static_cast<std::size_t>(PointsFor(numPeriods))))
 {
 }
 
@@ -198,11 +180,6 @@ std::vector<double> ScenarioClass::RunningGeometricAverage(const std::string& na
 double ScenarioClass::RunningGeometricAverageAt(const std::string& name, int t) const
 {
     return RunningGeometricAverageOfAt(SeriesOrThrow(name), numPoints, t);
-}
-
-std::vector<double> ScenarioClass::SeriesDifference(const std::string& first, const std::string& second) const
-{
-    return SeriesDifferenceOf(SeriesOrThrow(first), SeriesOrThrow(second), numPoints);
 }
 
 double ScenarioClass::RealisedVolatility(const std::string& name, int t) const

@@ -7,34 +7,25 @@
 // A scenario made on its own owns its arrays (zero at first). A set holds its scenarios' values in a few
 // large blocks instead (data/SeriesBlocks.h): a scenario made on a share of a block keeps the block alive
 // as long as it lives, wherever it is moved. A scenario costs its values and a few pointers: its own
-// series are found by name through its kind's fixed table of names, not through a map of its own.
+// series are found by name through its kind's fixed table of names.
 //
 // Scenarios cannot be copied or moved: the series pointers refer to the scenario's storage.
+#include "data/ScenarioMemoryError.h"
 #include "data/SeriesMemory.h"
 #include "data/YieldCurve.h"
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-// A scenario or a scenario set that does not fit in memory. The message says what could not be held.
-class ScenarioMemoryError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class ScenarioClass {
 public:
     ScenarioClass(const ScenarioClass&) = delete;
     ScenarioClass& operator=(const ScenarioClass&) = delete;
 
-    // Registers values under name unless the name is taken (an existing entry, the scenario's own series
-    // among them, keeps its array). The scenario does not take ownership: values must live as long as it.
-    void AddSeries(const std::string& name, double* values);
-    // The array registered under name; nullptr for a name that is not registered.
+    // The array of the series name; nullptr for a name the scenario's kind does not have.
     double* GetSeries(const std::string& name);
     const double* GetSeries(const std::string& name) const;
     // 0.0 for t outside 0 .. numPoints - 1 (the windows read past the end of shorter sets).
@@ -51,8 +42,6 @@ public:
     // Entry t of RunningGeometricAverage (the same digits) without computing the others; 0.0 for t
     // outside 1 .. numPoints - 1. Windows that read a few points of every scenario use it.
     double RunningGeometricAverageAt(const std::string& series, int t) const;
-    // numPoints values: second - first at every t >= 1; entry 0 is 0.0.
-    std::vector<double> SeriesDifference(const std::string& first, const std::string& second) const;
     // 0.0 when t < 12; otherwise the square root of (the sum of the squared monthly changes
     // v[k] - v[k-1], k = t-10 .. t, divided by 12). Points past the end read as 0.0, as in GetValue.
     double RealisedVolatility(const std::string& series, int t) const;
@@ -65,9 +54,6 @@ protected:
     ScenarioClass(int numPeriods, const std::string* ownNames, int ownCount);
     ~ScenarioClass() = default;
 
-    // count zeros of the scenario's own (a scenario made on its own); throws ScenarioMemoryError when
-    // they cannot be had.
-    static std::shared_ptr<double[]> AllocateZeros(std::size_t count);
     // values: where the own series start, held for as long as the scenario lives.
     void HoldOwnSeries(std::shared_ptr<double[]> values);
 
@@ -78,8 +64,6 @@ private:
     const std::string* ownNames;
     int ownCount;
     std::shared_ptr<double[]> ownValues;
-    // Series registered with AddSeries beside the own ones; empty (and free) for nearly every scenario.
-    std::map<std::string, double*> addedSeries;
 };
 
 // One path of the Treasury curve: ten rate series, maturity i = MaturityYears[i] (0.25 .. 30 years),

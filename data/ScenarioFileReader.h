@@ -10,6 +10,7 @@
 #include "data/SeriesBlocks.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +47,7 @@ public:
     struct Block {
         std::vector<std::string_view> lines;
         std::size_t base = 0;             // the row of the first line
-        std::shared_ptr<double[]> values; // block storage: the first line's room in the set's storage
+        std::shared_ptr<double[]> values; // the first line's room in the set's storage
         std::vector<std::unique_ptr<IntScenarioClass>> rates;
         std::vector<std::unique_ptr<FundScenarioClass>> funds;
         std::size_t badRow = SIZE_MAX;
@@ -54,21 +55,22 @@ public:
     };
 
     // Opens fileName for set, whose shape (when it holds scenarios) the file must have; reads its first
-    // line. Throws ScenarioFileRefusal when the file cannot be opened, holds no scenario, or its shape or
-    // kind is not the one wanted.
+    // line. Throws ScenarioFileRefusal when the file cannot be opened, holds no scenario, its shape or
+    // kind is not the one wanted, or its first line is far longer than its values can be.
     ScenarioFileReaderClass(ScenarioSetClass& set, const std::string& fileName, ScenarioFileKind expected);
 
     const ScenarioFileShape& Shape() const { return shape; }
     // Whether the file fills a series of the set's rate scenarios rather than making scenarios.
     bool FillsExisting() const { return fillExisting; }
 
-    // Every step in turn, blocks parsed on up to the set's fileThreads threads; throws ScenarioFileRefusal.
+    // Every step in turn, blocks parsed on up to the set's fileThreads threads; throws ScenarioFileRefusal,
+    // or ScenarioMemoryError naming the file's scenarios and months when they do not fit in memory.
     void ReadAll();
     // The steps. ReadBlock: the next block of lines (the first line's block first); false at the end of the
     // file or past the set's number of scenarios. ParseBlock: its lines into scenarios, or its first bad line.
     // JoinBlock: its scenarios after those before; false at a bad line. Finish: throws the refusals found
     // at the end (the first bad line, extra or missing scenarios, an empty line inside, a line too long,
-    // a read that failed).
+    // a read that failed); once none is found, gives back the room never filled.
     bool ReadBlock(Block& block);
     void ParseBlock(Block& block) const;
     bool JoinBlock(Block& block);
@@ -82,10 +84,17 @@ public:
 private:
     // The scenarios the file will probably hold beyond rows + count, from the bytes read so far.
     std::size_t MoreRowsExpected(std::size_t count) const;
-    // Room in the set's storage for block (block storage only), checking the memory before it is taken.
+    // Room in the set's storage for block (none when the file fills a series of the set's scenarios),
+    // checking the memory before it is taken; ScenarioMemoryError when not even its lines fit.
     void FindRoom(Block& block);
+    // Whether scenarios of the file's shape fit in the memory available when its read began.
+    bool Fits(std::size_t scenarios) const;
+    // The refusal of a file whose scenarios do not fit: "There is not enough memory for the 12,000
+    // scenarios of 360 months of S_3mo.csv." (the file's rows counted when the set does not give them).
+    ScenarioMemoryError NotEnoughMemory() const;
 
     ScenarioSetClass& set;
+    std::string fileName;
     ScenarioFileShape shape;
     LineBlockReaderClass reader;
     std::vector<std::string_view> firstLines;
@@ -95,6 +104,8 @@ private:
     std::size_t rows = 0;
     std::size_t bytesRead = 0;
     std::size_t refusedRow = 0; // a refusal found while reading: the file has more rows than the set
+    std::uint64_t availableAtStart = 0;
+    std::size_t tooLongLine = 0; // a line of the first block far longer than the first line's values allow
     std::size_t badRow = SIZE_MAX;
     std::string badReason;
     std::optional<SeriesBlocksClass> storage;

@@ -115,14 +115,6 @@ void ScenarioSetClass::ConvertSpotToParYields(ProgressBarInterface* bar, int thr
     }
 }
 
-std::vector<std::string> ScenarioSetClass::DataSetNames() const
-{
-    std::vector<std::string> names;
-    names.push_back(name + ".Interest rates");
-    for (const auto& entry : fundScenarios) names.push_back(name + "." + entry.first);
-    return names;
-}
-
 bool ScenarioSetClass::IsRateSeries(const std::string& series)
 {
     return series != "Period return" && series != "Cumulative return";

@@ -31,10 +31,6 @@ class ProgressBarInterface;
 // What a scenario file is expected to hold (a fund file starts with exactly 1).
 enum class ScenarioFileKind { Either, Rate, Fund };
 
-// How the readers hold the scenarios they read: in a few large blocks, or each scenario in arrays of its
-// own, the earlier way, kept to compare the two (the values are the same bits).
-enum class ScenarioStorage { Blocks, PerScenario };
-
 class ScenarioSetClass {
 public:
     // numScenarios interest-rate scenarios (none when < 1) of numPeriods + 1 zero points each, and for
@@ -57,7 +53,8 @@ public:
     // Bytes that the series of such a set occupy.
     static std::uint64_t SeriesBytes(std::int64_t numScenarios, std::int64_t numPeriods, std::int64_t numFunds);
     // Bytes that such a set takes in memory: its series as the blocks lay them out, and the scenarios
-    // themselves with their places in the set's lists.
+    // themselves with their places in the set's lists. Public so that the tests size the memory they
+    // pretend is available by what the checks count.
     static std::uint64_t HeldBytes(std::int64_t numScenarios, std::int64_t numPeriods, bool withRates, std::int64_t numFunds);
 
     // Converts every interest-rate scenario from spot rates to bond (par) yields. With a bar: after
@@ -71,9 +68,6 @@ public:
     void StoreFund(const std::string& fund, std::vector<std::unique_ptr<FundScenarioClass>> fundSet);
     // currentFund := the scenarios of fund; false (currentFund emptied) when the set has no such fund.
     bool SelectFund(const std::string& fund);
-
-    // The set's name + ".Interest rates", then name + "." + fund for each fund in ascending name order.
-    std::vector<std::string> DataSetNames() const;
 
     // Scenario-set folders (data/ScenarioSetFiles.h has the format). Writes the ten rate files and one
     // file per listed fund into folder, which must exist: the set's own folder, or a folder of other things
@@ -96,20 +90,20 @@ public:
     // True when all ten maturities were read / unless the reading broke off.
     bool ReadInterestScenarios(const std::string& folder);
     bool ReadFundScenarios(const std::string& folder);
-    // ReadInterestScenarios, then ReadFundScenarios; true when all ten maturities and all ten funds were
-    // read. No window uses it.
-    bool ReadScenarios(const std::string& folder);
     // Reads one file into the set: a rate file fills the rate series its name gives, a fund file's
     // scenarios go to readFund (and currentFund) for the caller to store. Once the set holds scenarios,
     // the file must have their number and length. False, with the set as it was (apart from a rate
     // series partly refilled from a bad file), when the file is missing, empty, of the other kind than
     // expected, of another shape or cannot be read completely.
     // A value that is not a finite number, a line with more or fewer values than the first, a wealth of
-    // 0 in a fund file, a line far longer than the set's shape allows (refused before it is held), an
-    // empty line with more lines after it (only empty lines may end a file) and scenarios that would not
-    // fit in the memory available (refused before they are allocated) fail the read too. The steps are
-    // in data/ScenarioFileReader.h; the scenarios read lie in blocks unless readStorage says otherwise. lastReadProblem then names the file, the line and the reason; lastReadReason the same
-    // without the file, for a box that names it already.
+    // 0 in a fund file, a line far longer than its values can be (the same bound for every line, refused
+    // before it is held), an empty line with more lines after it (only empty lines may end a file) and
+    // scenarios that do not fit in the memory available (refused before they outgrow it, all of them
+    // checked at once when the set already gives their number; the message names the file's scenarios
+    // and months) fail the read too. The steps are
+    // in data/ScenarioFileReader.h; the scenarios read lie in blocks. lastReadProblem then names the
+    // file, the line and the reason; lastReadReason the same without the file, for a box that names it
+    // already.
     bool ReadScenarioFile(const std::string& fileName, ScenarioFileKind expected = ScenarioFileKind::Either);
     std::string lastReadProblem;
     std::string lastReadReason;
@@ -125,8 +119,12 @@ public:
     // Shares of rising, falling, humped and dipped curves ("1yr", "7yr", "20yr rate") at the yearly
     // points t = 240, 252, ... below numPeriods of every interest-rate scenario; NaN when none counted.
     std::vector<double> CurveShapeFrequencies() const;
-    // Share of the interest-rate scenarios with a run at or below (above) level of at least minRun points.
+    // Share of the interest-rate scenarios with a run at or below level of at least minRun points.
     double FractionWithRunAtOrBelow(const std::string& series, double level, int minRun) const;
+
+    // Further statistics of the set that no window reads today (only their tests call them): they are
+    // kept, proven by those tests, as the set's statistics on offer beside the windows' own, so that a
+    // page that needs one finds it ready. The same as FractionWithRunAtOrBelow, at or above level.
     double FractionWithRunAtOrAbove(const std::string& series, double level, int minRun) const;
     // Share of the interest-rate scenarios whose series value at point t is below 0.
     double FractionBelowZeroAt(const std::string& series, int t) const;
@@ -159,7 +157,6 @@ public:
     // Threads the scenario files are formatted and parsed on (<= 0: one per hardware thread); the files
     // and the values read are the same for every count.
     int fileThreads = 0;
-    ScenarioStorage readStorage = ScenarioStorage::Blocks;
 
 private:
     // Records in lastReadProblem why a read failed (line 0: not one line's fault); always false.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <new>
 
 namespace fs = std::filesystem;
 
@@ -47,18 +48,6 @@ void Announce(WaitWindowInterface& wait, const std::string& path)
 }
 
 } // namespace
-
-std::string RateSeriesNameFromFile(const std::string& fileName)
-{
-    const std::size_t underscore = fileName.rfind('_');
-    const std::size_t dot = fileName.rfind('.');
-    if (underscore == std::string::npos || dot == std::string::npos || dot < underscore) return std::string();
-    const std::string label = fileName.substr(underscore + 1, dot - underscore - 1);
-    for (int i = 0; i < IntScenarioClass::numRates; ++i)
-        if (label == ScenarioSetClass::maturityLabels[i] || label == ScenarioSetClass::shortMaturityLabels[i])
-            return IntScenarioClass::RateSeriesName(i);
-    return std::string();
-}
 
 void AppendRateFileRow(TextBlockClass& block, const double* rates, int points)
 {
@@ -215,6 +204,9 @@ bool ScenarioSetClass::ReadScenarioFile(const std::string& fileName, ScenarioFil
         return RefuseRead(fileName, refusal.line, refusal.reason);
     } catch (const ScenarioMemoryError& e) {
         return RefuseRead(fileName, 0, e.what());
+    } catch (const std::bad_alloc&) {
+        // Before the file's shape is known (its first line, the reader's own buffers).
+        return RefuseRead(fileName, 0, "There is not enough memory to read " + NameFromPath(fileName) + ".");
     } catch (const std::exception& e) {
         return RefuseRead(fileName, 0, std::string("it cannot be held in memory (") + e.what() + ")");
     }
@@ -289,11 +281,4 @@ bool ScenarioSetClass::ReadFundScenarios(const std::string& folder)
     }
     wait->Close();
     return true;
-}
-
-bool ScenarioSetClass::ReadScenarios(const std::string& folder)
-{
-    // The two folder readers in turn, with their messages and their reading of other generators' files.
-    if (!ReadInterestScenarios(folder) || !ReadFundScenarios(folder)) return false;
-    return fundNames.size() == std::size(fundTypeNames);
 }

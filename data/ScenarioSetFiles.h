@@ -12,11 +12,6 @@
 
 class TextBlockClass;
 
-// The rate series a rate file fills: the text between the last "_" and the last "." of fileName, when it
-// is a maturity label or short label, + " rate" ("N_10yr.csv" and "UST_10y.csv" give "10yr rate");
-// an empty text for any other name.
-std::string RateSeriesNameFromFile(const std::string& fileName);
-
 // One line of a set's files, as WriteScenarios writes it, for writers that stream a set without holding it:
 // a rate file's line holds rates[0 .. points); a fund file's line the wealth from 1 that the period returns
 // of points 1 .. points - 1 compound to (periodReturn[0] is not used).

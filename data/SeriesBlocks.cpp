@@ -2,6 +2,7 @@
 
 #include "data/SeriesMemory.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -31,15 +32,6 @@ std::vector<std::unique_ptr<Scenario>> MakeScenarios(int count, int numPeriods, 
 
 } // namespace
 
-std::shared_ptr<double[]> AllocateSeriesBlock(std::size_t count)
-{
-    try {
-        return std::shared_ptr<double[]>(AllocateZeroedSeries(count), ZeroedSeriesRelease());
-    } catch (const std::bad_alloc&) {
-        throw ScenarioMemoryError("There is not enough memory for a block of " + std::to_string(count) + " values.");
-    }
-}
-
 std::vector<std::unique_ptr<IntScenarioClass>> MakeIntScenarios(int count, int numPeriods)
 {
     return MakeScenarios<IntScenarioClass>(count, numPeriods, IntScenarioClass::numRates);
@@ -65,10 +57,20 @@ std::shared_ptr<double[]> SeriesBlocksClass::Rows(std::size_t first, std::size_t
         const std::size_t rows = count + moreExpected;
         if (stride > 0 && rows > SIZE_MAX / sizeof(double) / stride)
             throw ScenarioMemoryError("There is not enough memory for " + std::to_string(rows) + " scenarios.");
-        // Rows of the earlier block that were never handed out stay untouched: they take no memory.
-        block = AllocateSeriesBlock(rows * stride);
+        Trim();
+        block = AllocateSharedSeries(rows * stride);
         blockFirst = first;
         blockRows = rows;
+        blockUsed = 0;
     }
+    blockUsed = std::max(blockUsed, first - blockFirst + count);
     return ShareFrom(block, (first - blockFirst) * stride);
+}
+
+void SeriesBlocksClass::Trim()
+{
+    if (!block || blockUsed >= blockRows) return;
+    // The rows never handed out were never written: the memory gives them back untouched.
+    ShrinkZeroedSeries(block.get(), blockRows * stride, blockUsed * stride);
+    blockRows = blockUsed;
 }

@@ -2,13 +2,26 @@
 
 #include "data/AvailableMemory.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <new>
+#include <string>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
+
+std::shared_ptr<double[]> AllocateSharedSeries(std::size_t count)
+{
+    try {
+        return std::shared_ptr<double[]>(AllocateZeroedSeries(count), ZeroedSeriesRelease());
+    } catch (const std::bad_alloc&) {
+        throw ScenarioMemoryError("There is not enough memory for a scenario of " + std::to_string(count) +
+                                  " values.");
+    }
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 
@@ -18,6 +31,7 @@ double* AllocateZeroedSeries(std::size_t count)
     return new (std::align_val_t{64}) double[count]();
 }
 void ReleaseZeroedSeries(double* values) { ::operator delete[](values, std::align_val_t{64}); }
+void ShrinkZeroedSeries(double*, std::size_t, std::size_t) {}
 
 #else
 
@@ -35,6 +49,7 @@ struct Chunk {
     std::size_t used = 0;
     std::size_t live = 0;       // arrays cut from it and not yet released
     std::size_t backed = 0;     // of the used part, seen backed by the system in full
+    std::size_t givenBack = 0;  // of the used part, given back by ShrinkZeroedSeries and never written
 };
 
 std::mutex lock;
@@ -54,8 +69,10 @@ std::size_t UnbackedBytes()
         std::size_t residentBytes = 0;
         if (mincore(c.base, c.used, resident.data()) == 0)
             for (unsigned char r : resident) residentBytes += (r & 1) ? page : 0;
-        if (residentBytes >= c.used) c.backed = c.used;   // not looked at again until more is cut from it
-        else unbacked += c.used - residentBytes;
+        // What was given back is never written, so it never becomes resident and is not needed either.
+        const std::size_t needed = c.used - std::min(c.givenBack, c.used);
+        if (residentBytes >= needed) c.backed = c.used; // not looked at again until more is cut from it
+        else unbacked += needed - residentBytes;
     }
     return unbacked;
 }
@@ -82,12 +99,14 @@ Chunk& Map(std::size_t bytes)
     return c;
 }
 
+std::size_t RoundedBytes(std::size_t count) { return (count * sizeof(double) + kAlign - 1) / kAlign * kAlign; }
+
 } // namespace
 
 double* AllocateZeroedSeries(std::size_t count)
 {
     if (count > (SIZE_MAX - kHugePage) / sizeof(double) - kAlign) throw std::bad_alloc();
-    const std::size_t bytes = (count * sizeof(double) + kAlign - 1) / kAlign * kAlign;
+    const std::size_t bytes = RoundedBytes(count);
     std::lock_guard<std::mutex> guard(lock);
     Chunk* chunk;
     if (bytes > kChunkBytes / 8) {
@@ -115,6 +134,35 @@ void ReleaseZeroedSeries(double* values)
     if (current == &c) current = nullptr;
     munmap(c.mapping, c.mappingBytes);
     chunks.erase(it);
+}
+
+void ShrinkZeroedSeries(double* values, std::size_t count, std::size_t keep)
+{
+    if (!values || keep >= count) return;
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = chunks.upper_bound(reinterpret_cast<std::uintptr_t>(values));
+    if (it == chunks.begin()) return;
+    Chunk& c = std::prev(it)->second;
+    const std::size_t start = static_cast<std::size_t>(reinterpret_cast<char*>(values) - c.base);
+    const std::size_t end = start + RoundedBytes(count);
+    const std::size_t kept = start + RoundedBytes(keep);
+    if (end != c.used) {
+        // Arrays were cut after it: the part stays mapped, untouched, and is no longer counted.
+        c.givenBack += end - kept;
+        return;
+    }
+    // The last array cut from its mapping: the part goes back to the mapping, to be cut again...
+    c.used = kept;
+    c.backed = std::min(c.backed, c.used);
+    if (&c == current) return;
+    // ...or, when nothing more will be cut from it (an array with a mapping of its own), to the system.
+    char* from = c.base + (kept + page - 1) / page * page;
+    char* mappingEnd = static_cast<char*>(c.mapping) + c.mappingBytes;
+    if (from >= mappingEnd) return;
+    munmap(from, static_cast<std::size_t>(mappingEnd - from));
+    c.mappingBytes = static_cast<std::size_t>(from - static_cast<char*>(c.mapping));
+    c.size = std::min(c.size, static_cast<std::size_t>(from - c.base));
 }
 
 #endif

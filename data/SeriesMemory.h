@@ -5,6 +5,8 @@
 // from large fresh mappings (zero already, and offered to the kernel for huge pages), so nothing is
 // touched until the thread that fills an array writes it. A mapping is returned once every array cut
 // from it has been released. Under the address sanitizer the arrays come from the heap, so it can watch them.
+#include "data/ScenarioMemoryError.h"
+
 #include <cstddef>
 #include <memory>
 
@@ -13,8 +15,18 @@
 double* AllocateZeroedSeries(std::size_t count);
 // Gives back an array of AllocateZeroedSeries; nullptr is ignored.
 void ReleaseZeroedSeries(double* values);
+// Gives back the part of an array of count doubles from AllocateZeroedSeries after its first keep doubles,
+// which nothing may ever have written: the memory is no longer counted as needed by the array, and is
+// handed back to the system or cut again for later arrays. The array itself stays where it is and is
+// released as usual. Under the address sanitizer nothing is given back.
+void ShrinkZeroedSeries(double* values, std::size_t count, std::size_t keep);
 
 struct ZeroedSeriesRelease {
     void operator()(double* values) const { ReleaseZeroedSeries(values); }
 };
 using ZeroedSeriesPtr = std::unique_ptr<double[], ZeroedSeriesRelease>;
+
+// AllocateZeroedSeries shared, for a scenario's own series or a block of many scenarios' series;
+// ScenarioMemoryError when the memory cannot be had (callers that hold more than one scenario there say
+// what did not fit in their own words).
+std::shared_ptr<double[]> AllocateSharedSeries(std::size_t count);

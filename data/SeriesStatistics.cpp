@@ -52,13 +52,6 @@ double RunningGeometricAverageOfAt(const double* v, int numPoints, int t)
     return std::pow(product, 1.0 / t) - 1.0;
 }
 
-std::vector<double> SeriesDifferenceOf(const double* a, const double* b, int numPoints)
-{
-    std::vector<double> result(static_cast<std::size_t>(numPoints), 0.0);
-    for (int t = 1; t < numPoints; ++t) result[t] = b[t] - a[t];
-    return result;
-}
-
 double RealisedVolatilityOf(const double* v, int numPoints, int t)
 {
     if (t < 12) return 0.0;

@@ -9,6 +9,4 @@ bool SeriesHasRunAtOrBelow(const double* v, int numPoints, double level, int min
 bool SeriesHasRunAtOrAbove(const double* v, int numPoints, double level, int minRun);
 std::vector<double> RunningGeometricAverageOf(const double* v, int numPoints);
 double RunningGeometricAverageOfAt(const double* v, int numPoints, int t);
-// b - a at every t >= 1; entry 0 is 0.0.
-std::vector<double> SeriesDifferenceOf(const double* a, const double* b, int numPoints);
 double RealisedVolatilityOf(const double* v, int numPoints, int t);

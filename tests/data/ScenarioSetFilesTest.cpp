@@ -573,8 +573,9 @@ TEST(ScenarioSetFiles, FilesAndValuesAreTheSameForEveryThreadCount)
 }
 
 // A scenario costs more than its values: a file of one-value rows once took 180 times its size. The
-// check counts the scenarios the file makes, as the set holds them, and refuses before any is allocated.
-TEST(ScenarioSetFiles, AFileOfMillionsOfOneValueRowsIsRefusedBeforeItsScenariosAreAllocated)
+// check counts the scenarios the file makes, as the set holds them, and refuses the file before they
+// outgrow the memory that was available when its read began.
+TEST(ScenarioSetFiles, AFileOfMillionsOfOneValueRowsIsRefusedBeforeItsScenariosOutgrowTheMemory)
 {
     constexpr int kRows = 1000000;
     TempFolder dir;
@@ -588,15 +589,13 @@ TEST(ScenarioSetFiles, AFileOfMillionsOfOneValueRowsIsRefusedBeforeItsScenariosA
     const std::uint64_t values = std::uint64_t{kRows} * IntScenarioClass::numRates * sizeof(double);
     ASSERT_EQ(ScenarioSetClass::SeriesBytes(kRows, 0, 0), values);
     ASSERT_GT(ScenarioSetClass::HeldBytes(kRows, 0, true, 0), 2 * values);
-    for (ScenarioStorage storage : {ScenarioStorage::Blocks, ScenarioStorage::PerScenario}) {
-        FakeAvailableMemory fake(2 * values);
-        ScenarioSetClass set;
-        set.readStorage = storage;
-        EXPECT_FALSE(set.ReadScenarioFile(path));
-        EXPECT_EQ(set.lastReadProblem.rfind(path + ": There is not enough memory for ", 0), 0u) << set.lastReadProblem;
-        EXPECT_TRUE(set.scenarios.empty());
-        EXPECT_EQ(set.numScenarios, 0);
-    }
+    FakeAvailableMemory fake(2 * values);
+    ScenarioSetClass set;
+    EXPECT_FALSE(set.ReadScenarioFile(path));
+    EXPECT_EQ(set.lastReadProblem,
+              path + ": There is not enough memory for the 1,000,000 scenarios of 0 months of S_3mo.csv.");
+    EXPECT_TRUE(set.scenarios.empty());
+    EXPECT_EQ(set.numScenarios, 0);
 }
 
 namespace {
@@ -640,88 +639,53 @@ void ExpectSameSeriesAndStatistics(ScenarioSetClass& a, ScenarioSetClass& b)
 
 } // namespace
 
-// The values of a set read into a few large blocks are those of the same files read scenario by scenario,
-// each into arrays of its own, and so are the statistics, on several parsing threads and blocks of lines.
-TEST(ScenarioSetFiles, ASetReadIntoBlocksHasTheSeriesAndStatisticsOfOneReadScenarioByScenario)
+// A set read back into a few large blocks holds, to the last bit, the values that were written, and gives
+// the statistics of the set that was written, on one parsing thread and on several, in several blocks of
+// lines per file. Every value written has an exact four-decimal text, so the written set is what the files
+// say: rates of whole ten-thousandths, and funds whose wealth is whole ten-thousandths at every month with
+// the returns the reader derives from it.
+TEST(ScenarioSetFiles, ASetReadIntoBlocksHoldsTheValuesAndStatisticsOfTheSetWritten)
 {
     constexpr int kScenarios = 700, kMonths = 600;
-    auto written = MakeSet(kScenarios, kMonths, {"Money market", "Aggressive equity"});
-    for (int s = 0; s < kScenarios; ++s)
-        for (int t = 0; t <= kMonths; ++t) written->scenarios[s]->rate[8][t] = 0.05 + std::sin(s * 17.0 + t) * 0.03;
+    const std::vector<std::string> funds = {"Money market", "Aggressive equity"};
+    auto written = MakeSet(kScenarios, kMonths, funds);
+    for (std::size_t f = 0; f < funds.size(); ++f)
+        for (int s = 0; s < kScenarios; ++s) {
+            FundScenarioClass& fund = *written->fundScenarios.at(funds[f])[static_cast<std::size_t>(s)];
+            auto wealthUnits = [&](int t) { return t == 0 ? 10000 : 9500 + (s * 31 + t * 17 + static_cast<int>(f) * 7) % 2000; };
+            fund.periodReturn[0] = 0.0;
+            fund.cumulative[0] = 1.0;
+            for (int t = 1; t <= kMonths; ++t) {
+                fund.cumulative[t] = wealthUnits(t) / 10000.0;
+                fund.periodReturn[t] = fund.cumulative[t] / fund.cumulative[t - 1] - 1.0;
+            }
+        }
     TempFolder dir;
     const std::string folder = SetFolder(dir);
     ASSERT_TRUE(written->WriteScenarios(folder, SetSaveMode::OwnFolder));
     ASSERT_GT(std::filesystem::file_size(folder + "/S_20yr.csv"), 2u << 20) << "several blocks of lines per file";
 
-    ScriptedMessageBoxes boxes;
-    ScenarioSetClass blocks, perScenario;
-    blocks.fileThreads = 8;
-    perScenario.readStorage = ScenarioStorage::PerScenario;
-    perScenario.fileThreads = 1;
-    for (ScenarioSetClass* set : {&blocks, &perScenario}) {
-        ASSERT_TRUE(set->ReadInterestScenarios(folder));
-        ASSERT_TRUE(set->ReadFundScenarios(folder));
-    }
-    ExpectSameSeriesAndStatistics(blocks, perScenario);
-    // The blocks hold the scenarios one after another, each starting on a cache line.
-    EXPECT_EQ(blocks.scenarios[1]->rate[0] - blocks.scenarios[0]->rate[0], (10 * (kMonths + 1) + 7) / 8 * 8);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(blocks.scenarios[3]->rate[0]) % 64, 0u);
-}
-
-TEST(ScenarioSetFiles, ReadingEverythingAtOnceIsTheTwoFolderReaders)
-{
-    const std::vector<std::string> allFunds(std::begin(ScenarioSetClass::fundTypeNames), std::end(ScenarioSetClass::fundTypeNames));
-    TempFolder dir;
-    const std::string folder = SetFolder(dir);
-    ASSERT_TRUE(MakeSet(2, 3, allFunds)->WriteScenarios(folder, SetSaveMode::OwnFolder));
-    // Another generator's name for one maturity is read as the rate reader reads it.
-    std::filesystem::rename(folder + "/S_7yr.csv", folder + "/UST_7y.csv");
-    {
-        ScenarioSetClass set;
+    for (int threads : {1, 8}) {
         ScriptedMessageBoxes boxes;
-        EXPECT_TRUE(set.ReadScenarios(folder));
-        EXPECT_TRUE(boxes.shown.empty());
-        EXPECT_EQ(set.scenarios.size(), 2u);
-        EXPECT_EQ(set.fundNames.size(), 10u);
-    }
-    // A missing fund file is told as the fund reader tells it, and the whole read is not a success.
-    std::filesystem::remove(folder + "/S_Intermediate govt.csv");
-    {
-        ScenarioSetClass set;
-        ScriptedMessageBoxes boxes;
-        EXPECT_FALSE(set.ReadScenarios(folder));
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_EQ(boxes.shown[0].text, folder + "/S_Intermediate govt.csv was not found.");
-        EXPECT_EQ(set.fundNames.size(), 9u);
-    }
-    // Without the rates the funds are not read.
-    std::filesystem::remove(folder + "/S_3mo.csv");
-    {
-        ScenarioSetClass set;
-        ScriptedMessageBoxes boxes;
-        EXPECT_FALSE(set.ReadScenarios(folder));
-        ASSERT_FALSE(boxes.shown.empty());
+        ScenarioSetClass read;
+        read.fileThreads = threads;
+        ASSERT_TRUE(read.ReadInterestScenarios(folder));
+        ASSERT_TRUE(read.ReadFundScenarios(folder));
+        ASSERT_EQ(boxes.shown.size(), 1u) << "the eight funds the set does not have";
         EXPECT_EQ(boxes.shown[0].caption, "Missing file");
-        EXPECT_TRUE(set.fundNames.empty());
+        read.name = written->name;
+        ExpectSameSeriesAndStatistics(read, *written);
+        // The blocks hold the scenarios one after another, each starting on a cache line.
+        EXPECT_EQ(read.scenarios[1]->rate[0] - read.scenarios[0]->rate[0], (10 * (kMonths + 1) + 7) / 8 * 8);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(read.scenarios[3]->rate[0]) % 64, 0u);
     }
 }
 
-TEST(ScenarioSetFiles, NamesFromPathsAndFiles)
+TEST(ScenarioSetFiles, NamesFromPaths)
 {
     EXPECT_EQ(ScenarioSetClass::NameFromPath("/work/Scenarios/Import 2023"), "Import 2023");
     EXPECT_EQ(ScenarioSetClass::NameFromPath("Import 2023"), "Import 2023");
     EXPECT_EQ(ScenarioSetClass::NameFromPath("/work/Scenarios/"), "");
-
-    struct Case {
-        const char* file;
-        const char* series;
-    };
-    const Case cases[] = {
-        {"/a/N_10yr.csv", "10yr rate"},   {"/a/UST_10y.csv", "10yr rate"}, {"/a/My_set_3m.csv", "3mo rate"},
-        {"/a_b/N_30yr.csv", "30yr rate"}, {"/a/N_Money market.csv", ""},   {"/a/N_11yr.csv", ""},
-        {"/a.b_c/N", ""},                 {"/a/N_3mo", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(RateSeriesNameFromFile(c.file), c.series) << c.file;
 }
 
 // A save that fails at the first, tenth or last file, at any step, leaves every file of the previous set

@@ -68,9 +68,6 @@ TEST(ScenarioSet, FundSetKeepsFundOrderAndPointsCurrentFundAtTheLastFund)
     EXPECT_EQ(set.currentFund[0], set.fundScenarios.at("Money market")[0].get());
     EXPECT_FALSE(set.SelectFund("Aggressive equity"));
     EXPECT_TRUE(set.currentFund.empty());
-
-    set.name = "S";
-    EXPECT_EQ(set.DataSetNames(), (std::vector<std::string>{"S.Interest rates", "S.International", "S.Money market"}));
 }
 
 TEST(ScenarioSet, StoreFundReplacesAnEntryAndSelectsIt)
@@ -116,16 +113,6 @@ TEST(ScenarioSet, GetValueReadsZeroOutsideTheScenario)
     EXPECT_EQ(scenario.GetValue("20yr rate", -1), 0.0);
     EXPECT_EQ(scenario.GetSeries("Period return"), nullptr);
     EXPECT_THROW(scenario.GetValue("Period return", 1), std::out_of_range);
-}
-
-TEST(ScenarioSet, AddSeriesKeepsAnExistingEntry)
-{
-    IntScenarioClass scenario(3);
-    double other[4] = {};
-    scenario.AddSeries("1yr rate", other);
-    EXPECT_EQ(scenario.GetSeries("1yr rate"), scenario.rate[2]);
-    scenario.AddSeries("Extra", other);
-    EXPECT_EQ(scenario.GetSeries("Extra"), other);
 }
 
 TEST(ScenarioSet, FlatSpotCurveConvertsToTheHalfYearlyEquivalentRate)

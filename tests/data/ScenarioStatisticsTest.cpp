@@ -134,7 +134,7 @@ TEST(ScenarioStatistics, RunningGeometricAverage)
     EXPECT_NEAR(g[2], 0.1, 1e-15);
 }
 
-TEST(ScenarioStatistics, DifferencesVolatilityAndValuesBelowZero)
+TEST(ScenarioStatistics, VolatilityAndValuesBelowZero)
 {
     ScenarioSetClass set(2, 24);
     for (int t = 0; t <= 24; ++t) {
@@ -142,10 +142,6 @@ TEST(ScenarioStatistics, DifferencesVolatilityAndValuesBelowZero)
         set.scenarios[0]->rate[8][t] = 0.05;
         set.scenarios[1]->rate[2][t] = -0.001;
     }
-    const auto d = set.scenarios[0]->SeriesDifference("1yr rate", "20yr rate");
-    EXPECT_EQ(d[0], 0.0);
-    EXPECT_DOUBLE_EQ(d[3], 0.05 - 0.03);
-
     const auto& s = *set.scenarios[0];
     EXPECT_EQ(s.RealisedVolatility("1yr rate", 11), 0.0);
     // Eleven changes of 0.01 each.

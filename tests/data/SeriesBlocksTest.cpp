@@ -35,6 +35,23 @@ TEST(SeriesBlocks, RowsShareABlockThatLivesWhileAnyOfItsScenariosDoes)
     EXPECT_EQ(kept->GetValue("30yr rate", 12), 0.25);
 }
 
+// A block taken for more rows than came is cut back to the rows handed out; the rows after them go to a
+// new block, and those handed out keep their values.
+TEST(SeriesBlocks, TrimKeepsOnlyTheRowsHandedOut)
+{
+    SeriesBlocksClass blocks(IntScenarioClass::numRates * 361);
+    const std::shared_ptr<double[]> first = blocks.Rows(0, 2, 998);
+    EXPECT_EQ(blocks.BlockRows(), 1000u);
+    first[2 * blocks.Stride() - 1] = 2.5;
+    blocks.Trim();
+    EXPECT_EQ(blocks.BlockRows(), 2u);
+    EXPECT_FALSE(blocks.Holds(2, 1));
+    const std::shared_ptr<double[]> next = blocks.Rows(2, 1, 0);
+    EXPECT_EQ(blocks.BlockRows(), 1u);
+    EXPECT_EQ(first[2 * blocks.Stride() - 1], 2.5);
+    for (std::size_t k = 0; k < blocks.Stride(); ++k) ASSERT_EQ(next[k], 0.0);
+}
+
 TEST(SeriesBlocks, ScenariosMadeTogetherLieOneAfterAnotherInOneBlock)
 {
     const auto funds = MakeFundScenarios(3, 4);

@@ -249,7 +249,9 @@ void FuzzConningImport(const std::uint8_t* data, std::size_t size)
     ScenarioSetClass set;
     set.fileThreads = 1;
     try {
-        const bool read = set.ReadScenarios(work.Path() + "/" + kSetName);
+        const std::string folder = work.Path() + "/" + kSetName;
+        const bool read = set.ReadInterestScenarios(folder) && set.ReadFundScenarios(folder) &&
+                          set.fundNames.size() == std::size(ScenarioSetClass::fundTypeNames);
         FUZZ_CHECK(kTarget, read, "the imported set cannot be read back: " + set.lastReadProblem);
         if (read) FUZZ_CHECK(kTarget, set.numScenarios == shape.scenarios && set.numPeriods == shape.months,
                              "the imported set reads back to another shape");

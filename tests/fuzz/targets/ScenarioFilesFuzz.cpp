@@ -6,6 +6,7 @@
 #include "data/ScenarioSet.h"
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -109,7 +110,9 @@ void FuzzScenarioFolder(const std::uint8_t* data, std::size_t size)
     ScenarioSetClass set;
     set.fileThreads = 1;
     try {
-        const bool all = set.ReadScenarios(folder);
+        // The two folder readers in turn, as the windows call them.
+        const bool all = set.ReadInterestScenarios(folder) && set.ReadFundScenarios(folder) &&
+                         set.fundNames.size() == std::size(ScenarioSetClass::fundTypeNames);
         if (all) FUZZ_CHECK(kTarget, set.scenarios.size() == static_cast<std::size_t>(set.numScenarios) && set.numScenarios > 0,
                             "a complete read without rate scenarios");
     } catch (const std::exception& e) {
