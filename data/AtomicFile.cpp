@@ -196,11 +196,3 @@ void AtomicFileClass::Discard()
     }
     buffer.clear();
 }
-
-bool SaveFileAtomically(const std::string& target, std::string_view bytes, SaveFailure* failureOut)
-{
-    AtomicFileClass file(target);
-    bool ok = file.Open() && file.Write(bytes) && file.Commit();
-    if (!ok && failureOut) *failureOut = file.Failure();
-    return ok;
-}

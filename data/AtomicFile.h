@@ -57,6 +57,3 @@ private:
     long long written = 0;      // bytes written to the temporary so far
     long long kickedUpTo = 0;   // bytes the disk has been asked to take
 };
-
-// Saves bytes to a file atomically in one call.
-bool SaveFileAtomically(const std::string& target, std::string_view bytes, SaveFailure* failure = nullptr);

@@ -118,13 +118,13 @@ void AtomicFileGroupClass::SyncAfterCommit(const std::string& synced)
     RememberSaveFailure(failure);
 }
 
-void AtomicFileGroupClass::RemoveStaging()
+void AtomicFileGroupClass::RemoveStaging(bool keepFolder)
 {
     if (staging.empty()) return;
     for (auto& f : files) f->Discard();
     // Only the members were ever written there.
     for (const std::string& name : names) ::unlink((staging + "/" + name).c_str());
-    ::rmdir(staging.c_str());
+    if (!keepFolder) ::rmdir(staging.c_str());
     MarkSaveOver(staging);
     staging.clear();
 }
@@ -202,7 +202,15 @@ bool AtomicFileGroupClass::PutSetInPlace()
     }
 
     // No exchange here: the old folder goes aside whole, then the new one takes its name. Between the two
-    // the whole previous set lies aside, where the next save of the folder finds it.
+    // the whole previous set lies aside, where the next save of the folder or the next listing or open of
+    // the set finds it: the new folder beside it shows that a save set it aside, so it must be on the disk
+    // before the old folder goes.
+    e = fileSystem.SyncFolder(parent);
+    if (e) {
+        Fail(folder, e, unchanged);
+        RemoveStaging();
+        return false;
+    }
     const std::string aside = SetFolderWorkingPath(resolved, ".previous-");
     MarkSaveRunning(aside);
     e = fileSystem.Rename(resolved, aside, 0, SaveStep::SetAside);
@@ -220,7 +228,8 @@ bool AtomicFileGroupClass::PutSetInPlace()
              back ? "The previous files of the set could not be put back (" + SystemReason(back) + "): they are whole in " +
                         aside + ", from where the next save of this set puts them back."
                   : unchanged);
-        RemoveStaging();
+        // A previous set still aside keeps the new folder, emptied, beside it: what the put-back knows it by.
+        RemoveStaging(back != 0);
         return false;
     }
     MarkSaveOver(staging);

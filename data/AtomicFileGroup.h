@@ -51,7 +51,8 @@ private:
     bool PrepareInFolder();
     bool CommitInFolder();
     bool Fail(const std::string& file, int error, const std::string& onDisk);
-    void RemoveStaging();
+    // keepFolder: the members go, the emptied folder stays (see PutSetInPlace).
+    void RemoveStaging(bool keepFolder = false);
     bool PutSetInPlace();
     // Syncs a folder after the commit point: a failure is told (the first one), the save goes on to its end.
     void SyncAfterCommit(const std::string& synced);

@@ -1,5 +1,6 @@
 #include "data/SaveRecovery.h"
 
+#include "data/RestoreNoticeScope.h"
 #include "data/SaveFileSystem.h"
 #include "data/UiSeams.h"
 
@@ -79,19 +80,17 @@ std::vector<std::string> EntriesOf(const std::string& folder)
     return names;
 }
 
-// Whether folder, named as a save names the set folder base it set aside, holds a file of that set
-// ("<base>_....csv"): a folder of the user's that merely carries such a name is no set to put back.
-bool HoldsFileOfSet(const std::string& folder, const std::string& base)
+bool IsRealFolder(const std::string& path)
 {
-    const std::string prefix = base + "_";
-    for (const std::string& name : EntriesOf(folder)) {
-        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
-            name.compare(name.size() - 4, 4, ".csv") != 0)
-            continue;
-        struct stat st;
-        if (::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
-    }
-    return false;
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The process in the name of an entry named prefix + "<process>-<count>".
+std::string ProcessOf(const std::string& path, const std::string& prefix)
+{
+    const std::string rest = fs::path(path).filename().string().substr(prefix.size());
+    return rest.substr(0, rest.find('-'));
 }
 
 void RemoveFilesAndFolder(const std::string& folder)
@@ -213,11 +212,21 @@ int RestoreSetAsideFolder(const std::string& resolvedFolder, std::string* stillA
     const fs::path p(resolvedFolder);
     const std::string parent = p.parent_path().string();
     const std::string base = p.filename().string();
+    // A save sets the folder aside only while its new folder waits beside it, and renames that one into the
+    // folder's place next: an ended save's folder set aside with its new folder still there was stopped
+    // between the two. What the aside folder holds says nothing (the user's own files, another generator's
+    // names), and a folder of the user's merely named like one has no such new folder beside it.
+    const std::string savingPrefix = "." + base + kTemporaryMark;
+    const std::string asidePrefix = "." + base + kSetAsideMark;
+    std::set<std::string> stopped;
+    for (const std::string& saving : EntriesOfEndedSaves(parent, savingPrefix))
+        if (IsRealFolder(saving)) stopped.insert(ProcessOf(saving, savingPrefix));
     std::string newest;
     struct timespec newestTime {};
-    for (const std::string& aside : EntriesOfEndedSaves(parent, "." + base + kSetAsideMark)) {
+    for (const std::string& aside : EntriesOfEndedSaves(parent, asidePrefix)) {
         struct stat st;
-        if (::lstat(aside.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !HoldsFileOfSet(aside, base)) continue;
+        if (::lstat(aside.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || stopped.count(ProcessOf(aside, asidePrefix)) == 0)
+            continue;
         const timespec time = st.st_mtim;
         if (newest.empty() || time.tv_sec > newestTime.tv_sec ||
             (time.tv_sec == newestTime.tv_sec && time.tv_nsec > newestTime.tv_nsec)) {
@@ -245,7 +254,7 @@ std::string RestoreSetFolderProblem(const std::string& folder)
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     std::string aside;
     const int error = RestoreSetAsideFolder(ResolveLinks(text), &aside);
-    if (error == 0 || aside.empty()) return std::string();
+    if (error == 0 || aside.empty() || !RestoreNoticeDue(aside)) return std::string();
     return "The scenario set \"" + fs::path(text).filename().string() + "\" was set aside by a save that was "
            "interrupted and could not be put back in " + text + " (" + std::strerror(error) + "). Its files are whole in " +
            aside + ".";

@@ -46,16 +46,19 @@ std::vector<std::string> EntriesOfEndedSaves(const std::string& folder, const st
 void RemoveStaleTemporaries(const std::string& resolved);
 
 // A save of a set folder killed between setting the previous set aside and putting the new one in its place
-// leaves the folder missing (or empty, when a window made it again) and the whole previous set aside: the
-// newest such set of the folder (symbolic links already followed) goes back in its place. Only a real
-// folder (never a file or a link) named exactly as the save names it and holding a file of the set is taken
-// back. 0, or the errno of the rename (stillAside then receives where the set lies) or of the folder's sync
-// once a set came back.
+// leaves the folder missing (or empty, when a window made it again), the whole previous folder aside and
+// its own new folder beside it: the newest such folder of the set folder (symbolic links already followed)
+// goes back in its place, whatever it holds. What the save did decides, never the folder's contents: taken
+// back is only a real folder (never a file or a link) named exactly as the save names the folder it sets
+// aside, whose save has ended and whose process's new folder (".saving-", a real folder) still lies beside
+// it. A folder of the user's that merely carries such a name has no such new folder and stays as it is.
+// 0, or the errno of the rename (stillAside then receives where the set lies) or of the folder's sync once
+// a set came back.
 int RestoreSetAsideFolder(const std::string& resolvedFolder, std::string* stillAside = nullptr);
 
 // The same for a set folder as a reader names it, before it opens the set; and for every set folder of
 // parent, before a list of its sets is made. A set that cannot go back stays whole where it lies, and a
-// message box names it and that place.
+// message box names it and that place, once per action (see RestoreNoticeScopeClass).
 void RestoreSetFolder(const std::string& folder);
 void RestoreSetFolders(const std::string& parent);
 

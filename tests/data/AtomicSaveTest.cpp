@@ -1,5 +1,6 @@
 #include "data/AtomicSave.h"
 #include "data/CSV.h"
+#include "data/RestoreNoticeScope.h"
 #include "support/CommitStepFileSystem.h"
 #include "support/FaultInjectingFileSystem.h"
 #include "support/KilledSave.h"
@@ -41,6 +42,15 @@ std::string NewContents(std::size_t size)
     return s;
 }
 
+// Saves bytes to target as the program's writers do: open, write, commit.
+bool SaveFile(const std::string& target, std::string_view bytes, SaveFailure* failure = nullptr)
+{
+    AtomicFileClass file(target);
+    const bool ok = file.Open() && file.Write(bytes) && file.Commit();
+    if (!ok && failure) *failure = file.Failure();
+    return ok;
+}
+
 std::size_t EntriesIn(const std::string& folder)
 {
     std::size_t n = 0;
@@ -77,13 +87,13 @@ TEST(AtomicSave, ReplacesTheFileOnlyWhenEveryStepSucceeds)
             f.failAfterBytes = c.afterBytes;
             FaultGuard guard(f);
             SaveFailure failure;
-            EXPECT_FALSE(SaveFileAtomically(target, next, &failure)) << c.name;
+            EXPECT_FALSE(SaveFile(target, next, &failure)) << c.name;
             EXPECT_EQ(failure.file, target) << c.name;
             EXPECT_EQ(failure.reason, "No space left on device") << c.name;
         }
         EXPECT_EQ(ReadFileBytes(target), previous) << c.name;
         EXPECT_EQ(EntriesIn(dir.Path()), 1u) << c.name << ": no temporary is left";
-        EXPECT_TRUE(SaveFileAtomically(target, next)) << c.name << ": a retry without the fault";
+        EXPECT_TRUE(SaveFile(target, next)) << c.name << ": a retry without the fault";
         EXPECT_EQ(ReadFileBytes(target), next) << c.name;
     }
 }
@@ -96,7 +106,7 @@ TEST(AtomicSave, KeepsPermissionsAndFollowsSymbolicLinks)
     WriteFileBytes(real, "old");
     ::chmod(real.c_str(), 0640);
     fs::create_symlink("real/p.param", dir.File("link.param"));
-    ASSERT_TRUE(SaveFileAtomically(dir.File("link.param"), "new"));
+    ASSERT_TRUE(SaveFile(dir.File("link.param"), "new"));
     EXPECT_TRUE(fs::is_symlink(dir.File("link.param")));
     EXPECT_EQ(ReadFileBytes(real), "new");
     struct stat st;
@@ -109,9 +119,9 @@ TEST(AtomicSave, MissingFolderOrPathUnderAFileIsReported)
     TempFolder dir;
     WriteFileBytes(dir.File("plain"), "x");
     SaveFailure failure;
-    EXPECT_FALSE(SaveFileAtomically(dir.File("plain/sub.csv"), "y", &failure));
+    EXPECT_FALSE(SaveFile(dir.File("plain/sub.csv"), "y", &failure));
     EXPECT_EQ(failure.reason, "Not a directory");
-    EXPECT_FALSE(SaveFileAtomically(dir.File("absent/sub.csv"), "y", &failure));
+    EXPECT_FALSE(SaveFile(dir.File("absent/sub.csv"), "y", &failure));
     EXPECT_EQ(failure.reason, "No such file or directory");
 }
 
@@ -183,7 +193,7 @@ TEST(AtomicSave, FullTmpfsKeepsThePreviousFile)
     WriteFileBytes(target, previous);
     WriteFileBytes(mountPoint + "/ballast", std::string(180 * 1024, 'b'));
     SaveFailure failure;
-    EXPECT_FALSE(SaveFileAtomically(target, NewContents(64 * 1024), &failure));
+    EXPECT_FALSE(SaveFile(target, NewContents(64 * 1024), &failure));
     EXPECT_EQ(failure.reason, "No space left on device");
     EXPECT_EQ(ReadFileBytes(target), previous);
     EXPECT_EQ(EntriesIn(mountPoint), 2u);
@@ -203,7 +213,7 @@ TEST(AtomicSave, FileSizeLimitInAChildKeepsThePreviousFile)
         struct rlimit limit = {4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         SaveFailure failure;
-        bool ok = SaveFileAtomically(target, NewContents(10000), &failure);
+        bool ok = SaveFile(target, NewContents(10000), &failure);
         _exit(!ok && failure.reason == "File too large" ? 0 : 1);
     }
     int status = 0;
@@ -436,14 +446,21 @@ TEST(AtomicSaveGroup, AFailedCommitKeepsThePreviousSetAndTellsWhereItIs)
             EXPECT_EQ(failure.onDisk, "The previous files of the set in " + fixture.folder + " are unchanged.");
         } else {
             ASSERT_FALSE(fs::exists(fixture.folder));
-            const std::vector<std::string> left = fixture.Leftovers();
-            ASSERT_EQ(left.size(), 1u);
+            // The previous set aside, and the new folder emptied beside it: what the put-back knows it by.
+            std::vector<std::string> left = fixture.Leftovers();
+            std::sort(left.begin(), left.end());
+            ASSERT_EQ(left.size(), 2u);
+            EXPECT_EQ(left[0].rfind(".S.previous-", 0), 0u) << left[0];
+            EXPECT_EQ(left[1].rfind(".S.saving-", 0), 0u) << left[1];
+            EXPECT_TRUE(fs::is_empty(fixture.dir.File(left[1])));
             EXPECT_EQ(fixture.SetIn(fixture.dir.File(left[0])), "old");
             EXPECT_NE(failure.onDisk.find("they are whole in " + fixture.dir.File(left[0])), std::string::npos)
                 << failure.onDisk;
             EXPECT_NE(SaveFailureMessage(failure).find(failure.onDisk), std::string::npos);
             EXPECT_EQ(SaveFailureMessage(failure).find("unchanged"), std::string::npos) << "the box must not say unchanged";
-            fs::create_directory(fixture.folder);
+            // The next open of the set puts it back; the next save clears the emptied folder.
+            RestoreSetFolder(fixture.folder);
+            EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
             ASSERT_TRUE(fixture.Save("newer"));
             EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
             EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
@@ -575,7 +592,7 @@ TEST(AtomicSave, TheNextSaveOfATargetRemovesOnlyItsOwnStaleTemporaries)
                                            ".p.param.saving-" + deadId + "-0.bak", "notes"};
     for (const std::string& name : stale) WriteFileBytes(dir.File(name), "650 MB of an interrupted save");
     for (const std::string& name : kept) WriteFileBytes(dir.File(name), "keep");
-    ASSERT_TRUE(SaveFileAtomically(target, "new"));
+    ASSERT_TRUE(SaveFile(target, "new"));
     for (const std::string& name : stale) EXPECT_FALSE(fs::exists(dir.File(name))) << name;
     for (const std::string& name : kept) EXPECT_EQ(ReadFileBytes(dir.File(name)), "keep") << name;
     // Lists of the user's files know a save's temporaries by the same names, and nothing else.
@@ -631,7 +648,7 @@ TEST(AtomicSave, AFolderThatCannotBeSyncedIsReportedWithTheFolderAndTheError)
         SaveFailure failure;
         {
             FailingFolderSync fileSystem([&](const std::string& folder) { return folder == dir.Path(); });
-            EXPECT_FALSE(SaveFileAtomically(target, "new", &failure));
+            EXPECT_FALSE(SaveFile(target, "new", &failure));
         }
         EXPECT_EQ(failure.file, target);
         EXPECT_EQ(failure.reason, "Input/output error");
@@ -693,36 +710,6 @@ TEST(AtomicSave, AFolderThatCannotBeSyncedIsReportedWithTheFolderAndTheError)
     }
 }
 
-// Killed where a file system without the exchange has the previous set aside and the new one not yet in its
-// place, a save leaves the set's folder missing: whoever next lists the sets of the folder or opens the set
-// puts the whole previous set back first.
-TEST(AtomicSaveGroup, ASetLeftAsideByAKilledSaveIsBackWhenTheSetsAreListedOrOpened)
-{
-    const std::pair<const char*, std::function<void(const SetFolderFixture&)>> ways[] = {
-        {"listing the sets", [](const SetFolderFixture& f) { RestoreSetFolders(f.dir.Path()); }},
-        {"opening the set", [](const SetFolderFixture& f) { RestoreSetFolder(f.folder); }},
-        {"opening the set made again empty", [](const SetFolderFixture& f) {
-             fs::create_directory(f.folder);
-             RestoreSetFolder(f.folder + "/");
-         }},
-    };
-    for (const auto& [what, reach] : ways) {
-        SCOPED_TRACE(what);
-        SetFolderFixture fixture;
-        ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] { fixture.Save("new"); }));
-        ASSERT_FALSE(fs::exists(fixture.folder));
-        reach(fixture);
-        EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
-        EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
-        // The killed save's new folder stays for the next save of the set to clear.
-        for (const std::string& name : fixture.Leftovers()) EXPECT_EQ(name.rfind(".S.saving-", 0), 0u) << name;
-        ASSERT_TRUE(fixture.Save("newer"));
-        EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
-        EXPECT_TRUE(fixture.Leftovers().empty());
-    }
-}
-
-
 namespace {
 
 // The id of a process that has ended.
@@ -755,64 +742,156 @@ private:
     int error;
 };
 
+// Everything a folder holds: each entry's path inside it, with its bytes ("/" for a folder).
+std::map<std::string, std::string> ContentsOf(const std::string& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        contents[fs::relative(e.path(), folder).string()] = e.is_directory() ? "/" : ReadFileBytes(e.path().string());
+    return contents;
+}
+
 } // namespace
 
-// Only a folder a save set aside is taken back as the set: a file, a link or a folder of the user's under
-// a name like one, or a folder of the set's files named otherwise than a save names it, stays as it is.
+// A save killed on a file system without the exchange, between setting the set's folder aside and renaming
+// its new folder in, leaves the folder missing: whatever the folder held (a set, only the user's own files,
+// another generator's files) comes back whole when the sets are next listed or the set opened, and the next
+// save of the set replaces it as usual.
+TEST(AtomicSaveGroup, AFolderAKilledSaveSetAsideComesBackWholeWhateverItHeld)
+{
+    const std::pair<const char*, std::function<void(const std::string& folder)>> held[] = {
+        {"a set and the user's notes",
+         [](const std::string& folder) {
+             WriteOldSet(folder);
+             WriteFileBytes(folder + "/notes.txt", "the user's own notes");
+         }},
+        {"only the user's files",
+         [](const std::string& folder) {
+             WriteFileBytes(folder + "/notes.txt", "the user's own notes");
+             fs::create_directory(folder + "/charts");
+             WriteFileBytes(folder + "/charts/rates.png", "a chart");
+         }},
+        {"another generator's files",
+         [](const std::string& folder) {
+             for (const std::string term : {"3mo", "1yr", "30yr"}) WriteFileBytes(folder + "/UST_" + term + ".csv", "rates " + term);
+         }},
+    };
+    const std::pair<const char*, std::function<void(const TempFolder&, const std::string& folder)>> ways[] = {
+        {"listing the sets", [](const TempFolder& dir, const std::string&) { RestoreSetFolders(dir.Path()); }},
+        {"opening the set", [](const TempFolder&, const std::string& folder) { RestoreSetFolder(folder); }},
+        {"opening the set made again empty", [](const TempFolder&, const std::string& folder) {
+             fs::create_directory(folder);
+             RestoreSetFolder(folder + "/");
+         }},
+    };
+    const SetFolderFixture sets;
+    for (const auto& [what, fill] : held) {
+        for (const auto& [way, reach] : ways) {
+            SCOPED_TRACE(std::string(what) + ", " + way);
+            TempFolder dir;
+            const std::string folder = dir.File("S");
+            fs::create_directory(folder);
+            fill(folder);
+            const std::map<std::string, std::string> before = ContentsOf(folder);
+            ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] { SaveSet(folder, SetSaveMode::OwnFolder, "new"); }));
+            ASSERT_FALSE(fs::exists(folder));
+            ScriptedMessageBoxes boxes;
+            reach(dir, folder);
+            EXPECT_TRUE(boxes.shown.empty());
+            EXPECT_EQ(ContentsOf(folder), before);
+            // The killed save's new folder stays for the next save of the set to clear.
+            for (const std::string& name : FileNamesIn(dir.Path())) {
+                if (name != "S") {
+                    EXPECT_EQ(name.rfind(".S.saving-", 0), 0u) << name;
+                }
+            }
+
+            ASSERT_TRUE(SaveSet(folder, SetSaveMode::OwnFolder, "newer"));
+            EXPECT_EQ(sets.SetIn(folder), "newer");
+            std::map<std::string, std::string> after = ContentsOf(folder);
+            for (const auto& [name, bytes] : before) {
+                if (name.rfind("S_", 0) != 0) {
+                    EXPECT_EQ(after[name], bytes) << name;
+                }
+            }
+            EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"S"}) << "what the killed save left is cleared";
+        }
+    }
+}
+
+// Only a real folder named exactly as a save names the folder it sets aside, with the new folder of that
+// ended save still beside it, is taken back, whatever it holds: a folder of the user's under such a name
+// with no trace of its save, and a file or a link under it, stay as they are.
 TEST(AtomicSaveGroup, OnlyAFolderASaveSetAsideIsTakenBackAsTheSet)
 {
     const std::string dead = EndedProcessId();
-    const std::string asSaved = ".S.previous-" + dead + "-0";
+    const std::string other = EndedProcessId();
+    ASSERT_NE(dead, other);
+    const std::string asSaved = ".S.previous-" + dead + "-1";
+    const std::string itsNewFolder = ".S.saving-" + dead + "-0";
+    const auto userFolder = [](const TempFolder&, const std::string& path) {
+        fs::create_directory(path);
+        WriteFileBytes(path + "/notes.txt", "the user's own notes");
+    };
     struct Case {
         const char* what;
         std::string name;
         std::function<void(const TempFolder& dir, const std::string& path)> make;
+        std::string beside;   // a folder beside it, or with besideAFile a file; nothing when empty
+        bool besideAFile;
         bool takenBack;
     };
     const Case cases[] = {
-        {"the save's own", asSaved, [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, true},
-        {"a file", asSaved, [](const TempFolder&, const std::string& path) { WriteFileBytes(path, "the user's"); }, false},
+        {"the save's own, beside its new folder", asSaved, userFolder, itsNewFolder, false, true},
+        {"a folder of the user's with no trace of a save", asSaved, userFolder, "", false, false},
+        {"a folder of the user's beside another process's new folder", asSaved, userFolder, ".S.saving-" + other + "-0",
+         false, false},
+        {"a folder of the user's beside another set's new folder", asSaved, userFolder, ".T.saving-" + dead + "-0", false,
+         false},
+        {"a folder of the user's beside a file named as the new folder", asSaved, userFolder, itsNewFolder, true, false},
+        {"a file", asSaved, [](const TempFolder&, const std::string& path) { WriteFileBytes(path, "the user's"); },
+         itsNewFolder, false, false},
         {"a link to a set elsewhere", asSaved,
          [](const TempFolder& dir, const std::string& path) {
              WriteOldSet(dir.File("elsewhere"));
              fs::create_directory_symlink(dir.File("elsewhere"), path);
          },
-         false},
-        {"a folder of the user's", asSaved,
-         [](const TempFolder&, const std::string& path) {
-             fs::create_directory(path);
-             WriteFileBytes(path + "/notes.txt", "the user's own notes");
-         },
-         false},
-        {"a leading zero in the process", ".S.previous-0" + dead + "-0",
-         [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, false},
-        {"a leading zero in the count", ".S.previous-" + dead + "-00",
-         [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, false},
+         itsNewFolder, false, false},
+        {"a leading zero in the process", ".S.previous-0" + dead + "-1",
+         [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, itsNewFolder, false, false},
+        {"a leading zero in the count", ".S.previous-" + dead + "-01",
+         [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, itsNewFolder, false, false},
     };
     const std::pair<const char*, std::function<void(const TempFolder&)>> ways[] = {
         {"listing the sets", [](const TempFolder& dir) { RestoreSetFolders(dir.Path()); }},
         {"opening the set", [](const TempFolder& dir) { RestoreSetFolder(dir.File("S")); }},
     };
-    const SetFolderFixture sets;
     for (const Case& c : cases) {
         for (const auto& [way, reach] : ways) {
             SCOPED_TRACE(std::string(c.what) + ", " + way);
             TempFolder dir;
             const std::string path = dir.File(c.name);
             c.make(dir, path);
+            if (c.besideAFile) WriteFileBytes(dir.File(c.beside), "the user's");
+            else if (!c.beside.empty()) fs::create_directory(dir.File(c.beside));
             const fs::file_type type = fs::symlink_status(path).type();
+            const std::map<std::string, std::string> held =
+                type == fs::file_type::directory ? ContentsOf(path) : std::map<std::string, std::string>{};
             ScriptedMessageBoxes boxes;
             reach(dir);
             EXPECT_TRUE(boxes.shown.empty());
             if (c.takenBack) {
                 EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
-                EXPECT_EQ(sets.SetIn(dir.File("S")), "old");
+                EXPECT_EQ(ContentsOf(dir.File("S")), held);
                 continue;
             }
             EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("S"))));
             EXPECT_EQ(fs::symlink_status(path).type(), type);
             if (type == fs::file_type::regular) {
                 EXPECT_EQ(ReadFileBytes(path), "the user's");
+            }
+            if (type == fs::file_type::directory) {
+                EXPECT_EQ(ContentsOf(path), held);
             }
         }
     }
@@ -858,4 +937,27 @@ TEST(AtomicSaveGroup, ASetAsideThatCannotGoBackIsToldNamingTheSetAndWhereItLies)
         EXPECT_EQ(fixture.SetIn(fixture.folder), "old");
         EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
     }
+}
+
+// One action that lists the sets and then opens one tells a set that cannot go back once, though the
+// listing and the open each find it; the next open tells it again.
+TEST(AtomicSaveGroup, ASetThatCannotGoBackIsToldOncePerAction)
+{
+    SetFolderFixture fixture;
+    ASSERT_TRUE(SaveKilledAt(SaveStep::PutInPlace, true, [&] { fixture.Save("new"); }));
+    fs::create_directory(fixture.folder);   // made again by a window: listed, and opened
+    FailingRecovery refused(EACCES);
+    ScriptedMessageBoxes boxes;
+    {
+        const RestoreNoticeScopeClass oneAction;
+        RestoreSetFolders(fixture.dir.Path());
+        RestoreSetFolder(fixture.folder);
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Scenario set not restored");
+    EXPECT_EQ(boxes.shown[0].text.rfind("The scenario set \"S\" was set aside by a save that was interrupted", 0), 0u)
+        << boxes.shown[0].text;
+    RestoreSetFolder(fixture.folder);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, boxes.shown[0].text);
 }

@@ -2,6 +2,7 @@
 
 #include "data/AtomicSave.h"
 #include "data/PlatformHelpers.h"
+#include "data/RestoreNoticeScope.h"
 #include "data/ScenarioSet.h"
 #include "data/UiSeams.h"
 #include "ui/dialogs/FormSelectScenarios.h"
@@ -90,6 +91,8 @@ std::unique_ptr<ScenarioSetClass> SelectAndReadScenarioSet(ScenarioKind kind)
 {
     const std::string working = WorkingFolder();
     if (!WorkingFolderThere(working)) return nullptr;
+    // The listing and the open meet the same sets: one that cannot be put back is told once.
+    const RestoreNoticeScopeClass oneNotice;
     // Sets an interrupted save left aside are listed again under their names.
     RestoreSetFolders(working);
     std::vector<std::string> folders = WithoutSaveWorkingNames(ListSubfolders(working));

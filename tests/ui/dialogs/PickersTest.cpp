@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "data/SaveFileSystem.h"
 #include "data/ScenarioSet.h"
 #include "ui/FormMain.h"
 #include "ui/dialogs/Pickers.h"
@@ -7,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,4 +112,48 @@ TEST(Pickers, TheSetPickerLeavesOutTheFoldersOfASave)
     EXPECT_EQ(SelectAndReadScenarioSet(ScenarioKind::Funds), nullptr);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text.rfind("There are no scenario sets in the working folder.", 0), 0u);
+}
+
+namespace {
+
+// A file system on which what an interrupted save left cannot be put back.
+class RefusedPutBack : public SaveFileSystem {
+public:
+    RefusedPutBack() { UseSaveFileSystem(this); }
+    ~RefusedPutBack() override { UseSaveFileSystem(nullptr); }
+    int Rename(const std::string& from, const std::string& to, unsigned flags, SaveStep step) override
+    {
+        return step == SaveStep::Recover ? EACCES : SaveFileSystem::Rename(from, to, flags, step);
+    }
+};
+
+} // namespace
+
+// Choosing a set to analyse lists the sets and opens the chosen one: a set an interrupted save left aside
+// that cannot go back, in a folder a window made again, is found by both and told once, naming the set and
+// where its files lie.
+TEST(Pickers, ASetThatCannotBePutBackIsToldOnceWhenItIsListedAndOpened)
+{
+    FolderWithoutPanel f;
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    const std::string id = std::to_string(gone);
+    const std::string aside = f.temp.File(".S.previous-" + id + "-1");
+    std::filesystem::create_directory(aside);
+    WriteFileBytes(aside + "/notes.txt", "the user's own notes");
+    std::filesystem::create_directory(f.temp.File(".S.saving-" + id + "-0"));
+    std::filesystem::create_directory(f.temp.File("S"));
+    RefusedPutBack refused;
+    ScriptedDialogs dialogs;
+    dialogs.QueueModal(PickEntry("S"));
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(SelectAndReadScenarioSet(ScenarioKind::InterestRates), nullptr);
+    std::vector<std::string> told;
+    for (const RecordedMessage& box : boxes.shown)
+        if (box.caption == "Scenario set not restored") told.push_back(box.text);
+    EXPECT_EQ(told, std::vector<std::string>{"The scenario set \"S\" was set aside by a save that was interrupted and could "
+                                             "not be put back in " + f.temp.File("S") + " (Permission denied). Its files "
+                                             "are whole in " + aside + "."});
 }
