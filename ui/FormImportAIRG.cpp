@@ -1,19 +1,21 @@
 #include "ui/FormImportAIRG.h"
 
 #include "data/AtomicSave.h"
-#include "data/NumberText.h"
 #include "data/PlatformHelpers.h"
 #include "data/SaveFailure.h"
 #include "data/SaveFileSystem.h"
+#include "data/ScenarioFilesCheck.h"
 #include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
 #include "data/UiSeams.h"
 #include "ui/FormHelpBrowser.h"
+#include "ui/services/BusyScope.h"
 #include "ui/services/HandlerGuard.h"
 #include "ui/services/ModalDialogs.h"
 #include "ui/widgets/NewWidgets.h"
 #include "ui/widgets/WindowFrame.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +25,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <vector>
 
@@ -55,23 +56,6 @@ const TImportAIRGForm::ImportRow TImportAIRGForm::kImportRows[17] = {
 };
 
 namespace {
-
-// Why a copied file does not look like a set's file from its first row (it has none, or a fund file's
-// wealth does not start at 1); empty when it does. The copy is made as it is: growth factors or returns
-// are for the user to convert.
-std::string UnlikeASetFile(const std::string& path, bool fund)
-{
-    std::ifstream in(PathFromUtf8(path), std::ios::binary);
-    std::string line;
-    if (!std::getline(in, line) || line.empty() || line == "\r") return "it has no first row of values";
-    if (line.back() == '\r') line.pop_back();
-    const std::string first = line.substr(0, line.find(','));
-    double start = 0.0;
-    if (fund && (!ParseWholeNumber(first, start) || start != 1.0))
-        return "its first row starts with " + first + ", where a fund file holds wealth starting at 1 (growth "
-               "factors or returns must be converted first)";
-    return std::string();
-}
 
 const char* const kNoFolder = "No folder selected";
 
@@ -140,6 +124,16 @@ TImportAIRGForm::~TImportAIRGForm()
     if (ImportAIRGForm == this) ImportAIRGForm = nullptr;
 }
 
+void TImportAIRGForm::closeEvent(QCloseEvent* event)
+{
+    // The import still checks the copied files: the window stays until it returns.
+    if (importRunning) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
 void TImportAIRGForm::SelectFolderButtonClick()
 {
     const std::optional<QString> folder = ChooseFolder(this, "Select the folder containing AIRG scenarios to import",
@@ -190,6 +184,7 @@ TImportAIRGForm::SourceAtStart TImportAIRGForm::LookAtSource(const std::string& 
 
 void TImportAIRGForm::ImportButtonClick()
 {
+    if (importRunning) return;
     if (SourceFolder.empty()) {
         Information("Please select the folder from which to import.");
         return;
@@ -232,6 +227,7 @@ void TImportAIRGForm::ImportButtonClick()
         return;
     }
 
+    BusyScope busy(importRunning, {ImportButton, SelectFolderButton});
     // Which files the import takes is settled now: a file missing now is left out of the new set, one that
     // fails later (a read error, a folder gone midway, a file cut short) stops the import.
     std::vector<SourceAtStart> sources;
@@ -241,24 +237,31 @@ void TImportAIRGForm::ImportButtonClick()
     // whole previous set until the new one replaces it whole, whatever stops the import midway.
     AtomicFileGroupClass group(SetSaveMode::OwnFolder);
     std::string notCopied;
-    // The names of the files copied, and whether each is a fund's.
-    std::vector<std::pair<std::string, bool>> copiedFiles;
+    // The copies as the set's reader will take them, and the source file of each.
+    std::vector<ScenarioFileToCheck> copies;
+    std::vector<std::string> copiedFrom;
+    auto abandon = [&](const std::string& failure) {
+        group.DiscardAll();
+        RemoveSetFolderIfMade(TargetFolder, made);
+        ShowMessageBox("The import was abandoned: " + failure + "\nNothing was imported" +
+                           (earlierSet ? ": the earlier set " + SetName + " is unchanged." : "."),
+                       "Error", MessageIcon::Error);
+    };
     for (std::size_t i = 0; i < std::size(kImportRows); ++i) {
         const ImportRow& row = kImportRows[i];
         std::string failure;
-        switch (ImportFile(group, row.key, row.systemName, sources[i], failure)) {
+        std::string staged;
+        switch (ImportFile(group, row.key, row.systemName, sources[i], failure, staged)) {
         case ImportOutcome::Copied:
-            copiedFiles.emplace_back(SetName + "_" + row.systemName + ".csv", i >= 10);
+            copies.push_back({staged, i < std::size_t{IntScenarioClass::numRates} ? ScenarioFileKind::Rate
+                                                                                  : ScenarioFileKind::Fund});
+            copiedFrom.push_back(SourceFolder + "/" + row.key + Suffix + ".csv");
             break;
         case ImportOutcome::LeftOut:
             notCopied += "\n" + failure;
             break;
         case ImportOutcome::SourceFailed:
-            group.DiscardAll();
-            RemoveSetFolderIfMade(TargetFolder, made);
-            ShowMessageBox("The import was abandoned: " + failure + "\nNothing was imported" +
-                               (earlierSet ? ": the earlier set " + SetName + " is unchanged." : "."),
-                           "Error", MessageIcon::Error);
+            abandon(failure);
             return;
         case ImportOutcome::SaveFailed:
             group.DiscardAll();
@@ -269,7 +272,13 @@ void TImportAIRGForm::ImportButtonClick()
             return;
         }
     }
-    if (copiedFiles.empty()) {
+    // The copies must read as a set before they replace one: a source damaged before the import started
+    // (cut short, an empty line inside, fewer scenarios than the others) would otherwise replace a good set.
+    if (const auto bad = CheckCopies(copies, copiedFrom)) {
+        abandon(copiedFrom[bad->file] + " does not read as a scenario set's file (" + bad->reason + ")");
+        return;
+    }
+    if (copies.empty()) {
         // Nothing to import: the folder keeps what it held.
         group.DiscardAll();
         RemoveSetFolderIfMade(TargetFolder, made);
@@ -278,24 +287,28 @@ void TImportAIRGForm::ImportButtonClick()
         ShowMessageBox(SetSaveFailureText(group.Failure()), "Error", MessageIcon::Error);
         return;
     }
-    // Copied files that will not read as a set's are named now, not when the set is first opened.
-    std::string unlike;
-    for (const auto& [file, fund] : copiedFiles)
-        if (const std::string why = UnlikeASetFile(TargetFolder + "/" + file, fund); !why.empty())
-            unlike += "\n" + file + ": " + why;
-    const std::string doubts = unlike.empty() ? std::string()
-                                              : "\n\nThese copied files of " + TargetFolder +
-                                                    " do not look like a scenario set's files:" + unlike;
     const std::string missing = "These files of " + SourceFolder + " were not copied:" + notCopied;
-    if (notCopied.empty() && doubts.empty()) Information("File import completed.");
-    else if (notCopied.empty())
-        ShowMessageBox("File import completed." + doubts, "Import completed", MessageIcon::Warning);
-    else if (copiedFiles.empty())
+    if (notCopied.empty()) Information("File import completed.");
+    else if (copies.empty())
         ShowMessageBox(missing + "\nNothing was imported.", "Import incomplete", MessageIcon::Warning);
     else
-        ShowMessageBox(missing + "\nThe set " + SetName + " was imported without them: it holds no file of their kind." +
-                           doubts,
+        ShowMessageBox(missing + "\nThe set " + SetName + " was imported without them: it holds no file of their kind.",
                        "Import incomplete", MessageIcon::Warning);
+}
+
+std::optional<ScenarioFileCheckFailure> TImportAIRGForm::CheckCopies(const std::vector<ScenarioFileToCheck>& copies,
+                                                                     const std::vector<std::string>& copiedFrom)
+{
+    if (copies.empty()) return std::nullopt;
+    // Large sets take a while to read: the wait window names the file being checked.
+    std::unique_ptr<WaitWindowInterface> wait = CreateWaitWindow();
+    wait->Show();
+    auto failure = CheckScenarioFiles(copies, [&](std::size_t file) {
+        wait->SetText("Checking " + copiedFrom[file]);
+        ProcessPendingMessages();
+    });
+    wait->Close();
+    return failure;
 }
 
 namespace {
@@ -325,7 +338,8 @@ struct OpenSource {
 
 TImportAIRGForm::ImportOutcome TImportAIRGForm::ImportFile(AtomicFileGroupClass& group, const std::string& key,
                                                            const std::string& targetEnding,
-                                                           const SourceAtStart& atStart, std::string& failure)
+                                                           const SourceAtStart& atStart, std::string& failure,
+                                                           std::string& staged)
 {
     const std::string name = key + Suffix + ".csv";
     const std::string from = SourceFolder + "/" + name;
@@ -348,6 +362,7 @@ TImportAIRGForm::ImportOutcome TImportAIRGForm::ImportFile(AtomicFileGroupClass&
     }
     AtomicFileClass* member = group.Add(to);
     if (!member) return ImportOutcome::SaveFailed;
+    staged = member->TemporaryPath();
     std::vector<char> buffer(std::size_t{1} << 20);
     unsigned long long copied = 0;
     for (;;) {

@@ -1,10 +1,14 @@
 #pragma once
 // Turns a folder of another generator's (AIRG) scenario files into a scenario set of the working folder:
 // seventeen of its files are copied unchanged under the system's own file names, so that the statistics
-// windows read them like a generated set. Nothing is read or converted; the files must already hold what
-// the set's readers expect (rates as decimals, fund files of cumulative wealth from 1).
+// windows read them like a generated set. Nothing is converted: the files must already hold what the
+// set's readers expect (rates as decimals, fund files of cumulative wealth from 1), and the copies are read
+// as the set's reader reads them before they replace the set's folder.
+#include "data/ScenarioFilesCheck.h"
+
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,9 +50,10 @@ public:
         SourceFailed,   // failed while it was copied (a read error, gone, cut short): nothing may be committed
         SaveFailed,     // the save itself failed (a full disk): nothing may be committed
     };
-    // One row of the table into the set's group save, with what went wrong in failure.
+    // One row of the table into the set's group save, with what went wrong in failure; staged is where a
+    // copy lies until the group's commit.
     ImportOutcome ImportFile(AtomicFileGroupClass& group, const std::string& key, const std::string& targetEnding,
-                             const SourceAtStart& atStart, std::string& failure);
+                             const SourceAtStart& atStart, std::string& failure, std::string& staged);
     void HelpButtonClick();
 
     QPushButton* SelectFolderButton;
@@ -67,8 +72,16 @@ public:
     std::string SetName;
     std::string TargetFolder;
     std::string WorkingFolder;
+    bool importRunning = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The copies read as the set's reader reads them, with the wait window naming each source file; the
+    // first that does not read, with the reader's reason.
+    std::optional<ScenarioFileCheckFailure> CheckCopies(const std::vector<ScenarioFileToCheck>& copies,
+                                                        const std::vector<std::string>& copiedFrom);
     // The names of the target folder's files of the set's name that this import would not replace, or of
     // all its files of the set's name.
     std::vector<std::string> FilesOfTheSet(bool othersOnly) const;

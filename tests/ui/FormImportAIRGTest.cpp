@@ -5,6 +5,7 @@
 #include "support/FaultInjectingFileSystem.h"
 #include "data/AtomicSave.h"
 #include "data/SaveFileSystem.h"
+#include "data/TaskPool.h"
 #include "data/ScenarioSet.h"
 #include "data/ScenarioSetFolder.h"
 #include "data/ScenarioSetName.h"
@@ -18,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include <cerrno>
 #include <csignal>
@@ -166,11 +170,12 @@ TEST(ImportAIRG, AnEarlierImportOfTheNameIsOverwrittenWithoutAQuestion)
     ImportWindow w;
     w.Choose(source.folder.Path());
     w.Import(kSuffix, "S");
-    WriteFileBytes(source.File("MONEY"), "1,1.5\n");
+    const std::string other = AirgFolder::MadeUp(false, 20);
+    WriteFileBytes(source.File("MONEY"), other);
     w.Import(kSuffix, "S");
     ASSERT_EQ(w.boxes.shown.size(), 2u);
     EXPECT_TRUE(Completed(w.boxes.shown[1].text)) << w.boxes.shown[1].text;
-    EXPECT_EQ(ReadFileBytes(w.Target("S", "Money market")), "1,1.5\n");
+    EXPECT_EQ(ReadFileBytes(w.Target("S", "Money market")), other);
 }
 
 TEST(ImportAIRG, OverAnotherSetOfTheNameTheUserIsAskedFirst)
@@ -242,7 +247,7 @@ TEST(ImportAIRG, TheSuffixNamesTheFilesOrTheMissingOnesAreListed)
         ASSERT_EQ(FileNamesIn(w.panel.File("S")).size(), 17u);
         const std::vector<std::string> working = FileNamesIn(w.panel.Folder());
         fs::remove(source.File("SMALL"));
-        WriteFileBytes(source.File("MONEY"), "1,1.5\n");
+        WriteFileBytes(source.File("MONEY"), AirgFolder::MadeUp(false, 20));
         w.boxes.shown.clear();
         w.Import(kSuffix, "S");
         ASSERT_EQ(w.boxes.shown.size(), 1u);
@@ -348,11 +353,11 @@ std::map<std::string, std::string> Contents(const std::string& folder)
     return files;
 }
 
-// A working folder holding an earlier import of S, and a second AIRG folder of other values without
-// SMALL, whose import replaces it: the whole sets before and after, as their folders hold them.
+// A working folder holding an earlier import of S, and a second AIRG folder of other values (12 a row)
+// without SMALL, whose import replaces it: the whole sets before and after, as their folders hold them.
 struct ReplacedImport {
     AirgFolder first;
-    AirgFolder second;
+    AirgFolder second{kSuffix, 12};
     ImportWindow w;
     std::map<std::string, std::string> before, after;
     std::vector<std::string> working;
@@ -363,15 +368,53 @@ struct ReplacedImport {
         w.Import(kSuffix, "S");
         before = Contents(w.panel.File("S"));
         working = FileNamesIn(w.panel.Folder());
-        for (const auto& row : TImportAIRGForm::kImportRows)
-            WriteFileBytes(second.File(row.key), "second " + std::string(row.key) + "\n");
         fs::remove(second.File("SMALL"));
         for (const auto& row : TImportAIRGForm::kImportRows)
             if (std::string(row.key) != "SMALL")
-                after["S_" + std::string(row.systemName) + ".csv"] = "second " + std::string(row.key) + "\n";
+                after["S_" + std::string(row.systemName) + ".csv"] = ReadFileBytes(second.File(row.key));
         w.Choose(second.folder.Path());
         w.boxes.shown.clear();
     }
+};
+
+} // namespace
+
+namespace {
+
+// Every thread of the program's pool kept busy with a task of its own while it lives. A child forked while
+// a pool thread waits for work inherits the queue's condition with a waiter that does not exist in the
+// child, and its first task (the check of the copies reads them on the pool) would block for ever; with
+// every thread busy at the fork, the child's readers do their work on their own thread.
+class PoolBusyForFork {
+public:
+    PoolBusyForFork()
+    {
+        TaskPoolClass& pool = TaskPoolClass::Program();
+        for (int k = 0; k < pool.Threads(); ++k)
+            pool.Submit([this] {
+                std::unique_lock<std::mutex> guard(lock);
+                ++busy;
+                changed.notify_all();
+                changed.wait(guard, [this] { return released; });
+                --busy;
+                changed.notify_all();
+            });
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return busy == pool.Threads(); });
+    }
+    ~PoolBusyForFork()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        released = true;
+        changed.notify_all();
+        changed.wait(guard, [this] { return busy == 0; });
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    int busy = 0;
+    bool released = false;
 };
 
 } // namespace
@@ -402,6 +445,7 @@ TEST(ImportAIRG, AKillMidwayLeavesTheWholePreviousSetOrTheWholeNewOne)
             SCOPED_TRACE(std::string(refuse ? "without" : "with") + " the exchange, killed at step " +
                          std::to_string(killAt) + " of " + std::to_string(steps));
             ReplacedImport fixture;
+            PoolBusyForFork busyPool;
             const pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
@@ -453,9 +497,8 @@ TEST(ImportAIRG, AFailedSaveKeepsTheEarlierSetAndSaysWhatTheFolderHolds)
     EXPECT_EQ(FileNamesIn(fixture.w.panel.Folder()), fixture.working);
 }
 
-// Fund files copied as they are but not as a set holds them (wealth not from 1) are named in the final
-// message by their names; sets of any length, shorter than 50 years too, end with the plain completion.
-TEST(ImportAIRG, CopiedFundFilesThatDoNotStartAtOneAreNamedInTheFinalMessage)
+// Sets of any length, shorter than 50 years too, end with the plain completion.
+TEST(ImportAIRG, SetsOfAnyLengthAreImported)
 {
     for (const int values : {601, 361, 10}) {
         SCOPED_TRACE(std::to_string(values) + " values a row, funds from 1");
@@ -466,23 +509,6 @@ TEST(ImportAIRG, CopiedFundFilesThatDoNotStartAtOneAreNamedInTheFinalMessage)
         ASSERT_EQ(w.boxes.shown.size(), 1u);
         EXPECT_EQ(w.boxes.shown[0].text, "File import completed.");
         EXPECT_EQ(w.boxes.shown[0].icon, MessageIcon::Information);
-    }
-    {
-        SCOPED_TRACE("growth factors in one fund");
-        AirgFolder source(kSuffix, 361);
-        std::string factors = AirgFolder::MadeUp(false, 3, 361);
-        factors[0] = '0';   // "0,1.003,..." : a return, not a wealth from 1
-        WriteFileBytes(source.File("MONEY"), factors);
-        ImportWindow w;
-        w.Choose(source.folder.Path());
-        w.Import(kSuffix, "S");
-        ASSERT_EQ(w.boxes.shown.size(), 1u);
-        EXPECT_EQ(w.boxes.shown[0].icon, MessageIcon::Warning);
-        EXPECT_EQ(w.boxes.shown[0].text, "File import completed.\n\nThese copied files of " + w.panel.File("S") +
-                                             " do not look like a scenario set's files:\nS_Money market.csv: its first "
-                                             "row starts with 0, where a fund file holds wealth starting at 1 (growth "
-                                             "factors or returns must be converted first)");
-        EXPECT_EQ(FileNamesIn(w.panel.File("S")).size(), 17u) << "the files are copied all the same";
     }
 }
 
@@ -518,12 +544,11 @@ TEST(ImportAIRG, AFileThatFailsWhileItIsCopiedAbandonsTheImportAndKeepsTheEarlie
         Step step;
         int error;
         long long afterBytes;
-        const char* told;   // after the file's path
+        const char* told;   // after the file's path; empty: the file's size is told
     } cases[] = {
         {"a read error", Step::Read, EIO, 5, " could not be read (Input/output error)"},
         {"gone after the start", Step::OpenToRead, ENOENT, -1, " could not be opened any more (No such file or directory)"},
-        {"shorter than at the start", Step::Read, 0, 5,
-         " ended after 5 bytes, where it held 14 when the import started\n"},
+        {"shorter than at the start", Step::Read, 0, 5, ""},
     };
     for (const auto& c : cases) {
         for (const bool earlier : {true, false}) {
@@ -532,7 +557,7 @@ TEST(ImportAIRG, AFileThatFailsWhileItIsCopiedAbandonsTheImportAndKeepsTheEarlie
             if (!earlier) fs::remove_all(fixture.w.panel.File("S"));
             SaveFaultInjection fault;
             fault.failAt = c.step;
-            fault.failFileIndex = 11;   // the twelfth file: INTGOV ("second INTGOV\n", 14 bytes)
+            fault.failFileIndex = 11;   // the twelfth file: INTGOV
             fault.error = c.error;
             fault.failAfterBytes = c.afterBytes;
             InstallSaveFaultInjection(fault);
@@ -542,7 +567,11 @@ TEST(ImportAIRG, AFileThatFailsWhileItIsCopiedAbandonsTheImportAndKeepsTheEarlie
             ASSERT_EQ(fixture.w.boxes.shown.size(), 1u);
             EXPECT_EQ(fixture.w.boxes.shown[0].caption, "Error");
             const std::string& text = fixture.w.boxes.shown[0].text;
-            EXPECT_EQ(text.rfind("The import was abandoned: " + fixture.second.File("INTGOV") + c.told, 0), 0u) << text;
+            const std::string told = *c.told ? std::string(c.told)
+                                             : " ended after 5 bytes, where it held " +
+                                                   std::to_string(fs::file_size(fixture.second.File("INTGOV"))) +
+                                                   " when the import started\n";
+            EXPECT_EQ(text.rfind("The import was abandoned: " + fixture.second.File("INTGOV") + told, 0), 0u) << text;
             if (earlier) {
                 EXPECT_EQ(text.substr(text.find('\n')), "\nNothing was imported: the earlier set S is unchanged.");
                 EXPECT_EQ(Contents(fixture.w.panel.File("S")), fixture.before);
@@ -567,5 +596,65 @@ TEST(ImportAIRG, AFileThatFailsWhileItIsCopiedAbandonsTheImportAndKeepsTheEarlie
         EXPECT_NE(text.find("the earlier set S is unchanged."), std::string::npos) << text;
         EXPECT_EQ(Contents(fixture.w.panel.File("S")), fixture.before);
         EXPECT_EQ(FileNamesIn(fixture.w.panel.Folder()), fixture.working);
+    }
+}
+
+// A source file damaged before the import started, one that the set's reader would refuse when the set is
+// opened, abandons the import before anything is put in place: an earlier set stays byte for byte (it used
+// to be replaced, and only opening it told of the damage), a new one is not made, and the message names the
+// source file, the line and the reader's reason. The check reads every copy, rate and fund files alike.
+TEST(ImportAIRG, ASourceFileThatDoesNotReadAsTheSetsAbandonsTheImportAndKeepsTheEarlierSet)
+{
+    // Made-up files of 12 values a row, like the others of the source, and the first n rows of one.
+    const std::string rows = AirgFolder::MadeUp(false, 2, 12);
+    const std::string rateRows = AirgFolder::MadeUp(true, 7, 12);
+    auto firstRows = [](const std::string& text, int n) {
+        std::size_t end = 0;
+        for (int k = 0; k < n; ++k) end = text.find('\n', end) + 1;
+        return text.substr(0, end);
+    };
+    const struct {
+        const char* what;
+        const char* key;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"a fund file cut mid-row", "INTGOV", firstRows(rows, 5) + rows.substr(firstRows(rows, 5).size(), 19),
+         "line 6: it has 3 values where 12 belong"},
+        {"an empty line after row 5", "INTGOV", firstRows(rows, 5) + "\n" + rows.substr(firstRows(rows, 5).size()),
+         "line 6: the line is empty and more lines follow it (only the end of a file may hold empty lines)"},
+        {"a value that is not a number", "UST_7y",
+         firstRows(rateRows, 2) + "0.03,0.03,n/a,0.03,0.03,0.03,0.03,0.03,0.03,0.03,0.03,0.03\n" + firstRows(rateRows, 7),
+         "line 3: value 3 (\"n/a\") is not a number"},
+        {"fewer scenarios than the other files", "AGGR", firstRows(rows, 9),
+         "line 10: the file has 9 scenarios where the set's other files have 10"},
+        {"fewer months than the other files", "UST_5y", AirgFolder::MadeUp(true, 6, 11),
+         "line 1: it has 11 values where the set's other files have 12"},
+        {"growth factors in a fund file", "MONEY", "0" + rows.substr(1),
+         "line 1: it does not start with 1, as a fund file does"},
+    };
+    for (const auto& c : cases) {
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (earlier ? ", over an earlier set" : ", a new set"));
+            ReplacedImport fixture;
+            if (!earlier) fs::remove_all(fixture.w.panel.File("S"));
+            const std::vector<std::string> working = FileNamesIn(fixture.w.panel.Folder());
+            WriteFileBytes(fixture.second.File(c.key), c.bytes);
+            fixture.w.Import(kSuffix, "S");
+
+            ASSERT_EQ(fixture.w.boxes.shown.size(), 1u);
+            EXPECT_EQ(fixture.w.boxes.shown[0].caption, "Error");
+            EXPECT_EQ(fixture.w.boxes.shown[0].text,
+                      "The import was abandoned: " + fixture.second.File(c.key) +
+                          " does not read as a scenario set's file (" + c.reason + ")\nNothing was imported" +
+                          (earlier ? ": the earlier set S is unchanged." : "."));
+            if (earlier) EXPECT_EQ(Contents(fixture.w.panel.File("S")), fixture.before);
+            else EXPECT_FALSE(fs::exists(fixture.w.panel.File("S")));
+            EXPECT_EQ(FileNamesIn(fixture.w.panel.Folder()), working);
+            // The wait window named each file as it was checked, up to the bad one.
+            const std::string last = "text:Checking " + fixture.second.File(c.key);
+            EXPECT_NE(std::find(fixture.w.waits.calls.begin(), fixture.w.waits.calls.end(), last),
+                      fixture.w.waits.calls.end());
+        }
     }
 }
