@@ -56,6 +56,8 @@ bool AtomicFileGroupClass::Prepare(const std::string& folderOfTarget, const std:
     // A save killed between setting the old folder aside and putting the new one in place left the whole
     // previous set aside: it returns first, so that this save replaces it as usual.
     if (const int e = RestoreSetAsideFolder(resolved)) return Fail(folder, e, std::string());
+    // Records of killed saves with nothing aside any more (put back, or finished before the record went).
+    RemoveStaleSetAsideRecords(resolved);
     struct stat st;
     // The set's folder must exist: only its contents are replaced.
     if (::stat(resolved.c_str(), &st) != 0) return Fail(folder, errno, std::string());
@@ -105,10 +107,11 @@ AtomicFileClass* AtomicFileGroupClass::Add(const std::string& target)
     return files.back().get();
 }
 
-void AtomicFileGroupClass::SyncAfterCommit(const std::string& synced)
+bool AtomicFileGroupClass::SyncAfterCommit(const std::string& synced)
 {
     const int e = SaveFiles().SyncFolder(synced);
-    if (e == 0 || !failure.reason.empty()) return;
+    if (e == 0) return true;
+    if (!failure.reason.empty()) return false;
     failure.file = folder;
     failure.reason = SystemReason(e);
     failure.onDisk = "The new files of the set are in place in " + folder + ", but the folder " + synced +
@@ -116,20 +119,21 @@ void AtomicFileGroupClass::SyncAfterCommit(const std::string& synced)
                      "): a crash of the system before it writes the folder may still undo the save.";
     failure.replaced = true;
     RememberSaveFailure(failure);
+    return false;
 }
 
-void AtomicFileGroupClass::RemoveStaging(bool keepFolder)
+void AtomicFileGroupClass::RemoveStaging()
 {
     if (staging.empty()) return;
     for (auto& f : files) f->Discard();
     // Only the members were ever written there.
     for (const std::string& name : names) ::unlink((staging + "/" + name).c_str());
-    if (!keepFolder) ::rmdir(staging.c_str());
+    ::rmdir(staging.c_str());
     MarkSaveOver(staging);
     staging.clear();
 }
 
-void AtomicFileGroupClass::FinishOldFolder(const std::string& old)
+bool AtomicFileGroupClass::FinishOldFolder(const std::string& old)
 {
     SaveFileSystem& fileSystem = SaveFiles();
     std::vector<std::string> entries;
@@ -156,8 +160,9 @@ void AtomicFileGroupClass::FinishOldFolder(const std::string& old)
         }
     }
     SyncAfterCommit(resolved);
-    if (::rmdir(old.c_str()) == 0) SyncAfterCommit(fs::path(old).parent_path().string());
+    const bool gone = ::rmdir(old.c_str()) == 0 && SyncAfterCommit(fs::path(old).parent_path().string());
     MarkSaveOver(old);
+    return gone;
 }
 
 bool AtomicFileGroupClass::PutSetInPlace()
@@ -201,21 +206,31 @@ bool AtomicFileGroupClass::PutSetInPlace()
         return false;
     }
 
-    // No exchange here: the old folder goes aside whole, then the new one takes its name. Between the two
-    // the whole previous set lies aside, where the next save of the folder or the next listing or open of
-    // the set finds it: the new folder beside it shows that a save set it aside, so it must be on the disk
-    // before the old folder goes.
-    e = fileSystem.SyncFolder(parent);
-    if (e) {
-        Fail(folder, e, unchanged);
-        RemoveStaging();
-        return false;
-    }
+    // No exchange here: the old folder goes aside whole, then the new one takes its name. From then until
+    // the old folder is finished, recovery finds the whole previous set aside (the next listing or open of
+    // the set puts it back while the folder is missing, the next save finishes it) by the record of this
+    // save beside it, which outlives the new folder's rename: both must be on the disk before the old folder
+    // goes.
     const std::string aside = SetFolderWorkingPath(resolved, ".previous-");
+    const std::string record = SetAsideRecordOf(aside);
+    MarkSaveRunning(record);
     MarkSaveRunning(aside);
-    e = fileSystem.Rename(resolved, aside, 0, SaveStep::SetAside);
-    if (e) {
+    // The record goes only once it names nothing aside: a crash before it goes leaves a record the next
+    // save of the set removes.
+    bool recorded = false;
+    const auto forgetRecord = [&] {
+        if (recorded) ::unlink(record.c_str());
+        MarkSaveOver(record);
         MarkSaveOver(aside);
+    };
+    int fd = -1;
+    e = fileSystem.CreateFile(record, 0600, fd);
+    recorded = e == 0;
+    if (e == 0) e = fileSystem.CloseFile(fd);
+    if (e == 0) e = fileSystem.SyncFolder(parent);
+    if (e == 0) e = fileSystem.Rename(resolved, aside, 0, SaveStep::SetAside);
+    if (e) {
+        forgetRecord();
         Fail(folder, e, unchanged);
         RemoveStaging();
         return false;
@@ -223,19 +238,23 @@ bool AtomicFileGroupClass::PutSetInPlace()
     e = fileSystem.Rename(staging, resolved, 0, SaveStep::PutInPlace);
     if (e) {
         const int back = fileSystem.Rename(aside, resolved, 0, SaveStep::PutBack);
+        // A previous set still aside keeps its record: what the put-back knows it by. One back in place
+        // keeps it too until that is on the disk.
+        if (back == 0 && fileSystem.SyncFolder(parent) == 0) forgetRecord();
+        MarkSaveOver(record);
         MarkSaveOver(aside);
         Fail(folder, e,
              back ? "The previous files of the set could not be put back (" + SystemReason(back) + "): they are whole in " +
                         aside + ", from where the next save of this set puts them back."
                   : unchanged);
-        // A previous set still aside keeps the new folder, emptied, beside it: what the put-back knows it by.
-        RemoveStaging(back != 0);
+        RemoveStaging();
         return false;
     }
     MarkSaveOver(staging);
     staging.clear();
     SyncAfterCommit(parent);
-    FinishOldFolder(aside);
+    if (FinishOldFolder(aside)) fileSystem.RemoveFile(record, SaveStep::ForgetSetAside);
+    MarkSaveOver(record);
     return failure.reason.empty();
 }
 
@@ -363,12 +382,15 @@ bool AtomicFileGroupClass::CommitAll()
     committed = true;
     for (auto& f : files) f->committed = true;
     // What killed saves of this folder left beside it: their files of the set are replaced by this save's,
-    // anything else goes back into the folder.
-    for (const char* kind : {".saving-", ".previous-"})
-        for (const std::string& stale : EntriesOfEndedSaves(parent, "." + base + kind)) {
-            struct stat st;
-            if (::lstat(stale.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) FinishOldFolder(stale);
-        }
+    // anything else goes back into the folder. A folder aside is theirs only by their record (or, from a save
+    // without one, by its new folder: looked for before those go); one merely named so is the user's.
+    const std::vector<std::string> setAside = FoldersSetAsideByEndedSaves(resolved);
+    for (const std::string& stale : EntriesOfEndedSaves(parent, "." + base + ".saving-")) {
+        struct stat st;
+        if (::lstat(stale.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) FinishOldFolder(stale);
+    }
+    for (const std::string& aside : setAside) FinishOldFolder(aside);
+    RemoveStaleSetAsideRecords(resolved);
     return failure.reason.empty();
 }
 

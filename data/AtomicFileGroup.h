@@ -2,12 +2,13 @@
 // The files of one folder saved together (a scenario set), replaced as a whole. The members are written
 // one block at a time into a new folder beside the target folder; CommitAll makes them durable and swaps
 // the two folders in one step (renameat2 RENAME_EXCHANGE), so the target folder holds either the whole
-// previous set or the whole new one at every moment. Where the file system refuses the exchange, the old
-// folder is renamed aside and the new one put in its place: a kill between the two leaves the whole
-// previous set aside under a name the next save of the folder, or the next listing of the sets, puts back.
-// Entries of the old folder that the new set does not replace (the user's own files) are moved into the
-// new folder; only the files the new set replaces are deleted. The next save of the same folder finishes
-// what a killed save left.
+// previous set or the whole new one at every moment. Where the file system refuses the exchange, an empty
+// record of the save is synced beside the folder, then the old folder is renamed aside and the new one put
+// in its place: a kill between the two leaves the whole previous set aside, which the next save of the
+// folder, or the next listing of the sets, puts back. Entries of the old folder that the new set does not
+// replace (the user's own files) are moved into the new folder; only the files the new set replaces are
+// deleted; the record goes last. The next save of the same folder finishes what a killed save left, a
+// folder aside only by its record (see SaveRecovery.h).
 //
 // In a folder of other things (SetSaveMode::InsideFolder) the set's files are replaced inside it. Every folder below lies in the set's
 // folder and is named ".set-<kind>-<process>-<count>", one count per save:
@@ -51,14 +52,15 @@ private:
     bool PrepareInFolder();
     bool CommitInFolder();
     bool Fail(const std::string& file, int error, const std::string& onDisk);
-    // keepFolder: the members go, the emptied folder stays (see PutSetInPlace).
-    void RemoveStaging(bool keepFolder = false);
+    void RemoveStaging();
     bool PutSetInPlace();
     // Syncs a folder after the commit point: a failure is told (the first one), the save goes on to its end.
-    void SyncAfterCommit(const std::string& synced);
+    // False when the sync failed.
+    bool SyncAfterCommit(const std::string& synced);
     // The old folder after the new one took its place: its files of the set are deleted, the rest moved
-    // into the new folder (never over an entry there); the folder goes when it is empty.
-    void FinishOldFolder(const std::string& old);
+    // into the new folder (never over an entry there); the folder goes when it is empty. True once it is
+    // gone and its parent synced.
+    bool FinishOldFolder(const std::string& old);
 
     std::string folder;     // the set's folder as the caller named it
     std::string resolved;   // the same with symbolic links followed

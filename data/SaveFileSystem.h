@@ -15,6 +15,7 @@ enum class SaveStep {
     PutBack,          // the previous set put back after a failure
     MoveKept,         // an entry of the user's moved from the old set folder into the new one
     RemoveReplaced,   // a previous file of the set removed once its new file is in place
+    ForgetSetAside,   // the record of setting the previous set aside removed once that set is finished
     Recover,          // what an interrupted save left put back or finished
 };
 

@@ -22,6 +22,7 @@ namespace {
 
 const char* const kTemporaryMark = ".saving-";
 const char* const kSetAsideMark = ".previous-";
+const char* const kRecordMark = ".setaside-";
 const char* const kInFolderMark = ".set-";
 
 std::mutex runningLock;
@@ -86,6 +87,22 @@ bool IsRealFolder(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A save's record is an empty file it made itself: a folder, a link or a file with contents is the user's.
+bool IsRecord(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+}
+
+// The path of name in path's folder with its mark from replaced by to (the same id after it).
+std::string WithMark(const std::string& path, const char* from, const char* to)
+{
+    const fs::path p(path);
+    std::string name = p.filename().string();
+    name.replace(name.rfind(from), std::strlen(from), to);
+    return (p.parent_path() / name).string();
+}
+
 // The process in the name of an entry named prefix + "<process>-<count>".
 std::string ProcessOf(const std::string& path, const std::string& prefix)
 {
@@ -135,6 +152,8 @@ std::string SetFolderWorkingPath(const std::string& resolvedFolder, const char* 
     return (p.parent_path() / ("." + p.filename().string() + kind + NextSaveId())).string();
 }
 
+std::string SetAsideRecordOf(const std::string& aside) { return WithMark(aside, kSetAsideMark, kRecordMark); }
+
 std::string InFolderWorkingName(const char* kind, const std::string& id)
 {
     return std::string(kInFolderMark) + kind + "-" + id;
@@ -149,8 +168,8 @@ bool IsSaveWorkingName(const std::string& name)
         if (name.compare(0, prefix.size(), prefix) == 0 && IsProcessAndCount(name.substr(prefix.size()))) return true;
     }
     // Beside the target: "." + its name + the mark + "<process>-<count>" (a temporary, the new folder of a
-    // set while it is written, or the previous one set aside).
-    for (const char* mark : {kTemporaryMark, kSetAsideMark}) {
+    // set while it is written, the previous one set aside, or the record of setting it aside).
+    for (const char* mark : {kTemporaryMark, kSetAsideMark, kRecordMark}) {
         const std::size_t at = name.rfind(mark);
         if (at != std::string::npos && at > 1 && IsProcessAndCount(name.substr(at + std::strlen(mark)))) return true;
     }
@@ -206,27 +225,44 @@ void RemoveStaleTemporaries(const std::string& resolved)
     }
 }
 
-int RestoreSetAsideFolder(const std::string& resolvedFolder, std::string* stillAside)
+std::vector<std::string> FoldersSetAsideByEndedSaves(const std::string& resolvedFolder)
 {
-    if (EntryExists(resolvedFolder) && !IsEmptyFolder(resolvedFolder)) return 0;
     const fs::path p(resolvedFolder);
     const std::string parent = p.parent_path().string();
     const std::string base = p.filename().string();
-    // A save sets the folder aside only while its new folder waits beside it, and renames that one into the
-    // folder's place next: an ended save's folder set aside with its new folder still there was stopped
-    // between the two. What the aside folder holds says nothing (the user's own files, another generator's
-    // names), and a folder of the user's merely named like one has no such new folder beside it.
+    // What the save did decides, never what the folder holds (the user's own files, another generator's
+    // names): its record, synced before the folder went aside and removed only once the save was done with
+    // it. A save that wrote no record set the folder aside only while its new folder waited beside it.
     const std::string savingPrefix = "." + base + kTemporaryMark;
     const std::string asidePrefix = "." + base + kSetAsideMark;
-    std::set<std::string> stopped;
+    std::set<std::string> newFolderBeside;
     for (const std::string& saving : EntriesOfEndedSaves(parent, savingPrefix))
-        if (IsRealFolder(saving)) stopped.insert(ProcessOf(saving, savingPrefix));
+        if (IsRealFolder(saving)) newFolderBeside.insert(ProcessOf(saving, savingPrefix));
+    std::vector<std::string> setAside;
+    for (const std::string& aside : EntriesOfEndedSaves(parent, asidePrefix))
+        if (IsRealFolder(aside) &&
+            (IsRecord(SetAsideRecordOf(aside)) || newFolderBeside.count(ProcessOf(aside, asidePrefix)) != 0))
+            setAside.push_back(aside);
+    return setAside;
+}
+
+void RemoveStaleSetAsideRecords(const std::string& resolvedFolder)
+{
+    const fs::path p(resolvedFolder);
+    const std::string prefix = "." + p.filename().string() + kRecordMark;
+    for (const std::string& record : EntriesOfEndedSaves(p.parent_path().string(), prefix))
+        if (IsRecord(record) && !EntryExists(WithMark(record, kRecordMark, kSetAsideMark))) ::unlink(record.c_str());
+}
+
+int RestoreSetAsideFolder(const std::string& resolvedFolder, std::string* stillAside)
+{
+    if (EntryExists(resolvedFolder) && !IsEmptyFolder(resolvedFolder)) return 0;
+    const std::string parent = fs::path(resolvedFolder).parent_path().string();
     std::string newest;
     struct timespec newestTime {};
-    for (const std::string& aside : EntriesOfEndedSaves(parent, asidePrefix)) {
+    for (const std::string& aside : FoldersSetAsideByEndedSaves(resolvedFolder)) {
         struct stat st;
-        if (::lstat(aside.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || stopped.count(ProcessOf(aside, asidePrefix)) == 0)
-            continue;
+        if (::lstat(aside.c_str(), &st) != 0) continue;
         const timespec time = st.st_mtim;
         if (newest.empty() || time.tv_sec > newestTime.tv_sec ||
             (time.tv_sec == newestTime.tv_sec && time.tv_nsec > newestTime.tv_nsec)) {
@@ -240,7 +276,11 @@ int RestoreSetAsideFolder(const std::string& resolvedFolder, std::string* stillA
         if (stillAside) *stillAside = newest;
         return e;
     }
-    return SaveFiles().SyncFolder(parent);
+    if (const int e = SaveFiles().SyncFolder(parent)) return e;
+    // Only once the set is back for good: a record that outlives a crash names no folder any more, and the
+    // next save of the set removes it.
+    if (IsRecord(SetAsideRecordOf(newest))) ::unlink(SetAsideRecordOf(newest).c_str());
+    return 0;
 }
 
 namespace {

@@ -40,7 +40,7 @@ std::string ScenarioSetNameProblem(const std::string& name)
     if (!NamesOneEntry(name)) return UnusableScenarioSetNameMessage();
     if (IsSaveWorkingName(name))
         return "The scenario set name \"" + name +
-               "\" is reserved: saves give such names (a leading \".\", then \".saving-\" or \".previous-\" "
-               "and numbers) to their own working folders. Please choose another name.";
+               "\" is reserved: saves give such names (a leading \".\", then \".saving-\", \".previous-\" or "
+               "\".setaside-\" and numbers) to their own working entries. Please choose another name.";
     return std::string();
 }

@@ -323,9 +323,17 @@ void SaveKilledAtStep(const SetFolderFixture& fixture, bool refuseExchange, int 
 } // namespace
 
 // A kill at any step of the commit, with and without the folder exchange, leaves the whole previous set or
-// the whole new one where a later save finds it; the next save then finishes the job and loses nothing.
+// the whole new one where a later save finds it: without the exchange, before the save's record, after it,
+// with the set aside, once the new folder is in place, while the user's files move across and before the
+// record goes. The next listing or open of the sets gives back one whole set (the new one once it was in
+// place), and the next save then finishes the job and loses nothing.
 TEST(AtomicSaveGroup, AKillAtAnyStepOfTheCommitLeavesOneWholeSet)
 {
+    const std::pair<const char*, std::function<void(const SetFolderFixture&)>> ways[] = {
+        {"saved next", [](const SetFolderFixture&) {}},
+        {"listed, then saved", [](const SetFolderFixture& f) { RestoreSetFolders(f.dir.Path()); }},
+        {"opened, then saved", [](const SetFolderFixture& f) { RestoreSetFolder(f.folder); }},
+    };
     for (bool refuse : {false, true}) {
         // The steps of an uninterrupted commit, as the hook sees them; of a run of steps of one kind (the
         // removal of each replaced file) the first and the last are enough.
@@ -335,37 +343,56 @@ TEST(AtomicSaveGroup, AKillAtAnyStepOfTheCommitLeavesOneWholeSet)
             CommitStepFileSystem hook(refuse);
             ASSERT_TRUE(fixture.Save("new"));
             EXPECT_EQ(fixture.SetIn(fixture.folder), "new");
+            EXPECT_TRUE(fixture.Leftovers().empty()) << fixture.Leftovers().front();
             const std::vector<SaveStep>& seen = hook.Seen();
             for (std::size_t k = 0; k < seen.size(); ++k)
                 if (k == 0 || k + 1 == seen.size() || seen[k - 1] != seen[k] || seen[k + 1] != seen[k])
                     killPoints.push_back(static_cast<int>(k) + 1);
+            // Without the exchange the record goes last, once the folder aside is finished.
+            if (refuse) EXPECT_EQ(seen.back(), SaveStep::ForgetSetAside);
         }
-        ASSERT_GE(killPoints.size(), refuse ? 5u : 3u);
+        ASSERT_GE(killPoints.size(), refuse ? 7u : 3u);
         for (int killAt : killPoints) {
-            SCOPED_TRACE(std::string(refuse ? "without" : "with") + " the exchange, killed at step " + std::to_string(killAt));
-            SetFolderFixture fixture;
-            ASSERT_NO_FATAL_FAILURE(SaveKilledAtStep(fixture, refuse, killAt));
-            // What the killed save left is known by its name, so lists of sets leave it out.
-            for (const std::string& name : fixture.Leftovers()) EXPECT_TRUE(IsSaveWorkingName(name)) << name;
+            for (const auto& [way, reach] : ways) {
+                SCOPED_TRACE(std::string(refuse ? "without" : "with") + " the exchange, killed at step " +
+                             std::to_string(killAt) + ", " + way);
+                SetFolderFixture fixture;
+                ASSERT_NO_FATAL_FAILURE(SaveKilledAtStep(fixture, refuse, killAt));
+                // What the killed save left is known by its name, so lists of sets leave it out.
+                for (const std::string& name : fixture.Leftovers()) EXPECT_TRUE(IsSaveWorkingName(name)) << name;
 
-            if (fs::exists(fixture.folder)) {
-                const std::string held = fixture.SetIn(fixture.folder);
-                EXPECT_TRUE(held == "old" || held == "new") << held;
-            } else {
-                // Between setting the old folder aside and putting the new one in place.
-                bool asideWhole = false;
-                for (const std::string& name : fixture.Leftovers())
-                    if (name.find(".S.previous-") == 0 && fixture.SetIn(fixture.dir.File(name)) == "old" &&
-                        fs::exists(fixture.dir.File(name + "/notes.txt")))
-                        asideWhole = true;
-                EXPECT_TRUE(asideWhole);
-                fs::create_directory(fixture.folder);   // as the generation window makes a missing set folder
+                if (fs::exists(fixture.folder)) {
+                    const std::string held = fixture.SetIn(fixture.folder);
+                    EXPECT_TRUE(held == "old" || held == "new") << held;
+                } else {
+                    // Between setting the old folder aside and putting the new one in place.
+                    bool asideWhole = false;
+                    for (const std::string& name : fixture.Leftovers())
+                        if (name.find(".S.previous-") == 0 && fixture.SetIn(fixture.dir.File(name)) == "old" &&
+                            fs::exists(fixture.dir.File(name + "/notes.txt")))
+                            asideWhole = true;
+                    EXPECT_TRUE(asideWhole);
+                }
+                ScriptedMessageBoxes boxes;
+                reach(fixture);
+                EXPECT_TRUE(boxes.shown.empty());
+                if (std::string(way) != "saved next") {
+                    const std::string held = fs::exists(fixture.folder) ? fixture.SetIn(fixture.folder) : "missing";
+                    EXPECT_TRUE(held == "old" || held == "new") << held;
+                    // The user's notes are in the set's folder, or still in the old one (aside, or exchanged
+                    // under the new one's name) for the next save to move.
+                    int notes = fs::exists(fixture.folder + "/notes.txt") ? 1 : 0;
+                    for (const std::string& name : fixture.Leftovers())
+                        if (fs::exists(fixture.dir.File(name + "/notes.txt"))) ++notes;
+                    EXPECT_EQ(notes, 1);
+                }
+                if (!fs::exists(fixture.folder)) fs::create_directory(fixture.folder);   // as the generation window does
+                // The next save of the set finishes what the killed one left.
+                ASSERT_TRUE(fixture.Save("newer"));
+                EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
+                EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
+                EXPECT_TRUE(fixture.Leftovers().empty()) << fixture.Leftovers().front();
             }
-            // The next save of the set finishes what the killed one left.
-            ASSERT_TRUE(fixture.Save("newer"));
-            EXPECT_EQ(fixture.SetIn(fixture.folder), "newer");
-            EXPECT_EQ(ReadFileBytes(fixture.folder + "/notes.txt"), "the user's own notes");
-            EXPECT_TRUE(fixture.Leftovers().empty()) << fixture.Leftovers().front();
         }
     }
 }
@@ -415,6 +442,60 @@ TEST(AtomicSaveGroup, AKillWhileReplacingASetInsideAFolderOfOtherThingsNeverMixe
     }
 }
 
+namespace {
+
+// A file system without the folder exchange that notes what a save creates, syncs, renames and removes
+// beside the set's folder, in order: "create <name>", "sync", "<step> <name>" ("sync" is the parent's).
+class BesideTheSetLog : public SaveFileSystem {
+public:
+    explicit BesideTheSetLog(std::string parent) : parent(std::move(parent)) { UseSaveFileSystem(this); }
+    ~BesideTheSetLog() override { UseSaveFileSystem(nullptr); }
+    int CreateFile(const std::string& path, unsigned mode, int& fd) override
+    {
+        if (fs::path(path).parent_path() == parent) events.push_back("create " + fs::path(path).filename().string());
+        return SaveFileSystem::CreateFile(path, mode, fd);
+    }
+    int SyncFolder(const std::string& folder) override
+    {
+        if (folder == parent) events.push_back("sync");
+        return SaveFileSystem::SyncFolder(folder);
+    }
+    int Rename(const std::string& from, const std::string& to, unsigned flags, SaveStep step) override
+    {
+        if (step == SaveStep::Exchange) return EINVAL;
+        if (step == SaveStep::SetAside) events.push_back("set aside " + fs::path(to).filename().string());
+        return SaveFileSystem::Rename(from, to, flags, step);
+    }
+    int RemoveFile(const std::string& path, SaveStep step) override
+    {
+        if (step == SaveStep::ForgetSetAside) {
+            // The folder aside must be gone, and that on the disk, before its record goes.
+            const std::string aside = ".S.previous-" + fs::path(path).filename().string().substr(std::strlen(".S.setaside-"));
+            events.push_back(fs::exists(fs::path(parent) / aside) ? "forget, the folder still aside" : "forget");
+        }
+        return SaveFileSystem::RemoveFile(path, step);
+    }
+    const std::string parent;
+    std::vector<std::string> events;
+};
+
+} // namespace
+
+// Against a power cut, without the exchange: the save's record is on the disk before the set's folder goes
+// aside, and goes only once the folder aside is gone from the disk, so at no moment does the disk hold a
+// folder aside without its record.
+TEST(AtomicSaveGroup, WithoutTheExchangeTheRecordIsOnTheDiskWhileTheSetLiesAside)
+{
+    SetFolderFixture fixture;
+    BesideTheSetLog log(fixture.dir.Path());
+    ASSERT_TRUE(fixture.Save("new"));
+    ASSERT_EQ(log.events.size(), 6u) << ::testing::PrintToString(log.events);
+    const std::string id = log.events[0].substr(std::strlen("create .S.setaside-"));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"create .S.setaside-" + id, "sync", "set aside .S.previous-" + id,
+                                                     "sync", "sync", "forget"}));
+    EXPECT_TRUE(fixture.Leftovers().empty()) << fixture.Leftovers().front();
+}
+
 TEST(AtomicSaveGroup, AFailedCommitKeepsThePreviousSetAndTellsWhereItIs)
 {
     using S = SaveStep;
@@ -446,13 +527,13 @@ TEST(AtomicSaveGroup, AFailedCommitKeepsThePreviousSetAndTellsWhereItIs)
             EXPECT_EQ(failure.onDisk, "The previous files of the set in " + fixture.folder + " are unchanged.");
         } else {
             ASSERT_FALSE(fs::exists(fixture.folder));
-            // The previous set aside, and the new folder emptied beside it: what the put-back knows it by.
+            // The previous set aside, and the save's record of it beside it: what the put-back knows it by.
             std::vector<std::string> left = fixture.Leftovers();
             std::sort(left.begin(), left.end());
             ASSERT_EQ(left.size(), 2u);
             EXPECT_EQ(left[0].rfind(".S.previous-", 0), 0u) << left[0];
-            EXPECT_EQ(left[1].rfind(".S.saving-", 0), 0u) << left[1];
-            EXPECT_TRUE(fs::is_empty(fixture.dir.File(left[1])));
+            EXPECT_EQ(left[1], ".S.setaside-" + left[0].substr(std::strlen(".S.previous-")));
+            EXPECT_EQ(ReadFileBytes(fixture.dir.File(left[1])), "");
             EXPECT_EQ(fixture.SetIn(fixture.dir.File(left[0])), "old");
             EXPECT_NE(failure.onDisk.find("they are whole in " + fixture.dir.File(left[0])), std::string::npos)
                 << failure.onDisk;
@@ -819,73 +900,123 @@ TEST(AtomicSaveGroup, AFolderAKilledSaveSetAsideComesBackWholeWhateverItHeld)
     }
 }
 
-// Only a real folder named exactly as a save names the folder it sets aside, with the new folder of that
-// ended save still beside it, is taken back, whatever it holds: a folder of the user's under such a name
-// with no trace of its save, and a file or a link under it, stay as they are.
-TEST(AtomicSaveGroup, OnlyAFolderASaveSetAsideIsTakenBackAsTheSet)
+// Only a real folder named exactly as a save names the folder it sets aside, with that ended save's record
+// beside it (or, from a save that wrote none, its new folder), is the save's, whatever it holds: listing or
+// opening the sets takes it back while the set's folder is missing, and the next save of the set finishes
+// it. A folder of the user's under such a name with no trace of its save, and a file or a link under it,
+// stay as they are at all of them, byte for byte, and the set is saved as usual beside it.
+TEST(AtomicSaveGroup, OnlyAFolderASaveSetAsideIsRecoveredAsTheSet)
 {
     const std::string dead = EndedProcessId();
     const std::string other = EndedProcessId();
     ASSERT_NE(dead, other);
     const std::string asSaved = ".S.previous-" + dead + "-1";
+    const std::string itsRecord = ".S.setaside-" + dead + "-1";
     const std::string itsNewFolder = ".S.saving-" + dead + "-0";
+    // Files named like the set's own among the user's: a save that took the folder in would delete them.
     const auto userFolder = [](const TempFolder&, const std::string& path) {
         fs::create_directory(path);
         WriteFileBytes(path + "/notes.txt", "the user's own notes");
+        WriteFileBytes(path + "/" + Member(0), "the user's own copy");
     };
+    enum class Beside { Nothing, Folder, Record, UsersFile };
     struct Case {
         const char* what;
         std::string name;
         std::function<void(const TempFolder& dir, const std::string& path)> make;
-        std::string beside;   // a folder beside it, or with besideAFile a file; nothing when empty
-        bool besideAFile;
-        bool takenBack;
+        std::string beside;
+        Beside kind;
+        bool saves;   // the folder is what a save set aside
     };
     const Case cases[] = {
-        {"the save's own, beside its new folder", asSaved, userFolder, itsNewFolder, false, true},
-        {"a folder of the user's with no trace of a save", asSaved, userFolder, "", false, false},
-        {"a folder of the user's beside another process's new folder", asSaved, userFolder, ".S.saving-" + other + "-0",
-         false, false},
-        {"a folder of the user's beside another set's new folder", asSaved, userFolder, ".T.saving-" + dead + "-0", false,
+        {"the save's own, beside its record", asSaved, userFolder, itsRecord, Beside::Record, true},
+        {"the save's own, beside its new folder (a save without a record)", asSaved, userFolder, itsNewFolder,
+         Beside::Folder, true},
+        {"a folder of the user's with no trace of a save", asSaved, userFolder, "", Beside::Nothing, false},
+        {"a folder of the user's beside another save's record", asSaved, userFolder, ".S.setaside-" + dead + "-2",
+         Beside::Record, false},
+        {"a folder of the user's beside another set's record", asSaved, userFolder, ".T.setaside-" + dead + "-1",
+         Beside::Record, false},
+        {"a folder of the user's beside a folder named as its record", asSaved, userFolder, itsRecord, Beside::Folder,
          false},
-        {"a folder of the user's beside a file named as the new folder", asSaved, userFolder, itsNewFolder, true, false},
+        {"a folder of the user's beside a file of theirs named as its record", asSaved, userFolder, itsRecord,
+         Beside::UsersFile, false},
+        {"a folder of the user's beside another process's new folder", asSaved, userFolder, ".S.saving-" + other + "-0",
+         Beside::Folder, false},
+        {"a folder of the user's beside another set's new folder", asSaved, userFolder, ".T.saving-" + dead + "-0",
+         Beside::Folder, false},
+        {"a folder of the user's beside a file named as the new folder", asSaved, userFolder, itsNewFolder,
+         Beside::UsersFile, false},
         {"a file", asSaved, [](const TempFolder&, const std::string& path) { WriteFileBytes(path, "the user's"); },
-         itsNewFolder, false, false},
+         itsRecord, Beside::Record, false},
         {"a link to a set elsewhere", asSaved,
          [](const TempFolder& dir, const std::string& path) {
              WriteOldSet(dir.File("elsewhere"));
              fs::create_directory_symlink(dir.File("elsewhere"), path);
          },
-         itsNewFolder, false, false},
+         itsRecord, Beside::Record, false},
         {"a leading zero in the process", ".S.previous-0" + dead + "-1",
-         [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, itsNewFolder, false, false},
+         [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, ".S.setaside-0" + dead + "-1",
+         Beside::Record, false},
         {"a leading zero in the count", ".S.previous-" + dead + "-01",
-         [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, itsNewFolder, false, false},
+         [](const TempFolder&, const std::string& path) { WriteOldSet(path); }, itsNewFolder, Beside::Folder, false},
     };
-    const std::pair<const char*, std::function<void(const TempFolder&)>> ways[] = {
-        {"listing the sets", [](const TempFolder& dir) { RestoreSetFolders(dir.Path()); }},
-        {"opening the set", [](const TempFolder& dir) { RestoreSetFolder(dir.File("S")); }},
+    // Listing and opening meet the set's folder missing; a save, the set's folder holding the old set.
+    const auto save = [](bool refuseExchange) {
+        return [refuseExchange](const TempFolder& dir) {
+            CommitStepFileSystem fileSystem(refuseExchange);
+            EXPECT_TRUE(SaveSet(dir.File("S"), SetSaveMode::OwnFolder, "new"));
+        };
     };
+    const struct {
+        const char* what;
+        bool saving;
+        std::function<void(const TempFolder&)> reach;
+    } ways[] = {
+        {"listing the sets", false, [](const TempFolder& dir) { RestoreSetFolders(dir.Path()); }},
+        {"opening the set", false, [](const TempFolder& dir) { RestoreSetFolder(dir.File("S")); }},
+        {"saving the set", true, save(false)},
+        {"saving the set without the exchange", true, save(true)},
+    };
+    const SetFolderFixture sets;
     for (const Case& c : cases) {
-        for (const auto& [way, reach] : ways) {
-            SCOPED_TRACE(std::string(c.what) + ", " + way);
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(c.what) + ", " + way.what);
             TempFolder dir;
             const std::string path = dir.File(c.name);
             c.make(dir, path);
-            if (c.besideAFile) WriteFileBytes(dir.File(c.beside), "the user's");
-            else if (!c.beside.empty()) fs::create_directory(dir.File(c.beside));
+            const std::string beside = dir.File(c.beside);
+            if (c.kind == Beside::Folder) fs::create_directory(beside);
+            if (c.kind == Beside::Record) WriteFileBytes(beside, "");
+            if (c.kind == Beside::UsersFile) WriteFileBytes(beside, "the user's");
+            if (way.saving) WriteOldSet(dir.File("S"));
             const fs::file_type type = fs::symlink_status(path).type();
             const std::map<std::string, std::string> held =
                 type == fs::file_type::directory ? ContentsOf(path) : std::map<std::string, std::string>{};
             ScriptedMessageBoxes boxes;
-            reach(dir);
+            way.reach(dir);
             EXPECT_TRUE(boxes.shown.empty());
-            if (c.takenBack) {
+            if (c.kind == Beside::UsersFile) {
+                EXPECT_EQ(ReadFileBytes(beside), "the user's");
+            }
+            if (c.saves) {
                 EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
-                EXPECT_EQ(ContentsOf(dir.File("S")), held);
+                if (!way.saving) {
+                    EXPECT_EQ(ContentsOf(dir.File("S")), held);
+                    continue;
+                }
+                // Finished by the save: its files of the set replaced, the user's others moved in.
+                EXPECT_EQ(sets.SetIn(dir.File("S")), "new");
+                EXPECT_EQ(ReadFileBytes(dir.File("S/notes.txt")), "the user's own notes");
+                EXPECT_EQ(FileNamesIn(dir.Path()), std::vector<std::string>{"S"}) << "what the killed save left is cleared";
                 continue;
             }
-            EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("S"))));
+            if (way.saving) {
+                EXPECT_EQ(sets.SetIn(dir.File("S")), "new");
+                EXPECT_FALSE(fs::exists(dir.File("S/notes.txt"))) << "nothing of the user's folder is taken in";
+            } else {
+                EXPECT_FALSE(fs::exists(fs::symlink_status(dir.File("S"))));
+            }
             EXPECT_EQ(fs::symlink_status(path).type(), type);
             if (type == fs::file_type::regular) {
                 EXPECT_EQ(ReadFileBytes(path), "the user's");

@@ -42,11 +42,13 @@ TEST(ScenarioSetName, RefusesNamesThatDoNotNameOneEntryOfTheWorkingFolder)
         // The save's own working folders beside a set, and inside a folder of other things.
         {".K.saving-99999-0", false},
         {".K.previous-12-3", false},
+        {".K.setaside-12-3", false},
         {".set-saving-1-0", false},
         {".set-commit-4-2", false},
         // Only exactly as a save writes its process and count: these are no save's.
         {".K.saving-099-0", true},
         {".K.previous-12-03", true},
+        {".K.setaside-12-03", true},
         {".K.previous-0-3", true},
         {".K.previous-12-99999999999", true},
     };

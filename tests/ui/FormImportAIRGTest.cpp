@@ -467,7 +467,9 @@ TEST(ImportAIRG, AKillMidwayLeavesTheWholePreviousSetOrTheWholeNewOne)
                 ASSERT_TRUE(refuse);
                 int wholePrevious = 0;
                 for (const std::string& name : FileNamesIn(fixture.w.panel.Folder()))
-                    if (IsSaveWorkingName(name) && Contents(fixture.w.panel.File(name)) == fixture.before) ++wholePrevious;
+                    if (IsSaveWorkingName(name) && fs::is_directory(fixture.w.panel.File(name)) &&
+                        Contents(fixture.w.panel.File(name)) == fixture.before)
+                        ++wholePrevious;
                 EXPECT_EQ(wholePrevious, 1);
             }
             fixture.w.Import(kSuffix, "S");

@@ -93,13 +93,15 @@ TEST(Pickers, ThePickerOpensOverTheWindowInUseAndGivesItTheFocusBack)
 }
 
 // A save killed while it replaced a set leaves its folders under names of its own (the new files being
-// written, the previous set aside): they are no sets to analyse, and the next save of the set clears them.
+// written, the previous set aside, and its record of that): they are no sets to analyse, and the next save
+// of the set clears them.
 TEST(Pickers, TheSetPickerLeavesOutTheFoldersOfASave)
 {
     FolderWithoutPanel f;
     for (const char* name : {"Run1", ".Run1.saving-4242-0", ".Run1.previous-4242-1", ".set-saving-4242-2",
                              ".set-previous-4242-2", ".set-commit-4242-3", ".hidden", "Run2.saving-1-2"})
         std::filesystem::create_directory(f.temp.File(name));
+    WriteFileBytes(f.temp.File(".Run1.setaside-4242-1"), "");   // the record of setting Run1 aside
     ScriptedDialogs dialogs;
     PickerView view;
     dialogs.QueueModal(PressEscape(&view));
