@@ -1,6 +1,6 @@
 #include "data/MemoryFailure.h"
 
-#include "data/Scenario.h"
+#include "data/ScenarioMemoryError.h"
 
 #include <new>
 

@@ -197,13 +197,15 @@ void ScenarioFileReaderClass::FindRoom(Block& block)
     // memory, for half as many more rows while it does not, and at the least for the lines at hand; only
     // when those do not fit is the file refused. What the last block never holds is given back at the end.
     for (std::size_t more = MoreRowsExpected(count);; more /= 2) {
-        try {
-            if (!Fits(block.base + count + more)) throw ScenarioMemoryError("");
-            block.values = storage->Rows(block.base, count, more);
-            return;
-        } catch (const ScenarioMemoryError&) {
-            if (more == 0) throw NotEnoughMemory();
+        if (Fits(block.base + count + more)) {
+            try {
+                block.values = storage->Rows(block.base, count, more);
+                return;
+            } catch (const ScenarioMemoryError&) {
+                // The series memory counts what is not yet filled too: a smaller block may still be had.
+            }
         }
+        if (more == 0) throw NotEnoughMemory();
     }
 }
 

@@ -61,6 +61,20 @@ std::string ConningCsv(int scenarios)
     return text;
 }
 
+// The Conning import window with a file of three scenarios chosen and a set name typed: the click that
+// imports it.
+std::function<void()> ConningImportOfThreeScenarios(ControlPanelInFolder& panel, ScriptedDialogs& dialogs)
+{
+    auto* form = new TImportConningForm(&panel.Panel());
+    form->Shape = {3, 12};
+    const std::string source = panel.File("conning.csv");
+    WriteFileBytes(source, ConningCsv(3));
+    dialogs.QueueOpenFile(QString::fromStdString(source));
+    form->SelectFileButton->click();
+    form->ScenarioSetNameEdit->setText("Imported");
+    return [form] { form->ImportButton->click(); };
+}
+
 } // namespace
 
 TEST(HandlerGuard, AnEngineFailureInAHandlerIsShownInTheErrorBoxAndGoesNoFurther)
@@ -82,18 +96,7 @@ TEST(HandlerGuard, AnEngineFailureInAHandlerIsShownInTheErrorBoxAndGoesNoFurther
              return [form] { form->ReadButton->click(); };
          },
          "missing.param"},
-        {"Conning import (the importer)",
-         [](ControlPanelInFolder& panel, ScriptedDialogs& dialogs) -> std::function<void()> {
-             auto* form = new TImportConningForm(&panel.Panel());
-             form->Shape = {3, 12};
-             const std::string source = panel.File("conning.csv");
-             WriteFileBytes(source, ConningCsv(3));
-             dialogs.QueueOpenFile(QString::fromStdString(source));
-             form->SelectFileButton->click();
-             form->ScenarioSetNameEdit->setText("Imported");
-             return [form] { form->ImportButton->click(); };
-         },
-         kFailure},
+        {"Conning import (the importer)", ConningImportOfThreeScenarios, kFailure},
         {"any handler connected through the guard",
          [](ControlPanelInFolder& panel, ScriptedDialogs&) -> std::function<void()> {
              auto* button = new QPushButton(&panel.Panel());
@@ -140,16 +143,6 @@ TEST(HandlerGuard, MemoryThatRunsOutInAHandlerIsToldAsSuchNeverAsTheBareExceptio
         ConnectHandler(button, &QPushButton::clicked, handler, &Handler::Click);
         return [button] { button->click(); };
     };
-    auto conningImport = [](ControlPanelInFolder& panel, ScriptedDialogs& dialogs) -> std::function<void()> {
-        auto* form = new TImportConningForm(&panel.Panel());
-        form->Shape = {3, 12};
-        const std::string source = panel.File("conning.csv");
-        WriteFileBytes(source, ConningCsv(3));
-        dialogs.QueueOpenFile(QString::fromStdString(source));
-        form->SelectFileButton->click();
-        form->ScenarioSetNameEdit->setText("Imported");
-        return [form] { form->ImportButton->click(); };
-    };
     const std::string inTheWindow =
         "There was not enough memory to finish this command in the window \"Scenario statistics - Run1\".";
     const struct {
@@ -169,13 +162,13 @@ TEST(HandlerGuard, MemoryThatRunsOutInAHandlerIsToldAsSuchNeverAsTheBareExceptio
          "There was not enough memory to finish this command."},
         // The import window itself, before the import starts (its first pump); then the import, which tells
         // its own failures in its own words, at its second scenario (the third pump).
-        {"the Conning import window", [] { throw std::bad_alloc(); }, conningImport,
+        {"the Conning import window", [] { throw std::bad_alloc(); }, ConningImportOfThreeScenarios,
          "There was not enough memory to finish this command in the window \"Import Conning scenarios\"."},
         {"the Conning import",
          [pumps = 0]() mutable {
              if (++pumps == 3) throw std::bad_alloc();
          },
-         conningImport, "The import stopped: there is not enough memory to import "},
+         ConningImportOfThreeScenarios, "The import stopped: there is not enough memory to import "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
